@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// What the receive threads hand their datagrams to. The window implements it;
+// tests implement it with a recorder. Called on the receive threads.
+#pragma once
+
+#include <cstdint>
+
+namespace orvel {
+
+class ReplySink {
+public:
+    virtual ~ReplySink() = default;
+    /// A datagram of 24..256 bytes whose byte 0 is OP_GET_CONFIG. The buffer
+    /// is reused for the next datagram once this returns.
+    virtual void OnConfigReply(const std::uint8_t* reply, int length) = 0;
+    /// A decoded announcement message of at least 6 bytes (type 0x11 first),
+    /// a view of the codec's buffer valid until this returns.
+    virtual void OnAppAnnounce(const std::uint8_t* message, int length) = 0;
+};
+
+}  // namespace orvel

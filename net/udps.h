@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// The one transport: the interface table, the two receive sockets with their
+// detached threads, and the four sends.
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/config_packet.h"
+#include "protocol/frame_codec.h"
+
+namespace orvel {
+
+class ReplySink;
+
+inline constexpr std::uint16_t PORT_APP_DEVICE = 50024;
+inline constexpr std::uint16_t PORT_APP_HOST = 50025;
+inline constexpr std::uint16_t PORT_BOOT_DEVICE = 50026;
+inline constexpr std::uint16_t PORT_BOOT_HOST = 50027;
+
+inline constexpr int UDPS_MAX_ADDRESSES = 10;
+inline constexpr int UDPS_ADDRESS_TEXT_SIZE = 32;
+inline constexpr int UDPS_RECEIVE_BUFFER_SIZE = 256;
+inline constexpr int INVALID_SOCKET_FD = -1;
+
+class UDPs {
+public:
+    /// Builds the table, binds both receive sockets and starts both threads;
+    /// a failing step logs one line and skips the rest. sink may be null.
+    explicit UDPs(ReplySink* sink);
+    virtual ~UDPs();
+    UDPs(const UDPs&) = delete;
+    UDPs& operator=(const UDPs&) = delete;
+
+    int SendBroadcastRequest(const ConfigPacket& packet);
+    int SendRequest(const char* addressText, const ConfigPacket& packet);
+    int SendAppBroadcast(const std::uint8_t* message, std::int32_t length);
+    int SendAppRequest(const char* addressText, const std::uint8_t* message, std::int32_t length);
+
+    int m_sockBoot = INVALID_SOCKET_FD;
+    int m_sockApp = INVALID_SOCKET_FD;
+    std::uint32_t m_dwAppThreadId = 0;
+    std::uint32_t m_dwBootThreadId = 0;
+    FrameCodec m_codec;
+    std::int32_t m_localAddr[UDPS_MAX_ADDRESSES] = {};
+    char m_localAddrText[UDPS_MAX_ADDRESSES][UDPS_ADDRESS_TEXT_SIZE] = {};
+    std::int32_t m_bcastAddr[UDPS_MAX_ADDRESSES] = {};
+    char m_bcastAddrText[UDPS_MAX_ADDRESSES][UDPS_ADDRESS_TEXT_SIZE] = {};
+    std::int32_t m_nAddrCount = 0;
+
+private:
+    void LoadLocalAddresses();
+    static void BootReceiveThread(void* self);
+    static void AppReceiveThread(void* self);
+
+    ReplySink* m_sink;
+};
+
+}  // namespace orvel

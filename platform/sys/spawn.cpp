@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#include "sys.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace orvel::sys {
+
+int Sys::SpawnDetached(const std::vector<std::string>& argv)
+{
+    if (argv.empty())
+        return EINVAL;
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Our sockets are close-on-exec already; this also covers whatever a
+    // library opened without the flag.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t pid = 0;
+    const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return rc;
+
+    // Nobody waits for the command, but it must not stay behind as a zombie.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // Without a reaper the child lingers as a zombie until we exit; harmless.
+    }
+    return 0;
+}
+
+}  // namespace orvel::sys
