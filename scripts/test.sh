@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The whole suite: installs missing packages, builds with warnings as errors,
+# runs every test with ctest, then the sanitizer builds, static analysis and
+# a short fuzz run where the tools for them exist. Exits non-zero on any failure.
+#   BUILD_DIR=...   build folder (default: build/)
+#   ORVEL_QUICK=1   only the main build and its tests
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${BUILD_DIR:-$ROOT/build}
+JOBS=${JOBS:-$(nproc)}
+cd "$ROOT"
+
+step() { printf '\n=== %s (%s)\n' "$*" "$(date +%T)"; }
+
+step "packages"
+bash scripts/install_deps.sh
+
+[ "$(id -u)" -eq 0 ] || echo "note: not root: tests that need private network namespaces will be skipped"
+
+step "configure and build"
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_WERROR=ON
+cmake --build "$BUILD" -j "$JOBS"
+
+step "tests"
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
+
+[ "${ORVEL_QUICK:-0}" = 1 ] && { step "done (quick)"; exit 0; }
+
+for extra in sanitize.sh:asan sanitize.sh:tsan static_analysis.sh: fuzz_smoke.sh: ; do
+    script=${extra%%:*}; arg=${extra#*:}
+    [ -x "scripts/$script" ] || continue
+    step "$script $arg"
+    bash "scripts/$script" $arg
+done
+step "done"
