@@ -10,9 +10,14 @@ AppDiscoverMessage MakeAppDiscover()
     return message;
 }
 
-AppAnnounce DecodeAppAnnounce(const std::uint8_t* message, int /*length*/)
+AppAnnounce DecodeAppAnnounce(const std::uint8_t* message, int length)
 {
-    return AppAnnounce{ReadWireAddress(&message[2])};
+    // A short announcement is handed on all the same; its missing address
+    // bytes read as zero rather than as whatever lies behind the message.
+    std::uint8_t wire[4] = {};
+    for (int i = 0; i < 4 && 2 + i < length; ++i)
+        wire[i] = message[2 + i];
+    return AppAnnounce{ReadWireAddress(wire)};
 }
 
 }  // namespace orvel

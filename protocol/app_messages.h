@@ -23,7 +23,7 @@ struct AppAnnounce {
 using AppDiscoverMessage = std::array<std::uint8_t, APP_DISCOVER_SIZE>;
 
 AppDiscoverMessage MakeAppDiscover();
-/// Decodes a message of at least APP_ANNOUNCE_MIN_SIZE bytes.
+/// Reads the address at bytes 2..5; bytes at or past length read as zero.
 AppAnnounce DecodeAppAnnounce(const std::uint8_t* message, int length);
 
 }  // namespace orvel
