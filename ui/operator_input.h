@@ -28,6 +28,13 @@ std::uint8_t OctetByte(std::string_view text);
 /// Copies text into an address text buffer, cut to fit at a character boundary
 /// and always terminated.
 void CopyAddressText(std::string_view text, char (&out)[ADDRESS_TEXT_SIZE]);
+/// A destination for the sends, made from a window text.
+struct AddressText {
+    explicit AddressText(std::string_view source) { CopyAddressText(source, text); }
+    const char* c_str() const { return text; }
+    char text[ADDRESS_TEXT_SIZE];
+};
+
 /// The four octet texts as typed, joined with "%s.%s.%s.%s" and cut to fit.
 void JoinDottedText(const std::string_view (&octets)[4], char (&out)[ADDRESS_TEXT_SIZE]);
 

@@ -87,13 +87,15 @@ ssize_t FakeSys::SendTo(int fd, const void* data, std::size_t length, int /*flag
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &target.sin_addr, text, sizeof text);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    m_sends.push_back(SentDatagram{m_nowMs, text, ntohs(target.sin_port), m_broadcastFds.count(fd) != 0,
-                                   std::vector<std::uint8_t>(bytes, bytes + length)});
+    const bool broadcastEnabled = m_broadcastFds.count(fd) != 0;
+    const int error = target.sin_addr.s_addr == htonl(INADDR_BROADCAST) && !broadcastEnabled ? EACCES : 0;
+    m_sends.push_back(SentDatagram{m_nowMs, text, ntohs(target.sin_port), broadcastEnabled,
+                                   std::vector<std::uint8_t>(bytes, bytes + length), error});
     FakeEvent event;
     event.kind = FakeEvent::Kind::Send;
     event.sendIndex = m_sends.size() - 1;
     Record(std::move(event));
-    return static_cast<ssize_t>(length);
+    return error != 0 ? Fail(error) : static_cast<ssize_t>(length);
 }
 
 ssize_t FakeSys::Recv(int /*fd*/, void* /*buffer*/, std::size_t /*length*/, int /*flags*/)

@@ -16,13 +16,15 @@
 
 namespace orvel::test {
 
-/// One datagram handed to SendTo.
+/// One datagram handed to SendTo. As on Linux, a send to 255.255.255.255 from
+/// a socket without SO_BROADCAST is refused (and still recorded).
 struct SentDatagram {
     std::uint64_t atMs = 0;        // virtual time of the send
     std::string destination;       // dotted text of the target address
     std::uint16_t port = 0;
     bool broadcastEnabled = false;  // SO_BROADCAST was set on the socket first
     std::vector<std::uint8_t> bytes;
+    int error = 0;  // non-zero: refused like the kernel refuses it (EACCES)
 };
 
 /// One thing that happened, in the order it happened.
