@@ -49,6 +49,12 @@ public:
 
 private:
     void LoadLocalAddresses();
+    /// Sends to addressText, or to every table entry when it is null, then
+    /// closes fd; a failed single send is logged and skipped. Returns 0.
+    int SendAndClose(int fd, const char* addressText, std::uint16_t port, const std::uint8_t* data,
+                     std::int32_t length);
+    /// Frames the message with m_codec and sends it as SendAndClose does.
+    int SendFrameAndClose(int fd, const char* addressText, const std::uint8_t* message, std::int32_t length);
     static void BootReceiveThread(void* self);
     static void AppReceiveThread(void* self);
 

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// The two receive threads. MSG_TRUNC makes recv report a datagram's real
+// length, so an oversized one is recognised instead of read as 256 bytes.
+#include <sys/socket.h>
+
+#include "net/reply_sink.h"
+#include "platform/sys/sys.h"
+#include "protocol/app_messages.h"
+#include "udps.h"
+
+namespace orvel {
+
+void UDPs::BootReceiveThread(void* self)
+{
+    auto* udps = static_cast<UDPs*>(self);
+    std::uint8_t buffer[UDPS_RECEIVE_BUFFER_SIZE];
+    for (;;) {
+        const ssize_t n = sys::Current().Recv(udps->m_sockBoot, buffer, sizeof buffer, MSG_TRUNC);
+        if (n < 0)
+            return;
+        // A shorter datagram lacks fields that the reply's reader takes; a
+        // longer one is no reply of ours. Both are dropped.
+        const auto length = static_cast<int>(n);
+        if (length < CONFIG_REPLY_MIN_SIZE || length > UDPS_RECEIVE_BUFFER_SIZE || buffer[0] != OP_GET_CONFIG)
+            continue;
+        if (udps->m_sink != nullptr)
+            udps->m_sink->OnConfigReply(buffer, length);
+    }
+}
+
+void UDPs::AppReceiveThread(void* self)
+{
+    auto* udps = static_cast<UDPs*>(self);
+    std::uint8_t buffer[UDPS_RECEIVE_BUFFER_SIZE];
+    for (;;) {
+        const ssize_t n = sys::Current().Recv(udps->m_sockApp, buffer, sizeof buffer, MSG_TRUNC);
+        if (n < 0)
+            return;
+        // An oversized datagram never reaches the decoder: its cut-off tail
+        // would leave a frame open and spoil the next announcement.
+        const auto length = static_cast<std::int32_t>(n);
+        if (length < 2 || length > UDPS_RECEIVE_BUFFER_SIZE || buffer[0] != FRAME_START ||
+            buffer[1] != MSG_APP_ANNOUNCE || udps->m_sink == nullptr)
+            continue;
+        std::int32_t position = 0;
+        std::int32_t messageLength = 0;
+        const std::uint8_t* message = udps->m_codec.Decode(buffer, &position, length, &messageLength);
+        // A message too short to hold the device's address names no device.
+        if (message != nullptr && messageLength >= APP_ANNOUNCE_MIN_SIZE)
+            udps->m_sink->OnAppAnnounce(message, messageLength);
+    }
+}
+
+}  // namespace orvel

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// main() for socket tests: the whole process moves into a private network
+// namespace before any test runs; where that is impossible every test is
+// skipped with the reason, and no socket is ever made in the machine's own
+// namespace.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "netns_lab.h"
+
+namespace {
+
+class SkipEverything : public testing::Environment {
+public:
+    explicit SkipEverything(std::string why) : m_why(std::move(why)) {}
+    void SetUp() override { GTEST_SKIP() << "socket tests skipped: " << m_why; }
+
+private:
+    std::string m_why;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (!GTEST_FLAG_GET(list_tests)) {
+        std::string why;
+        if (!orvel::test::EnterPrivateNetwork(&why)) {
+            std::fprintf(stderr, "socket tests skipped: %s\n", why.c_str());
+            testing::AddGlobalTestEnvironment(new SkipEverything(why));
+        }
+    }
+    return RUN_ALL_TESTS();
+}
