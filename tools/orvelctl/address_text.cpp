@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+#include "address_text.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace orvel::ctl {
+
+namespace {
+
+std::string Quoted(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::uint32_t AddressValue(const Octets& address)
+{
+    return std::uint32_t{address[0]} << 24 | std::uint32_t{address[1]} << 16 | std::uint32_t{address[2]} << 8 |
+           std::uint32_t{address[3]};
+}
+
+bool ParseIpv4(std::string_view text, Octets* out, std::string* error)
+{
+    const std::string prefix = Quoted(text) + " is not an IPv4 address: ";
+    if (text.empty()) {
+        *error = "an IPv4 address is missing (expected a.b.c.d)";
+        return false;
+    }
+    Octets value{};
+    std::size_t part = 0;
+    std::size_t i = 0;
+    while (true) {
+        if (part == 4) {
+            *error = prefix + "it has more than 4 parts";
+            return false;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && IsDigit(text[i]))
+            ++i;
+        const std::string_view digits = text.substr(start, i - start);
+        if (digits.empty()) {
+            if (i < text.size() && text[i] != '.')
+                *error = prefix + "unexpected character '" + std::string(1, text[i]) + "'";
+            else
+                *error = prefix + "part " + std::to_string(part + 1) + " is empty";
+            return false;
+        }
+        if (digits.size() > 1 && digits[0] == '0') {
+            *error = prefix + "part " + Quoted(digits) + " has a leading zero";
+            return false;
+        }
+        if (digits.size() > 3 || std::stoi(std::string(digits)) > 255) {
+            *error = prefix + Quoted(digits) + " is above 255";
+            return false;
+        }
+        value[part++] = static_cast<std::uint8_t>(std::stoi(std::string(digits)));
+        if (i == text.size())
+            break;
+        if (text[i] != '.') {
+            *error = prefix + "unexpected character '" + std::string(1, text[i]) + "'";
+            return false;
+        }
+        ++i;
+    }
+    if (part != 4) {
+        *error = prefix + "it has " + std::to_string(part) + " parts, an address has 4 (a.b.c.d)";
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+bool ParseMac(std::string_view text, MacBytes* out, std::string* error)
+{
+    const std::string prefix = Quoted(text) + " is not a MAC address: ";
+    if (text.size() != 17) {
+        *error = prefix + "expected six pairs of hexadecimal digits such as 02:00:5e:10:00:01";
+        return false;
+    }
+    const char separator = text[2];
+    if (separator != ':' && separator != '-') {
+        *error = prefix + "the pairs must be separated by ':' or '-'";
+        return false;
+    }
+    MacBytes mac{};
+    for (std::size_t pair = 0; pair < mac.size(); ++pair) {
+        const std::size_t at = pair * 3;
+        const int high = HexValue(text[at]);
+        const int low = HexValue(text[at + 1]);
+        if (high < 0 || low < 0) {
+            *error = prefix + Quoted(text.substr(at, 2)) + " is not a hexadecimal pair";
+            return false;
+        }
+        if (pair + 1 < mac.size() && text[at + 2] != separator) {
+            *error = prefix + "the pairs must be separated by one kind of separator, '" + std::string(1, separator) +
+                     "'";
+            return false;
+        }
+        mac[pair] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    *out = mac;
+    return true;
+}
+
+std::string FormatIpv4(const Octets& address)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", address[0], address[1], address[2], address[3]);
+    return text;
+}
+
+std::string FormatMac(const MacBytes& mac)
+{
+    char text[18];
+    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    return text;
+}
+
+int MaskPrefixLength(const Octets& mask)
+{
+    const std::uint32_t value = AddressValue(mask);
+    const std::uint32_t inverted = ~value;
+    // Contiguous exactly when the host part plus one is a power of two.
+    if ((inverted & (inverted + 1)) != 0)
+        return -1;
+    int length = 0;
+    for (std::uint32_t bit = 0x80000000u; bit != 0 && (value & bit) != 0; bit >>= 1)
+        ++length;
+    return length;
+}
+
+}  // namespace orvel::ctl

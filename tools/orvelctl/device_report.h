@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// What discover and show print: a table for people, JSON and CSV for scripts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "invocation.h"
+#include "protocol/config_packet.h"
+
+namespace orvel::ctl {
+
+/// A device as it answered: a configuration reply in settings mode, only an
+/// announcement (so only its address) in application mode.
+struct FoundDevice {
+    Octets ip{};
+    bool hasConfig = false;
+    DeviceConfig config{};
+};
+
+/// "settings", "application", or "unknown (N)" for another mode flag.
+std::string ModeName(const FoundDevice& device);
+/// The speed text in kbit/s, or "unknown (N)" for a code outside the table.
+std::string CanSpeedName(std::uint8_t code);
+
+/// Sorted by address, then mode; the same address in both modes stays twice.
+void SortDevices(std::vector<FoundDevice>* devices);
+
+/// Every device, one row or object each.
+std::string FormatDeviceList(const std::vector<FoundDevice>& devices, OutputFormat format);
+/// One device in detail: "field: value" lines, one JSON object, or a CSV row.
+std::string FormatDevice(const FoundDevice& device, OutputFormat format);
+
+}  // namespace orvel::ctl

@@ -1,0 +1,209 @@
+// SPDX-License-Identifier: MIT
+#include "invocation.h"
+
+#include <array>
+
+#include "address_text.h"
+#include "protocol/can_speed.h"
+
+namespace orvel::ctl {
+
+namespace {
+
+struct CommandSpec {
+    Command command;
+    std::string_view name;
+    std::string_view operands;  // as shown in messages; its word count is the operand count
+    std::size_t operandCount;
+};
+
+constexpr std::array<CommandSpec, 8> COMMANDS = {{
+    {Command::Discover, "discover", "", 0},
+    {Command::Show, "show", "ADDR", 1},
+    {Command::SetNet, "set-net", "ADDR IP MASK GW", 4},
+    {Command::SetMac, "set-mac", "ADDR MAC", 2},
+    {Command::SetCan, "set-can", "ADDR SPEED", 2},
+    {Command::ToApp, "to-app", "ADDR", 1},
+    {Command::ToSettings, "to-settings", "ADDR", 1},
+    {Command::Batch, "batch", "FILE.csv", 1},
+}};
+
+bool ParseAddressOperand(std::string_view text, std::string_view role, Octets* out, std::string* error)
+{
+    std::string reason;
+    if (!ParseIpv4(text, out, &reason)) {
+        *error = std::string(role) + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+bool ParseDevice(std::string_view text, Octets* out, std::string* error)
+{
+    return ParseAddressOperand(text, "device address", out, error) && CheckHostAddress(*out, "device address", error);
+}
+
+bool ParseMacOperand(std::string_view text, MacBytes* out, std::string* error)
+{
+    if (!ParseMac(text, out, error))
+        return false;
+    if (*out == MacBytes{}) {
+        *error = "MAC address 00:00:00:00:00:00 is not usable";
+        return false;
+    }
+    if (((*out)[0] & 0x01) != 0) {
+        *error = "MAC address " + FormatMac(*out) +
+                 " is a group (multicast or broadcast) address: the lowest bit of its first byte must be 0";
+        return false;
+    }
+    return true;
+}
+
+bool ParseSpeedOperand(std::string_view text, std::uint8_t* out, std::string* error)
+{
+    const auto code = CanSpeedCode(text);
+    if (!code) {
+        *error = "unknown CAN speed \"" + std::string(text) + "\": use 1000, 800, 500, 250 or 100 (kbit/s)";
+        return false;
+    }
+    *out = *code;
+    return true;
+}
+
+bool ParseTimeout(std::string_view text, int* out, std::string* error)
+{
+    long value = 0;
+    bool valid = !text.empty() && text.size() <= 7 && text[0] != '0';
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            valid = false;
+        else
+            value = value * 10 + (c - '0');
+    }
+    if (!valid || value > TIMEOUT_MAX_MS) {
+        *error = "--timeout \"" + std::string(text) + "\": expected milliseconds from 1 to " +
+                 std::to_string(TIMEOUT_MAX_MS);
+        return false;
+    }
+    *out = static_cast<int>(value);
+    return true;
+}
+
+bool ParseOperands(Command command, const std::vector<std::string_view>& words, Invocation* out, std::string* error)
+{
+    switch (command) {
+    case Command::Show:
+    case Command::ToApp:
+    case Command::ToSettings:
+        return ParseDevice(words[1], &out->address, error);
+    case Command::SetNet:
+        return ParseDevice(words[1], &out->address, error) &&
+               ParseAddressOperand(words[2], "IP", &out->net.ip, error) &&
+               ParseAddressOperand(words[3], "MASK", &out->net.mask, error) &&
+               ParseAddressOperand(words[4], "GW", &out->net.gateway, error) && CheckNetSettings(out->net, error);
+    case Command::SetMac:
+        return ParseDevice(words[1], &out->address, error) && ParseMacOperand(words[2], &out->mac, error);
+    case Command::SetCan:
+        return ParseDevice(words[1], &out->address, error) && ParseSpeedOperand(words[2], &out->canSpeedCode, error);
+    case Command::Batch:
+        out->batchFile = std::string(words[1]);
+        return true;
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+std::string_view CommandName(Command command)
+{
+    for (const CommandSpec& spec : COMMANDS)
+        if (spec.command == command)
+            return spec.name;
+    return command == Command::Version ? "--version" : "--help";
+}
+
+bool ParseCommandWords(const std::vector<std::string_view>& words, Invocation* out, std::string* error)
+{
+    if (words.empty()) {
+        *error = "no command given (try --help)";
+        return false;
+    }
+    for (const CommandSpec& spec : COMMANDS) {
+        if (spec.name != words[0])
+            continue;
+        if (words.size() - 1 != spec.operandCount) {
+            *error = std::string(spec.name) + " takes " +
+                     (spec.operandCount == 0 ? std::string("no operands")
+                                             : std::to_string(spec.operandCount) + " operand" +
+                                                   (spec.operandCount == 1 ? "" : "s") + ": " +
+                                                   std::string(spec.name) + " " + std::string(spec.operands)) +
+                     " (got " + std::to_string(words.size() - 1) + ")";
+            return false;
+        }
+        out->command = spec.command;
+        return ParseOperands(spec.command, words, out, error);
+    }
+    *error = "unknown command \"" + std::string(words[0]) + "\" (try --help)";
+    return false;
+}
+
+bool ParseCommandLine(const std::vector<std::string_view>& args, Invocation* out, std::string* error)
+{
+    Invocation result;
+    std::vector<std::string_view> words;
+    bool help = false;
+    bool version = false;
+    int formats = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--help" || arg == "-h" || arg == "help") {
+            help = true;
+        } else if (arg == "--version") {
+            version = true;
+        } else if (arg == "--json") {
+            result.format = OutputFormat::Json;
+            ++formats;
+        } else if (arg == "--csv") {
+            result.format = OutputFormat::Csv;
+            ++formats;
+        } else if (arg == "--timeout" || arg.starts_with("--timeout=")) {
+            std::string_view value;
+            if (arg == "--timeout") {
+                if (i + 1 == args.size()) {
+                    *error = "--timeout needs a value in milliseconds";
+                    return false;
+                }
+                value = args[++i];
+            } else {
+                value = arg.substr(10);
+            }
+            if (!ParseTimeout(value, &result.timeoutMs, error))
+                return false;
+        } else if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
+            *error = "unknown option \"" + std::string(arg) + "\" (try --help)";
+            return false;
+        } else {
+            words.push_back(arg);
+        }
+    }
+    if (help || version) {
+        result.command = help ? Command::Help : Command::Version;
+        *out = result;
+        return true;
+    }
+    if (formats > 1) {
+        *error = "--json and --csv exclude each other";
+        return false;
+    }
+    if (!ParseCommandWords(words, &result, error))
+        return false;
+    if (formats > 0 && result.command != Command::Discover && result.command != Command::Show) {
+        *error = "--json and --csv apply to discover and show only";
+        return false;
+    }
+    *out = result;
+    return true;
+}
+
+}  // namespace orvel::ctl

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "program.h"
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    return orvel::ctl::RunProgram(args, std::cout, std::cerr);
+}

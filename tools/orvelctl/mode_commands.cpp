@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#include "address_text.h"
+#include "commands.h"
+#include "protocol/app_messages.h"
+
+namespace orvel::ctl {
+
+namespace {
+
+// Nothing is sent to a device that does not answer, and nothing to one that
+// is in the wanted mode already.
+std::optional<int> Precheck(Session& session, const Octets& device, bool wantSettings)
+{
+    const std::optional<FoundDevice> found = Locate(session, device);
+    if (!found) {
+        session.err() << "no answer from " << FormatIpv4(device) << " within " << SecondsText(session.AnswerMs())
+                      << ": nothing was sent\n";
+        return session.NoAnswerExit();
+    }
+    if (InSettingsMode(*found) == wantSettings) {
+        session.out() << FormatIpv4(device) << " is already in " << ModeName(*found) << " mode\n";
+        return EXIT_DONE;
+    }
+    return std::nullopt;
+}
+
+int Report(Session& session, const Octets& device, bool confirmed, const char* mode, int timeoutMs)
+{
+    if (confirmed) {
+        session.out() << FormatIpv4(device) << " switched to " << mode << " mode: confirmed by the device\n";
+        return EXIT_DONE;
+    }
+    session.err() << "no answer from " << FormatIpv4(device) << " in " << mode << " mode within "
+                  << SecondsText(timeoutMs) << ": the change did not take effect\n";
+    return session.NoAnswerExit();
+}
+
+}  // namespace
+
+int RunToApp(Session& session, const Octets& device)
+{
+    if (const auto done = Precheck(session, device, false))
+        return *done;
+    if (!session.link().SendConfig(device, MakeConfigRequest(OP_TO_APP))) {
+        session.err() << "the request could not be sent (see the messages above)\n";
+        return EXIT_TRANSPORT;
+    }
+    const AppDiscoverMessage discover = MakeAppDiscover();
+    const int timeoutMs = session.ChangeMs();
+    const bool confirmed =
+        session
+            .AskUntil(
+                timeoutMs, [&](Link& link, int) { return link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE); },
+                [&](const FoundDevice& answer) { return !answer.hasConfig && answer.ip == device; })
+            .has_value();
+    return Report(session, device, confirmed, "application", timeoutMs);
+}
+
+int RunToSettings(Session& session, const Octets& device)
+{
+    if (const auto done = Precheck(session, device, true))
+        return *done;
+    const std::uint8_t toSettings = MSG_APP_TO_SETTINGS;
+    if (!session.link().SendApp(device, &toSettings, 1)) {
+        session.err() << "the request could not be sent (see the messages above)\n";
+        return EXIT_TRANSPORT;
+    }
+    const ConfigPacket query = MakeConfigRequest(OP_GET_CONFIG);
+    const int timeoutMs = session.ChangeMs();
+    const bool confirmed =
+        session
+            .AskUntil(
+                timeoutMs,
+                [&](Link& link, int round) {
+                    const bool unicast = link.SendConfig(device, query);
+                    return (round % 2 != 0 || link.BroadcastConfig(query)) && unicast;
+                },
+                [&](const FoundDevice& answer) { return InSettingsMode(answer) && answer.ip == device; })
+            .has_value();
+    return Report(session, device, confirmed, "settings", timeoutMs);
+}
+
+}  // namespace orvel::ctl

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#include "program.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "batch_file.h"
+#include "commands.h"
+#include "invocation.h"
+#include "net/udps.h"
+#include "stderr_log_sys.h"
+#include "udps_link.h"
+#include "usage.h"
+
+namespace orvel::ctl {
+
+namespace {
+
+bool ReadBatch(const std::string& path, std::vector<BatchEntry>* entries, std::ostream& err)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    if (!file || !(content << file.rdbuf())) {
+        err << "orvelctl: cannot read the batch file " << path << "\n";
+        return false;
+    }
+    std::vector<std::string> errors;
+    if (ParseBatch(content.str(), entries, &errors))
+        return true;
+    for (const std::string& error : errors)
+        err << "orvelctl: " << path << ": " << error << "\n";
+    err << "orvelctl: nothing was sent\n";
+    return false;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err)
+{
+    Invocation invocation;
+    std::string error;
+    if (!ParseCommandLine(args, &invocation, &error)) {
+        err << "orvelctl: " << error << "\n";
+        return EXIT_USAGE;
+    }
+    if (invocation.command == Command::Help) {
+        out << UsageText();
+        return EXIT_DONE;
+    }
+    if (invocation.command == Command::Version) {
+        out << "orvelctl " << ORVEL_VERSION << "\n";
+        return EXIT_DONE;
+    }
+    std::vector<BatchEntry> entries;
+    if (invocation.command == Command::Batch && !ReadBatch(invocation.batchFile, &entries, err))
+        return EXIT_USAGE;
+
+    // The receive threads run until the process ends, so what they touch is
+    // never destroyed.
+    static StderrLogSys logToStderr;
+    sys::SetCurrent(&logToStderr);
+    static auto* replies = new ReplyCollector;
+    static auto* transport = new UDPs(replies);
+    if (transport->m_dwBootThreadId == 0 || transport->m_dwAppThreadId == 0) {
+        err << "orvelctl: cannot receive on UDP ports 50025 and 50027: is orvel_config or another orvelctl "
+               "running in this network namespace?\n";
+        return EXIT_TRANSPORT;
+    }
+    if (transport->m_nAddrCount == 0) {
+        err << "orvelctl: this workstation has no IPv4 network but loopback: no device can be reached\n";
+        return EXIT_TRANSPORT;
+    }
+    UdpsLink link(*transport);
+    Session session(link, *replies, out, err, Timing{}, invocation.timeoutMs);
+    if (invocation.command == Command::Batch)
+        return RunBatch(session, entries);
+    return RunCommand(session, invocation);
+}
+
+}  // namespace orvel::ctl

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+#include "reply_collector.h"
+
+#include "protocol/app_messages.h"
+
+namespace orvel::ctl {
+
+namespace {
+
+// A flood of answers must not grow the process without limit; a command's
+// window of interest is the last few seconds, far below this.
+constexpr std::size_t MAX_REPLIES = 100000;
+
+}  // namespace
+
+void ReplyCollector::OnConfigReply(const std::uint8_t* reply, int length)
+{
+    if (length < CONFIG_REPLY_MIN_SIZE)
+        return;
+    FoundDevice device;
+    device.config = DecodeConfigReply(reply, length);
+    device.ip = device.config.ip;
+    device.hasConfig = true;
+    Add(device);
+}
+
+void ReplyCollector::OnAppAnnounce(const std::uint8_t* message, int length)
+{
+    if (length < APP_ANNOUNCE_MIN_SIZE)
+        return;
+    FoundDevice device;
+    device.ip = DecodeAppAnnounce(message, length).ip;
+    Add(device);
+}
+
+void ReplyCollector::Add(const FoundDevice& device)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_replies.size() >= MAX_REPLIES)
+            return;
+        m_replies.push_back(device);
+    }
+    m_arrived.notify_all();
+}
+
+std::uint64_t ReplyCollector::Mark() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_replies.size();
+}
+
+std::vector<FoundDevice> ReplyCollector::Since(std::uint64_t mark) const
+{
+    std::lock_guard lock(m_mutex);
+    if (mark >= m_replies.size())
+        return {};
+    return {m_replies.begin() + static_cast<std::ptrdiff_t>(mark), m_replies.end()};
+}
+
+std::optional<FoundDevice> ReplyCollector::WaitFor(std::uint64_t mark,
+                                                   const std::function<bool(const FoundDevice&)>& test,
+                                                   Clock::time_point deadline) const
+{
+    std::unique_lock lock(m_mutex);
+    std::size_t next = mark;
+    while (true) {
+        for (; next < m_replies.size(); ++next)
+            if (test(m_replies[next]))
+                return m_replies[next];
+        if (m_arrived.wait_until(lock, deadline) == std::cv_status::timeout && next == m_replies.size())
+            return std::nullopt;
+    }
+}
+
+}  // namespace orvel::ctl

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// Gathers what the receive threads hand over, so that a command can wait for
+// the answer it needs with a deadline. Every reply gets a sequence number; a
+// command asks only for replies newer than a mark it took before sending, so
+// a late answer to an earlier question cannot confirm a change.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "device_report.h"
+#include "net/reply_sink.h"
+
+namespace orvel::ctl {
+
+using Clock = std::chrono::steady_clock;
+
+class ReplyCollector : public ReplySink {
+public:
+    void OnConfigReply(const std::uint8_t* reply, int length) override;
+    void OnAppAnnounce(const std::uint8_t* message, int length) override;
+
+    /// Sequence number of the newest reply so far.
+    std::uint64_t Mark() const;
+    /// Every device that answered after the mark, in arrival order.
+    std::vector<FoundDevice> Since(std::uint64_t mark) const;
+    /// The first answer after the mark that satisfies the test, waiting for it
+    /// until the deadline.
+    std::optional<FoundDevice> WaitFor(std::uint64_t mark, const std::function<bool(const FoundDevice&)>& test,
+                                       Clock::time_point deadline) const;
+
+private:
+    void Add(const FoundDevice& device);
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_arrived;
+    std::vector<FoundDevice> m_replies;  // index + 1 is the sequence number
+};
+
+}  // namespace orvel::ctl

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#include "session.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/sys/sys.h"
+
+namespace orvel::ctl {
+
+Session::Session(Link& link, ReplyCollector& replies, std::ostream& out, std::ostream& err, Timing timing,
+                 int timeoutMs)
+    : m_link(link), m_replies(replies), m_out(out), m_err(err), m_timing(timing), m_timeoutMs(timeoutMs)
+{
+}
+
+std::optional<FoundDevice> Session::AskUntil(int timeoutMs, const std::function<bool(Link&, int round)>& ask,
+                                             const std::function<bool(const FoundDevice&)>& test)
+{
+    const std::uint64_t mark = m_replies.Mark();
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (int round = 0;; ++round) {
+        if (!ask(m_link, round))
+            m_sendFailed = true;
+        const Clock::time_point next =
+            std::min(deadline, Clock::now() + std::chrono::milliseconds(std::max(1, m_timing.pollIntervalMs)));
+        if (auto answer = m_replies.WaitFor(mark, test, next))
+            return answer;
+        if (Clock::now() >= deadline)
+            return std::nullopt;
+    }
+}
+
+int Session::NoAnswerExit()
+{
+    if (!m_sendFailed)
+        return EXIT_NOT_DONE;
+    m_err << "orvelctl: some requests could not be sent (see the messages above)\n";
+    return EXIT_TRANSPORT;
+}
+
+void Session::Pause(int milliseconds)
+{
+    if (milliseconds > 0)
+        sys::Current().Sleep(static_cast<unsigned>(milliseconds));
+}
+
+std::string SecondsText(int milliseconds)
+{
+    char text[32];
+    if (milliseconds % 1000 == 0)
+        std::snprintf(text, sizeof text, "%d s", milliseconds / 1000);
+    else
+        std::snprintf(text, sizeof text, "%g s", milliseconds / 1000.0);
+    return text;
+}
+
+}  // namespace orvel::ctl

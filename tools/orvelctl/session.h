@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// What every command works with: the link to send on, the collected answers,
+// the pacing, the operator's time-out and the two output streams; and the
+// asking-until-answered loop the commands share.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "link.h"
+#include "reply_collector.h"
+
+namespace orvel::ctl {
+
+inline constexpr int EXIT_DONE = 0;
+inline constexpr int EXIT_NOT_DONE = 1;   // no answer, or the device did not change
+inline constexpr int EXIT_USAGE = 2;      // an argument or the batch file is wrong; nothing sent
+inline constexpr int EXIT_TRANSPORT = 3;  // the ports could not be bound or nothing could be sent
+
+struct Timing {
+    int commitPauseMs = 1000;  // between a setting request and each commit, as the devices expect
+    int pollIntervalMs = 500;  // between two questions while waiting
+    int answerMs = 2000;       // default wait for an answer to a question
+    int changeMs = 8000;       // default wait for a change to show
+};
+
+class Session {
+public:
+    Session(Link& link, ReplyCollector& replies, std::ostream& out, std::ostream& err, Timing timing = {},
+            int timeoutMs = 0);
+
+    Link& link() { return m_link; }
+    ReplyCollector& replies() { return m_replies; }
+    std::ostream& out() { return m_out; }
+    std::ostream& err() { return m_err; }
+    const Timing& timing() const { return m_timing; }
+
+    /// The operator's --timeout when given, otherwise the default.
+    int AnswerMs() const { return m_timeoutMs > 0 ? m_timeoutMs : m_timing.answerMs; }
+    int ChangeMs() const { return m_timeoutMs > 0 ? m_timeoutMs : m_timing.changeMs; }
+
+    /// Sends through ask (round 0, 1, ...) every poll interval until an answer
+    /// newer than the start passes the test or timeoutMs has passed.
+    std::optional<FoundDevice> AskUntil(int timeoutMs, const std::function<bool(Link&, int round)>& ask,
+                                        const std::function<bool(const FoundDevice&)>& test);
+
+    /// True once any send of this session could not go out.
+    bool SendFailed() const { return m_sendFailed; }
+    /// Exit code for a command that got no answer: a failed send explains it.
+    int NoAnswerExit();
+
+    void Pause(int milliseconds);
+
+private:
+    Link& m_link;
+    ReplyCollector& m_replies;
+    std::ostream& m_out;
+    std::ostream& m_err;
+    Timing m_timing;
+    int m_timeoutMs;
+    bool m_sendFailed = false;
+};
+
+/// "8 s", "2.5 s".
+std::string SecondsText(int milliseconds);
+
+}  // namespace orvel::ctl

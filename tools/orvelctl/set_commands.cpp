@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+#include <string>
+
+#include "address_text.h"
+#include "commands.h"
+#include "platform/sys/sys.h"
+
+namespace orvel::ctl {
+
+namespace {
+
+struct Change {
+    ConfigPacket request;
+    Octets answersAt;     // where the device answers once the change took effect
+    std::string subject;  // "IP changed to 10.10.1.50"
+    std::function<bool(const DeviceConfig&)> took;
+    std::function<std::string(const DeviceConfig&)> reported;  // "CAN speed 500"
+};
+
+// The device must be there and in settings mode before anything is sent.
+bool ReadyForSetting(Session& session, const Octets& device)
+{
+    const std::optional<FoundDevice> found = Locate(session, device);
+    const std::string address = FormatIpv4(device);
+    if (!found) {
+        session.err() << "no answer from " << address << " within " << SecondsText(session.AnswerMs())
+                      << ": nothing was sent\n";
+        return false;
+    }
+    if (!InSettingsMode(*found)) {
+        session.err() << address << " is in " << ModeName(*found)
+                      << " mode: settings can be changed only in settings mode (orvelctl to-settings " << address
+                      << ")\n";
+        return false;
+    }
+    return true;
+}
+
+// A stale neighbour entry would send the next unicast to a MAC address the
+// device no longer has; forget it as the window does, without waiting.
+void ForgetNeighbour(const Octets& device)
+{
+    sys::Current().SpawnDetached({"ip", "neigh", "flush", "to", FormatIpv4(device)});
+}
+
+int Apply(Session& session, const Octets& device, const Change& change)
+{
+    if (!ReadyForSetting(session, device))
+        return session.NoAnswerExit();
+    const ConfigPacket commit = MakeConfigRequest(OP_COMMIT);
+    const ConfigPacket query = MakeConfigRequest(OP_GET_CONFIG);
+    bool sent = session.link().SendConfig(device, change.request);
+    session.Pause(session.timing().commitPauseMs);
+    sent = session.link().SendConfig(device, commit) && sent;
+    ForgetNeighbour(device);
+    session.Pause(session.timing().commitPauseMs);
+    sent = session.link().SendConfig(device, commit) && sent;
+    if (!sent) {
+        session.err() << "the request to " << FormatIpv4(device)
+                      << " could not be sent (see the messages above): the change did not take effect\n";
+        return EXIT_TRANSPORT;
+    }
+
+    const std::uint64_t mark = session.replies().Mark();
+    const int timeoutMs = session.ChangeMs();
+    // Unicast at the address to expect, and every other round by broadcast,
+    // which reaches the device whatever the workstation's neighbour table holds.
+    const auto confirmed = session.AskUntil(
+        timeoutMs,
+        [&](Link& link, int round) {
+            const bool unicast = link.SendConfig(change.answersAt, query);
+            return (round % 2 != 0 || link.BroadcastConfig(query)) && unicast;
+        },
+        [&](const FoundDevice& answer) {
+            return answer.hasConfig && answer.ip == change.answersAt && change.took(answer.config);
+        });
+    if (confirmed) {
+        session.out() << change.subject << ": confirmed by the device\n";
+        return EXIT_DONE;
+    }
+
+    std::optional<DeviceConfig> latest;
+    for (const FoundDevice& answer : session.replies().Since(mark))
+        if (answer.hasConfig && answer.ip == device)
+            latest = answer.config;
+    const std::string within = SecondsText(timeoutMs);
+    if (latest && device == change.answersAt) {
+        session.err() << FormatIpv4(device) << " still reports " << change.reported(*latest) << " after " << within
+                      << ": the change did not take effect\n";
+    } else {
+        session.err() << "no answer from " << FormatIpv4(change.answersAt) << " within " << within
+                      << ": the change did not take effect";
+        if (latest)
+            session.err() << " (" << FormatIpv4(device) << " still answers with its old settings)";
+        session.err() << "\n";
+    }
+    return session.NoAnswerExit();
+}
+
+}  // namespace
+
+int RunSetNet(Session& session, const Octets& device, const NetSettings& settings)
+{
+    Change change{
+        MakeSetNetRequest(settings.ip, settings.mask, settings.gateway),
+        settings.ip,
+        "IP changed to " + FormatIpv4(settings.ip) + " (mask " + FormatIpv4(settings.mask) + ", gateway " +
+            FormatIpv4(settings.gateway) + ")",
+        [&](const DeviceConfig& config) {
+            return config.mask == settings.mask && config.gateway == settings.gateway;
+        },
+        [](const DeviceConfig& config) {
+            return "mask " + FormatIpv4(config.mask) + ", gateway " + FormatIpv4(config.gateway);
+        },
+    };
+    return Apply(session, device, change);
+}
+
+int RunSetMac(Session& session, const Octets& device, const MacBytes& mac)
+{
+    Change change{
+        MakeSetMacRequest(mac),
+        device,
+        "MAC changed to " + FormatMac(mac),
+        [&](const DeviceConfig& config) { return config.mac == mac; },
+        [](const DeviceConfig& config) { return "MAC " + FormatMac(config.mac); },
+    };
+    return Apply(session, device, change);
+}
+
+int RunSetCan(Session& session, const Octets& device, std::uint8_t canSpeedCode)
+{
+    Change change{
+        MakeSetCanSpeedRequest(canSpeedCode),
+        device,
+        "CAN speed changed to " + CanSpeedName(canSpeedCode),
+        [=](const DeviceConfig& config) { return config.canSpeedCode == canSpeedCode; },
+        [](const DeviceConfig& config) { return "CAN speed " + CanSpeedName(config.canSpeedCode); },
+    };
+    return Apply(session, device, change);
+}
+
+}  // namespace orvel::ctl

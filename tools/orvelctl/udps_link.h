@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+// Link over the configurator's own transport.
+#pragma once
+
+#include "link.h"
+
+namespace orvel {
+class UDPs;
+}
+
+namespace orvel::ctl {
+
+class UdpsLink : public Link {
+public:
+    explicit UdpsLink(UDPs& transport) : m_transport(transport) {}
+
+    bool BroadcastConfig(const ConfigPacket& packet) override;
+    bool SendConfig(const Octets& device, const ConfigPacket& packet) override;
+    bool BroadcastApp(const std::uint8_t* message, std::int32_t length) override;
+    bool SendApp(const Octets& device, const std::uint8_t* message, std::int32_t length) override;
+
+private:
+    UDPs& m_transport;
+};
+
+}  // namespace orvel::ctl

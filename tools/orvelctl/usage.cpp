@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#include "usage.h"
+
+namespace orvel::ctl {
+
+const char* UsageText()
+{
+    return R"(Usage: orvelctl [OPTIONS] COMMAND [OPERANDS]
+
+Finds Orvel devices on every local IPv4 network, reads and changes their
+settings and switches their mode. Every change is checked: the device is asked
+again, and orvelctl says whether it answered with the new value.
+
+Commands:
+  discover                     list every device that answers, in both modes
+  show ADDR                    the settings of the device at ADDR
+  set-net ADDR IP MASK GW      give the device a new IP address, mask, gateway
+                               (GW 0.0.0.0 for none)
+  set-mac ADDR MAC             give the device a new MAC address (aa:bb:cc:dd:ee:ff)
+  set-can ADDR SPEED           set the CAN bus speed: 1000, 800, 500, 250 or 100
+  to-app ADDR                  switch the device to application mode
+  to-settings ADDR             switch the device to settings mode
+  batch FILE.csv               run one command a line, fields separated by ','
+                               (e.g. set-can,10.10.1.20,250); every line is
+                               checked before the first one runs
+
+Options:
+  --timeout MS   how long to wait for answers (default 2000 ms for a question,
+                 8000 ms for a change to show)
+  --json         discover and show print JSON
+  --csv          discover and show print CSV
+  --help         this text
+  --version      the version
+
+Settings can be changed only while a device is in settings mode. A change is
+sent, committed twice at 1 s intervals, and then confirmed by asking again.
+
+orvelctl receives on UDP ports 50025 and 50027, like the configurator window:
+only one of the two can run at a time on one workstation (one network
+namespace).
+
+Exit status: 0 done and confirmed; 1 no answer, or the device did not take the
+change; 2 wrong arguments or batch file, nothing sent; 3 the ports could not be
+bound or nothing could be sent.
+)";
+}
+
+}  // namespace orvel::ctl

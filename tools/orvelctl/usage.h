@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+namespace orvel::ctl {
+
+/// The --help text.
+const char* UsageText();
+
+}  // namespace orvel::ctl
