@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+// Settings-mode queries: which devices answer, and the bytes of the answers.
+#include <gtest/gtest.h>
+
+#include "device_replies.h"
+#include "engine_fixture.h"
+#include "net/udps.h"
+
+namespace orvel::devsim::test {
+namespace {
+
+TEST(ConfigReply, CarriesEveryFieldAtItsIndexAddressesReversed)
+{
+    const SimDevice device =
+        Device("ip=192.168.1.20/24,gw=192.168.1.254,mac=00:1a:2b:3c:4d:5e,can=250");
+    const ConfigPacket reply = MakeConfigReply(device);
+
+    Bytes expected(CONFIG_PACKET_SIZE, 0);
+    const Bytes head{0xAB, 0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E,  // opcode, MAC in display order
+                     0, 255, 255, 255,                          // mask, last octet first
+                     254, 1, 168, 192,                          // gateway
+                     29,                                        // CAN code of "250"
+                     1,                                         // mode flag: settings
+                     0, 0, 0,                                   //
+                     20, 1, 168, 192};                          // IP
+    std::copy(head.begin(), head.end(), expected.begin());
+    EXPECT_EQ(Packet(reply), expected);
+
+    const DeviceConfig decoded = DecodeConfigReply(reply.data(), CONFIG_PACKET_SIZE);
+    EXPECT_EQ(decoded.ip, device.net.ip);
+    EXPECT_EQ(decoded.mask, device.net.mask);
+    EXPECT_EQ(decoded.gateway, device.net.gateway);
+    EXPECT_EQ(decoded.mac, device.mac);
+    EXPECT_EQ(decoded.canSpeedCode, 29);
+    EXPECT_EQ(decoded.modeFlag, 1);
+}
+
+TEST(PresenceReply, IsOpcodeAndAddressOnly)
+{
+    Bytes expected(CONFIG_PACKET_SIZE, 0);
+    expected[0] = 0xAA;
+    expected[20] = 21;
+    expected[21] = 1;
+    expected[22] = 10;
+    expected[23] = 10;
+    EXPECT_EQ(Packet(MakePresenceReply(Ip("10.10.1.21"))), expected);
+}
+
+TEST(SettingsQuery, AnswersTheRequesterOnPort50027FromTheDeviceAddress)
+{
+    EngineDriver driver({Device("ip=10.10.1.21/24")});
+    const Outcome get = driver.Boot("10.10.1.21", MakeConfigRequest(OP_GET_CONFIG));
+    ASSERT_EQ(get.replies.size(), 1u);
+    EXPECT_EQ(get.replies[0].to, WORKSTATION);
+    EXPECT_EQ(get.replies[0].port, PORT_BOOT_HOST);
+    EXPECT_EQ(get.replies[0].from, Ip("10.10.1.21"));
+    EXPECT_EQ(get.replies[0].bytes, Packet(MakeConfigReply(driver.At(0))));
+
+    const Outcome presence = driver.Boot("10.10.1.21", MakeConfigRequest(OP_PRESENCE));
+    ASSERT_EQ(presence.replies.size(), 1u);
+    EXPECT_EQ(presence.replies[0].bytes, Packet(MakePresenceReply(Ip("10.10.1.21"))));
+    EXPECT_EQ(driver.At(0).counters.sent, 2u);
+}
+
+struct AddressingCase {
+    const char* destination;
+    std::vector<int> answering;  // device indices, in order
+    const char* description;
+};
+
+class SettingsAddressing : public testing::TestWithParam<AddressingCase> {};
+
+TEST_P(SettingsAddressing, OnlyTheAddressedDevicesAnswer)
+{
+    // Two settings-mode devices on 10.10.1.0/24, one on 10.10.2.0/24, one
+    // on 10.10.1.0/24 in application mode that never answers here.
+    EngineDriver driver({Device("ip=10.10.1.21/24"), Device("ip=10.10.1.23/24"), Device("ip=10.10.2.31/24"),
+                         Device("ip=10.10.1.22/24,mode=app")});
+    const Outcome outcome = driver.Boot(GetParam().destination, MakeConfigRequest(OP_GET_CONFIG));
+    std::vector<int> answering;
+    for (const Outgoing& reply : outcome.replies)
+        answering.push_back(reply.device);
+    EXPECT_EQ(answering, GetParam().answering) << GetParam().description;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, SettingsAddressing,
+    testing::Values(AddressingCase{"10.10.1.21", {0}, "unicast reaches its device only"},
+                    AddressingCase{"10.10.1.23", {1}, "unicast to the second alias"},
+                    AddressingCase{"10.10.1.255", {0, 1}, "directed broadcast of the first subnet"},
+                    AddressingCase{"10.10.2.255", {2}, "directed broadcast of the second subnet"},
+                    AddressingCase{"255.255.255.255", {0, 1, 2}, "limited broadcast reaches every subnet"},
+                    AddressingCase{"10.10.1.99", {}, "an address no device holds"},
+                    AddressingCase{"10.10.1.22", {}, "the application-mode device"},
+                    AddressingCase{"10.10.3.255", {}, "another subnet's broadcast"}));
+
+TEST(SettingsAddressing, CountsWhatReachedNoDevice)
+{
+    EngineDriver driver({Device("ip=10.10.1.21/24")});
+    driver.Boot("10.10.1.99", MakeConfigRequest(OP_GET_CONFIG));
+    EXPECT_EQ(driver.engine.Counters().notAddressed, 1u);
+    EXPECT_EQ(driver.At(0).counters.received, 0u);
+}
+
+}  // namespace
+}  // namespace orvel::devsim::test
