@@ -33,7 +33,7 @@ public:
 
     // The device view, on the window's thread. Each does nothing while no
     // window is published in g_pDlg.
-    void AddDeviceToList(const std::uint8_t* data, bool isApp);
+    void AddDeviceToList(const std::uint8_t* message, bool isApp);
     /// Renders a configuration reply (bytes 0..23 are read) into the members.
     void ShowDeviceConfig(const std::uint8_t* reply);
     /// AddDeviceToList(reply, false), then ShowDeviceConfig(reply).
@@ -84,7 +84,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(orvel::dialog::CDataExchange* pDX) override;
-    bool OnCommand(int id) override;
+    bool OnCommand(int id, int notifyCode) override;
     void OnPaint() override;
     void OnEndModal(int result) override;
 

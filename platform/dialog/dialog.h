@@ -15,6 +15,12 @@ namespace orvel::dialog {
 
 class CDataExchange;
 
+inline constexpr int NOTIFY_CLICKED = 0;
+inline constexpr int NOTIFY_SELCHANGE = 1;
+
+/// Object name of a control's widget: "ctl<id>", labels "label<template index>".
+QString ControlObjectName(int id, int templateIndex);
+
 class CDialog : public QDialog {
 public:
     explicit CDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
@@ -50,12 +56,14 @@ protected:
     virtual BOOL OnInitDialog();
     virtual void DoDataExchange(CDataExchange* pDX);
     virtual void OnTimer(UINT_PTR id);
-    /// A button's click; base handles IDCANCEL. Return true when handled.
-    virtual bool OnCommand(int id);
+    /// A control's notification (NOTIFY_CLICKED for buttons, NOTIFY_SELCHANGE
+    /// for lists); base ends the run on IDCANCEL. True when handled.
+    virtual bool OnCommand(int id, int notifyCode);
     virtual void OnPaint();
     /// Called when the modal run ends, before the controls go.
     virtual void OnEndModal(int result);
 
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void done(int result) override;

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+#include "ui/render_queue.h"
+
+#include <algorithm>
+
+namespace orvel {
+
+namespace {
+
+constexpr int kReplyAddress = 20;      // bytes 20..23, byte 23 the first octet
+constexpr int kAnnounceAddress = 2;    // bytes 2..5, byte 5 the first octet
+constexpr int kReplyModeFlag = 16;
+
+std::array<std::uint8_t, 4> DisplayOrder(const std::uint8_t* wire)
+{
+    return {wire[3], wire[2], wire[1], wire[0]};
+}
+
+std::uint32_t KeyOf(const std::array<std::uint8_t, 4>& address)
+{
+    return static_cast<std::uint32_t>(address[0]) << 24 | static_cast<std::uint32_t>(address[1]) << 16 |
+           static_cast<std::uint32_t>(address[2]) << 8 | address[3];
+}
+
+}  // namespace
+
+void RenderQueue::Open()
+{
+    std::lock_guard lock(m_mutex);
+    m_open = true;
+}
+
+void RenderQueue::Close()
+{
+    std::lock_guard lock(m_mutex);
+    m_open = false;
+    m_batch = RenderBatch{};
+    m_seen.clear();
+}
+
+bool RenderQueue::PushLine(const std::array<std::uint8_t, 4>& address, bool isApp)
+{
+    // A later sighting of an address finds the line the first one adds.
+    if (m_seen.insert(KeyOf(address)).second)
+        m_batch.lines.push_back(LineCandidate{address, isApp, m_sequence});
+    return true;
+}
+
+bool RenderQueue::PushAnnounce(const std::uint8_t* message, int length)
+{
+    if (length < kAnnounceAddress + 4)
+        return false;
+    std::lock_guard lock(m_mutex);
+    if (!m_open)
+        return false;
+    const bool wasEmpty = m_batch.Empty();
+    ++m_sequence;
+    PushLine(DisplayOrder(message + kAnnounceAddress), true);
+    return wasEmpty && !m_batch.Empty();
+}
+
+bool RenderQueue::PushConfigReply(const std::uint8_t* reply, int length)
+{
+    if (length < static_cast<int>(std::tuple_size_v<ReplyBytes>))
+        return false;
+    std::lock_guard lock(m_mutex);
+    if (!m_open)
+        return false;
+    const bool wasEmpty = m_batch.Empty();
+    ++m_sequence;
+    PushLine(DisplayOrder(reply + kReplyAddress), false);
+    m_batch.anyReply = true;
+    const std::uint8_t flag = reply[kReplyModeFlag];
+    if (flag == 0 || flag == 1) {
+        // Flag 0 and 1 rewrite every member a rendering touches; others none.
+        ReplyBytes bytes;
+        std::copy_n(reply, bytes.size(), bytes.begin());
+        m_batch.lastReply = bytes;
+        m_batch.lastReplySequence = m_sequence;
+    }
+    return wasEmpty;
+}
+
+RenderBatch RenderQueue::Take()
+{
+    std::lock_guard lock(m_mutex);
+    RenderBatch batch = std::move(m_batch);
+    m_batch = RenderBatch{};
+    m_seen.clear();
+    return batch;
+}
+
+void ApplyBatch(const RenderBatch& batch, RenderTarget& target)
+{
+    bool added = false;
+    bool addedAfterReply = false;
+    for (const LineCandidate& line : batch.lines) {
+        if (target.IsListed(line))
+            continue;
+        target.AddLine(line);
+        added = true;
+        // A reply's own line comes before its rendering: same sequence, not after.
+        if (!batch.lastReply || line.sequence > batch.lastReplySequence)
+            addedAfterReply = true;
+    }
+    if (batch.lastReply)
+        target.ShowReply(*batch.lastReply);
+    if (addedAfterReply)
+        target.SetModeApplication();
+    if (added || batch.anyReply)
+        target.RaiseRefresh();
+}
+
+}  // namespace orvel
