@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: MIT
+#include "commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <sstream>
+
+#include "fake_devices.h"
+#include "fake_sys.h"
+
+namespace orvel::ctl {
+namespace {
+
+using orvel::test::FakeEvent;
+using test::AppDevice;
+using test::FakeDevices;
+using test::SettingsDevice;
+
+constexpr Octets DEVICE = {10, 0, 0, 5};
+
+class CommandsTest : public testing::Test {
+protected:
+    orvel::test::FakeSys sys;
+    orvel::test::ScopedFakeSys useFakeSys{sys};  // pauses in virtual time, no real process start
+    ReplyCollector replies;
+    FakeDevices link{replies, sys};
+    std::ostringstream out;
+    std::ostringstream err;
+    // The devices answer at once, so only the waits that end without an answer take real time.
+    Session session{link, replies, out, err, Timing{1000, 5, 100, 150}};
+
+    /// Sends, pauses and process starts in order, as "config 10.0.0.5 AD", "sleep 1000", "spawn ip ...".
+    std::vector<std::string> Timeline() const
+    {
+        std::vector<std::string> lines;
+        for (const FakeEvent& event : sys.Events()) {
+            if (event.kind == FakeEvent::Kind::Note)
+                lines.push_back(event.text);
+            else if (event.kind == FakeEvent::Kind::Sleep)
+                lines.push_back("sleep " + std::to_string(event.sleepMs));
+            else if (event.kind == FakeEvent::Kind::Spawn) {
+                std::string line = "spawn";
+                for (const std::string& arg : event.argv)
+                    line += " " + arg;
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
+    bool WasSent(const std::string& note) const
+    {
+        const auto sent = link.Sent();
+        return std::find(sent.begin(), sent.end(), note) != sent.end();
+    }
+};
+
+struct SetCase {
+    const char* name;
+    std::function<int(Session&)> run;
+    const char* opcode;
+    const char* confirmed;
+    const char* notTaken;
+};
+
+const SetCase SET_CASES[] = {
+    {"set-net",
+     [](Session& s) {
+         return RunSetNet(s, DEVICE, {{10, 0, 0, 50}, {255, 255, 255, 0}, {10, 0, 0, 1}});
+     },
+     "A2", "IP changed to 10.0.0.50 (mask 255.255.255.0, gateway 10.0.0.1): confirmed by the device\n",
+     "no answer from 10.0.0.50 within 0.15 s: the change did not take effect (10.0.0.5 still answers with its old "
+     "settings)\n"},
+    {"set-mac", [](Session& s) { return RunSetMac(s, DEVICE, {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE}); }, "A1",
+     "MAC changed to 02:aa:bb:cc:dd:ee: confirmed by the device\n",
+     "10.0.0.5 still reports MAC 02:00:0a:00:00:05 after 0.15 s: the change did not take effect\n"},
+    {"set-can", [](Session& s) { return RunSetCan(s, DEVICE, 29); }, "A4",
+     "CAN speed changed to 250: confirmed by the device\n",
+     "10.0.0.5 still reports CAN speed 500 after 0.15 s: the change did not take effect\n"},
+};
+
+TEST_F(CommandsTest, EachSetIsConfirmedWhenTheDeviceTakesIt)
+{
+    for (const SetCase& c : SET_CASES) {
+        SCOPED_TRACE(c.name);
+        link.devices = {SettingsDevice(DEVICE)};
+        out.str("");
+        err.str("");
+        EXPECT_EQ(c.run(session), EXIT_DONE) << err.str();
+        EXPECT_EQ(out.str(), c.confirmed);
+        EXPECT_EQ(err.str(), "");
+    }
+}
+
+TEST_F(CommandsTest, EachSetFailsWithExitOneWhenTheDeviceIgnoresIt)
+{
+    for (const SetCase& c : SET_CASES) {
+        SCOPED_TRACE(c.name);
+        link.devices = {SettingsDevice(DEVICE)};
+        link.devices[0].ignoreSets = true;
+        out.str("");
+        err.str("");
+        EXPECT_EQ(c.run(session), EXIT_NOT_DONE);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), c.notTaken);
+    }
+}
+
+TEST_F(CommandsTest, SetRequestIsCommittedTwiceWithPausesThenTheNewValueIsAskedFor)
+{
+    link.devices = {SettingsDevice(DEVICE)};
+    ASSERT_EQ(RunSetNet(session, DEVICE, {{10, 0, 0, 50}, {255, 255, 255, 0}, {10, 0, 0, 1}}), EXIT_DONE);
+    const auto timeline = Timeline();
+    const auto set = std::find(timeline.begin(), timeline.end(), "config 10.0.0.5 A2");
+    ASSERT_NE(set, timeline.end());
+    const std::vector<std::string> after(set, std::min(set + 7, timeline.end()));
+    const std::vector<std::string> expected = {
+        "config 10.0.0.5 A2", "sleep 1000", "config 10.0.0.5 AD", "spawn ip neigh flush to 10.0.0.5",
+        "sleep 1000",         "config 10.0.0.5 AD", "config 10.0.0.50 AB",
+    };
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(std::count(timeline.begin(), set, "config 10.0.0.5 AB"), 1) << "one question found the device";
+}
+
+TEST_F(CommandsTest, NothingIsSetOnADeviceThatDoesNotAnswerOrIsInApplicationMode)
+{
+    EXPECT_EQ(RunSetCan(session, DEVICE, 29), EXIT_NOT_DONE);
+    EXPECT_EQ(err.str(), "no answer from 10.0.0.5 within 0.1 s: nothing was sent\n");
+
+    link.devices = {AppDevice(DEVICE)};
+    err.str("");
+    EXPECT_EQ(RunSetMac(session, DEVICE, {0x02, 0, 0, 0, 0, 1}), EXIT_NOT_DONE);
+    EXPECT_EQ(err.str(),
+              "10.0.0.5 is in application mode: settings can be changed only in settings mode (orvelctl "
+              "to-settings 10.0.0.5)\n");
+    for (const char* opcode : {"A1", "A4", "AD"})
+        EXPECT_FALSE(WasSent(std::string("config 10.0.0.5 ") + opcode)) << opcode;
+}
+
+TEST_F(CommandsTest, ModeSwitchesAreConfirmedByTheDeviceInItsNewMode)
+{
+    link.devices = {AppDevice(DEVICE)};
+    EXPECT_EQ(RunToSettings(session, DEVICE), EXIT_DONE);
+    EXPECT_EQ(out.str(), "10.0.0.5 switched to settings mode: confirmed by the device\n");
+    EXPECT_TRUE(WasSent("app 10.0.0.5 18"));
+
+    out.str("");
+    EXPECT_EQ(RunToApp(session, DEVICE), EXIT_DONE);
+    EXPECT_EQ(out.str(), "10.0.0.5 switched to application mode: confirmed by the device\n");
+    EXPECT_TRUE(WasSent("config 10.0.0.5 AC"));
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(CommandsTest, ModeSwitchFailsWhenTheDeviceStaysAndIsSkippedWhenAlreadyThere)
+{
+    link.devices = {SettingsDevice(DEVICE)};
+    link.devices[0].ignoreModeChanges = true;
+    EXPECT_EQ(RunToApp(session, DEVICE), EXIT_NOT_DONE);
+    EXPECT_EQ(err.str(), "no answer from 10.0.0.5 in application mode within 0.15 s: the change did not take effect\n");
+
+    EXPECT_EQ(RunToSettings(session, DEVICE), EXIT_DONE);
+    EXPECT_EQ(out.str(), "10.0.0.5 is already in settings mode\n");
+    EXPECT_FALSE(WasSent("app 10.0.0.5 18"));
+}
+
+TEST_F(CommandsTest, DiscoverListsBothModesOnceEachSortedByAddress)
+{
+    link.devices = {SettingsDevice({10, 0, 0, 20}), AppDevice({10, 0, 0, 3}), SettingsDevice({10, 0, 0, 100}, 26),
+                    SettingsDevice({10, 0, 0, 7})};
+    link.devices[3].silent = true;
+    EXPECT_EQ(RunDiscover(session, OutputFormat::Csv), EXIT_DONE);
+    EXPECT_EQ(out.str(),
+              "address,mode,mac,mask,gateway,can_speed\n"
+              "10.0.0.3,application,,,,\n"
+              "10.0.0.20,settings,02:00:0a:00:00:14,255.255.255.0,10.0.0.1,500\n"
+              "10.0.0.100,settings,02:00:0a:00:00:64,255.255.255.0,10.0.0.1,1000\n");
+    EXPECT_TRUE(WasSent("config broadcast AB"));
+    EXPECT_TRUE(WasSent("app broadcast 10"));
+}
+
+TEST_F(CommandsTest, DiscoverWithoutAnswersSaysSoAndExitsOne)
+{
+    EXPECT_EQ(RunDiscover(session, OutputFormat::Json), EXIT_NOT_DONE);
+    EXPECT_EQ(out.str(), "[]\n");
+    EXPECT_EQ(err.str(), "no device answered within 0.1 s\n");
+}
+
+TEST_F(CommandsTest, ShowTellsTheModeOfADeviceWithoutSettings)
+{
+    link.devices = {AppDevice(DEVICE)};
+    EXPECT_EQ(RunShow(session, DEVICE, OutputFormat::Table), EXIT_DONE);
+    EXPECT_EQ(out.str(), "address:   10.0.0.5\nmode:      application\n");
+    EXPECT_NE(err.str().find("orvelctl to-settings 10.0.0.5"), std::string::npos);
+}
+
+TEST_F(CommandsTest, SendsThatCannotGoOutEndWithExitThree)
+{
+    link.failSends = true;
+    link.devices = {SettingsDevice(DEVICE)};
+    EXPECT_EQ(RunShow(session, DEVICE, OutputFormat::Table), EXIT_TRANSPORT);
+    EXPECT_NE(err.str().find("could not be sent"), std::string::npos) << err.str();
+}
+
+TEST_F(CommandsTest, BatchGoesOnAfterAFailureAndSumsUp)
+{
+    link.devices = {SettingsDevice(DEVICE)};
+    std::vector<BatchEntry> entries(2);
+    entries[0] = {1, "set-can 10.0.0.5 250", {}};
+    entries[0].invocation.command = Command::SetCan;
+    entries[0].invocation.address = DEVICE;
+    entries[0].invocation.canSpeedCode = 29;
+    entries[1] = {2, "to-app 10.0.0.9", {}};
+    entries[1].invocation.command = Command::ToApp;
+    entries[1].invocation.address = {10, 0, 0, 9};
+    EXPECT_EQ(RunBatch(session, entries), EXIT_NOT_DONE);
+    EXPECT_EQ(out.str(),
+              "line 1: set-can 10.0.0.5 250\n"
+              "CAN speed changed to 250: confirmed by the device\n"
+              "line 2: to-app 10.0.0.9\n"
+              "batch: 1 of 2 commands done\n");
+    EXPECT_EQ(err.str(), "no answer from 10.0.0.9 within 0.1 s: nothing was sent\n");
+}
+
+}  // namespace
+}  // namespace orvel::ctl

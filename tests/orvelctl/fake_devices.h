@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// A Link to scripted devices that answer at once, on the caller's thread, the
+// way the simulator would: settings-mode devices answer configuration
+// queries, application-mode devices the discovery broadcast; a set is staged
+// and takes effect at the next commit. Every send is noted on the FakeSys
+// timeline, so a test sees sends, pauses and process starts in one order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fake_sys.h"
+#include "link.h"
+#include "reply_collector.h"
+
+namespace orvel::ctl::test {
+
+struct FakeDevice {
+    DeviceConfig config;  // config.ip is its address, config.modeFlag its mode
+    bool ignoreSets = false;
+    bool silent = false;             // answers nothing at all
+    bool ignoreModeChanges = false;  // stays in its mode whatever it is told
+    ConfigPacket staged{};
+    bool hasStaged = false;
+};
+
+FakeDevice SettingsDevice(Octets ip, std::uint8_t canCode = 28);
+FakeDevice AppDevice(Octets ip);
+
+class FakeDevices : public Link {
+public:
+    FakeDevices(ReplyCollector& replies, orvel::test::FakeSys& sys) : m_replies(replies), m_sys(sys) {}
+
+    std::vector<FakeDevice> devices;
+    bool failSends = false;
+
+    bool BroadcastConfig(const ConfigPacket& packet) override;
+    bool SendConfig(const Octets& device, const ConfigPacket& packet) override;
+    bool BroadcastApp(const std::uint8_t* message, std::int32_t length) override;
+    bool SendApp(const Octets& device, const std::uint8_t* message, std::int32_t length) override;
+
+    /// The notes of the sends, e.g. "config 10.0.0.5 A4" or "app broadcast 10".
+    std::vector<std::string> Sent() const;
+
+private:
+    void Act(FakeDevice& device, const ConfigPacket& packet);
+    void Answer(const FakeDevice& device);
+    void Note(const std::string& text);
+
+    ReplyCollector& m_replies;
+    orvel::test::FakeSys& m_sys;
+    std::vector<std::string> m_sent;
+};
+
+}  // namespace orvel::ctl::test
