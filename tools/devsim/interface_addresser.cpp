@@ -64,7 +64,7 @@ bool InterfaceAddresser::Apply(const AddressMove& move, std::string* report) con
         for (const std::string& arg : command)
             line += (line.empty() ? "" : " ") + arg;
         const int status = RunCommand(command);
-        *report += line + " -> " + std::to_string(status) + "\n";
+        *report += (report->empty() ? "" : "; ") + line + " -> " + std::to_string(status);
         ok = ok && status == 0;
     }
     return ok;

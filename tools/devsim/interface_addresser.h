@@ -23,7 +23,7 @@ public:
     /// Lets a secondary address survive the removal of the primary one:
     /// several devices may share the interface as aliases of one subnet.
     bool KeepSecondaries() const;
-    /// Runs the move's commands; *report gets one line per command.
+    /// Runs the move's commands; *report lists each command with its exit status.
     bool Apply(const AddressMove& move, std::string* report) const;
 
 private:

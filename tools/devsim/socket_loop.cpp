@@ -51,7 +51,8 @@ private:
     void Drain(const UdpEndpoint& endpoint, Channel channel);
     void Handle(const UdpEndpoint& endpoint, Channel channel, const ReceivedDatagram& datagram,
                 const std::uint8_t* data);
-    void Carry(const Outcome& outcome, const UdpEndpoint& endpoint);
+    void Move(const Outcome& outcome);
+    void Answer(const Outcome& outcome, const UdpEndpoint& endpoint);
     void SendCrowd(const CrowdBurst& burst, const UdpEndpoint& endpoint);
     void DumpState();
 
@@ -130,20 +131,27 @@ void Simulator::Handle(const UdpEndpoint& endpoint, Channel channel, const Recei
     const Outcome outcome = m_engine.Receive(incoming, NowMs());
     m_log.Datagram(LogEntry{false, datagram.source, datagram.sourcePort, datagram.destination, endpoint.Port(), data,
                             datagram.length, outcome.meaning});
-    Carry(outcome, endpoint);
+    Move(outcome);
+    // Dumped before the replies go out: whoever has a reply in hand can
+    // read the state that produced it.
     if (outcome.stateChanged)
         DumpState();
+    Answer(outcome, endpoint);
 }
 
-void Simulator::Carry(const Outcome& outcome, const UdpEndpoint& endpoint)
+void Simulator::Move(const Outcome& outcome)
 {
     for (const AddressMove& move : outcome.moves) {
         if (m_options.iface.empty())
             continue;
         std::string report;
         const bool ok = m_addresser.Apply(move, &report);
-        m_log.Note(std::string(ok ? "moved: " : "move FAILED: ") + report.substr(0, report.size() - 1));
+        m_log.Note(std::string(ok ? "moved: " : "move FAILED: ") + report);
     }
+}
+
+void Simulator::Answer(const Outcome& outcome, const UdpEndpoint& endpoint)
+{
     for (const Outgoing& reply : outcome.replies) {
         if (reply.to == Octets{})
             continue;
