@@ -1,0 +1,371 @@
+// SPDX-License-Identifier: MIT
+#include <array>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "platform/dialog/data_exchange.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/limited_edit.h"
+#include "platform/dialog/list_box.h"
+#include "platform/dialog/message_box.h"
+
+using namespace orvel::dialog;
+
+namespace {
+
+// A small dialog: a display, three limited edits, a list and two buttons.
+constexpr std::array<ControlTemplate, 7> kControls{{
+    {IDCANCEL, ControlKind::PushButton, "Close", STYLE_TABSTOP, 100, 80, 50, 14},
+    {10, ControlKind::Display, "Placeholder", STYLE_GROUP | STYLE_SUNKEN, 5, 5, 60, 13},
+    {11, ControlKind::Edit, "", STYLE_BORDER | STYLE_TABSTOP, 5, 20, 30, 12},
+    {12, ControlKind::Edit, "", STYLE_BORDER | STYLE_TABSTOP, 40, 20, 30, 12},
+    {13, ControlKind::Edit, "", STYLE_BORDER | STYLE_TABSTOP, 75, 20, 30, 12},
+    {14, ControlKind::ListBox, "", STYLE_BORDER | STYLE_TABSTOP | STYLE_VSCROLL, 5, 40, 80, 40},
+    {15, ControlKind::PushButton, "Other", STYLE_TABSTOP | STYLE_DEFAULT_BUTTON, 100, 60, 50, 14},
+}};
+constexpr DialogTemplate kTemplate{1, "Test dialog", 160, 100, "MS Shell Dlg", 8, kControls};
+
+class SmallDialog : public CDialog {
+public:
+    SmallDialog() : CDialog(kTemplate) {}
+
+    QString display, first, second, third;
+    CListBox list;
+    int timerTicks = 0;
+    UINT_PTR lastTimer = 0;
+
+    QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(GetDlgItem(id)); }
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Text(pDX, 10, display);
+        DDX_Text(pDX, 11, first);
+        DDV_MaxChars(pDX, first, 3);
+        DDX_Text(pDX, 12, second);
+        DDV_MaxChars(pDX, second, 2);
+        DDX_Control(pDX, 14, list);
+        DDX_Text(pDX, 13, third);
+        DDV_MaxChars(pDX, third, 4);
+    }
+    void OnTimer(UINT_PTR id) override
+    {
+        ++timerTicks;
+        lastTimer = id;
+    }
+};
+
+}  // namespace
+
+class TestDialogLayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_boxes.clear();
+        // Every box is recorded and answered at once, so nothing waits for a click.
+        SetMessageBoxHook([this](const MessageBoxCall& call) {
+            m_boxes.push_back(call);
+            return IDOK;
+        });
+    }
+    void cleanup() { SetMessageBoxHook(nullptr); }
+
+    void testDialogFontMetrics()
+    {
+        const QFont font = DialogFont();
+        QCOMPARE(QFontInfo(font).family(), QStringLiteral("DejaVu Sans Condensed"));
+        const DialogUnits units(font);
+        QCOMPARE(units.averageCharWidth(), 6);
+        QCOMPARE(units.charHeight(), 13);
+    }
+
+    void testDialogUnits_data()
+    {
+        QTest::addColumn<int>("du");
+        QTest::addColumn<int>("pxX");
+        QTest::addColumn<int>("pxY");
+        QTest::newRow("zero") << 0 << 0 << 0;
+        QTest::newRow("one") << 1 << 2 << 2;  // 1.5 and 1.625 round up
+        QTest::newRow("width 623") << 623 << 935 << 1012;
+        QTest::newRow("height 270") << 270 << 405 << 439;  // 438.75
+        QTest::newRow("odd 7") << 7 << 11 << 11;           // 10.5 -> 11, 11.375 -> 11
+    }
+    void testDialogUnits()
+    {
+        QFETCH(int, du);
+        QFETCH(int, pxX);
+        QFETCH(int, pxY);
+        const DialogUnits units(6, 13);
+        QCOMPARE(units.ToPixelsX(du), pxX);
+        QCOMPARE(units.ToPixelsY(du), pxY);
+    }
+
+    void testDialogUnitsRoundTrip()
+    {
+        for (const auto& [bx, by] : {std::pair{6, 13}, std::pair{7, 15}, std::pair{4, 8}, std::pair{9, 19}}) {
+            const DialogUnits units(bx, by);
+            for (int du = 0; du <= 700; ++du) {
+                const QRect back = units.ToDialogUnits(units.ToPixels(du, du, du, du));
+                QCOMPARE(back, QRect(du, du, du, du));
+            }
+        }
+    }
+
+    void testModalRunEndsWithCancel_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("button 2") << false;
+    }
+    void testModalRunEndsWithCancel()
+    {
+        QFETCH(bool, byEscape);
+        SmallDialog dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            if (byEscape)
+                QTest::keyClick(dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog, Qt::Key_Escape);
+            else
+                qobject_cast<QPushButton*>(dialog.GetDlgItem(IDCANCEL))->click();
+        });
+        QCOMPARE(dialog.DoModal(), IDCANCEL);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void testEnterPressesOnlyAFocusedButton()
+    {
+        SmallDialog dialog;
+        dialog.Create();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        int clicks = 0;
+        connect(qobject_cast<QPushButton*>(dialog.GetDlgItem(15)), &QPushButton::clicked, this, [&] { ++clicks; });
+        dialog.Edit(11)->setFocus();
+        QTest::keyClick(dialog.Edit(11), Qt::Key_Return);
+        QCOMPARE(clicks, 0);
+        QVERIFY(dialog.isVisible());
+        dialog.GetDlgItem(15)->setFocus();
+        QTest::keyClick(dialog.GetDlgItem(15), Qt::Key_Return);
+        QCOMPARE(clicks, 1);
+    }
+
+    void testCaptionAndFixedSize()
+    {
+        SmallDialog dialog;
+        dialog.Create();
+        const Qt::WindowFlags flags = dialog.windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Test dialog"));
+        const DialogUnits& units = dialog.Units();
+        QCOMPARE(dialog.minimumSize(), QSize(units.ToPixelsX(160), units.ToPixelsY(100)));
+        QCOMPARE(dialog.maximumSize(), dialog.minimumSize());
+    }
+
+    void testFirstFocusIsFirstTabStop()
+    {
+        SmallDialog dialog;
+        dialog.Create();
+        QCOMPARE(dialog.focusWidget(), dialog.GetDlgItem(IDCANCEL));
+    }
+
+    void testPushLeavesEqualControlAlone()
+    {
+        SmallDialog dialog;
+        dialog.Create();
+        QLineEdit* edit = dialog.Edit(11);
+        edit->setText(QStringLiteral("123"));
+        edit->setSelection(1, 1);
+        dialog.first = QStringLiteral("123");
+        dialog.UpdateData(FALSE);
+        QCOMPARE(edit->selectionStart(), 1);
+        QCOMPARE(edit->selectedText(), QStringLiteral("2"));
+        // A differing member replaces what was typed.
+        dialog.first = QStringLiteral("7");
+        dialog.UpdateData(FALSE);
+        QCOMPARE(edit->text(), QStringLiteral("7"));
+        QVERIFY(!edit->hasSelectedText());
+    }
+
+    void testPushReplacesPlaceholdersAndKeepsLongTextsWhole()
+    {
+        SmallDialog dialog;
+        QVERIFY(dialog.Create());  // the base OnInitDialog pushes the empty members
+        QCOMPARE(qobject_cast<QLabel*>(dialog.GetDlgItem(10))->text(), QString());
+        dialog.third = QStringLiteral("Неизвестная");
+        dialog.display = QString(300, QLatin1Char('x'));
+        dialog.UpdateData(FALSE);
+        QCOMPARE(dialog.Edit(13)->text(), QStringLiteral("Неизвестная"));
+        QCOMPARE(qobject_cast<QLabel*>(dialog.GetDlgItem(10))->text().size(), 300);
+    }
+
+    void testReadBackStopsAtOverlongEdit()
+    {
+        SmallDialog dialog;
+        dialog.Create();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        qobject_cast<QLabel*>(dialog.GetDlgItem(10))->setText(QStringLiteral("shown"));
+        dialog.Edit(11)->setText(QStringLiteral("12"));
+        dialog.Edit(12)->setText(QStringLiteral("abc"));  // over its limit of 2
+        dialog.Edit(13)->setText(QStringLiteral("zz"));
+        dialog.third = QStringLiteral("kept");
+
+        QCOMPARE(dialog.UpdateData(TRUE), FALSE);
+        QCOMPARE(dialog.display, QStringLiteral("shown"));  // displays are read too
+        QCOMPARE(dialog.first, QStringLiteral("12"));
+        QCOMPARE(dialog.second, QStringLiteral("abc"));   // keeps the text just read
+        QCOMPARE(dialog.third, QStringLiteral("kept"));   // not read: the exchange stopped
+        QVERIFY(dialog.list.IsAttached());                // bindings before the stop ran
+        QCOMPARE(m_boxes.size(), std::size_t{1});
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Enter no more than 2 characters."));
+        QCOMPARE(m_boxes[0].caption, AppName());
+        QCOMPARE(m_boxes[0].icon, MessageIcon::Warning);
+        QCOMPARE(dialog.focusWidget(), dialog.Edit(12));
+        QCOMPARE(dialog.Edit(12)->selectedText(), QStringLiteral("abc"));
+    }
+
+    void testLimitHoldsTypingAndPasting()
+    {
+        SmallDialog dialog;
+        dialog.Create();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QLineEdit* edit = dialog.Edit(11);  // limit 3
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("12345"));
+        QCOMPARE(edit->text(), QStringLiteral("123"));
+        // Typing over a selection replaces it within the limit.
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("9876"));
+        QCOMPARE(edit->text(), QStringLiteral("987"));
+        // A paste inserts only what fits, and only its first line.
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("1"));
+        QApplication::clipboard()->setText(QStringLiteral("ab\ncd"));
+        QTest::keySequence(edit, QKeySequence::Paste);
+        QCOMPARE(edit->text(), QStringLiteral("1ab"));
+        // Editing keys still work at the limit.
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, QStringLiteral("xy"));
+        QCOMPARE(edit->text(), QStringLiteral("1ax"));
+    }
+
+    void testListSortedIgnoringCase()
+    {
+        SmallDialog dialog;
+        dialog.Create();
+        CListBox& list = dialog.list;
+        for (const char* line : {"b", "A", "a2", "10.0.0.2  x", "10.0.0.10  x", "B"})
+            list.AddString(QString::fromLatin1(line));
+        QStringList lines;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            QString text;
+            QVERIFY(list.GetText(i, text) > 0);
+            lines << text;
+            QCOMPARE(qobject_cast<QListWidget*>(dialog.GetDlgItem(14))->item(i)->text(), text);
+        }
+        QCOMPARE(lines, (QStringList{"10.0.0.10  x", "10.0.0.2  x", "A", "a2", "b", "B"}));
+        QString untouched = QStringLiteral("u");
+        QCOMPARE(list.GetText(6, untouched), LB_ERR);
+        QCOMPARE(untouched, QStringLiteral("u"));
+    }
+
+    void testFindStringWrapsFromTheLineAfterStart_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("found");
+        const QStringList three{"a0", "a1", "a2"};
+        QTest::newRow("after start 0") << three << 0 << "a" << 1;
+        QTest::newRow("after start 1") << three << 1 << "a" << 2;
+        QTest::newRow("wraps after the last") << three << 2 << "a" << 0;
+        QTest::newRow("start -1 from the top") << three << -1 << "a" << 0;
+        QTest::newRow("start itself last") << three << 1 << "A1" << 1;
+        QTest::newRow("one line, start 1") << QStringList{"x"} << 1 << "X" << 0;
+        QTest::newRow("empty list") << QStringList{} << 1 << "a" << LB_ERR;
+        QTest::newRow("no line begins so") << three << 1 << "b" << LB_ERR;
+        QTest::newRow("prefix, not substring") << three << 1 << "0" << LB_ERR;
+    }
+    void testFindStringWrapsFromTheLineAfterStart()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(int, start);
+        QFETCH(QString, prefix);
+        QFETCH(int, found);
+        SmallDialog dialog;
+        dialog.Create();
+        for (const QString& line : lines)
+            dialog.list.AddString(line);
+        QCOMPARE(dialog.list.FindString(start, prefix), found);
+    }
+
+    void testListIndexFollowsDeletions()
+    {
+        SmallDialog dialog;
+        dialog.Create();
+        CListBox& list = dialog.list;
+        list.AddString(QStringLiteral("Line"));
+        list.AddString(QStringLiteral("line"));
+        QVERIFY(list.ContainsLine(QStringLiteral("LINE")));
+        QCOMPARE(list.DeleteString(0), 1);
+        QVERIFY(list.ContainsLine(QStringLiteral("line")));  // the other copy is still there
+        QCOMPARE(list.DeleteString(0), 0);
+        QVERIFY(!list.ContainsLine(QStringLiteral("line")));
+        QCOMPARE(list.DeleteString(0), LB_ERR);
+        QCOMPARE(list.GetCurSel(), LB_ERR);
+        list.AddString(QStringLiteral("again"));
+        QCOMPARE(list.SetCurSel(0), 0);
+        QCOMPARE(list.GetCurSel(), 0);
+    }
+
+    void testMessageBoxCaptionsAndIcons()
+    {
+        // The application name is the program file's name without extension.
+        QCOMPARE(AppName(), QStringLiteral("tst_dialog_layer"));
+        QCOMPARE(AppName(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+        AfxMessageBox(QStringLiteral("one"));
+        AfxMessageBox(QStringLiteral("two"), MB_OK | MB_ICONINFORMATION);
+        SmallDialog dialog;
+        dialog.MessageBox(QStringLiteral("three"));
+        dialog.MessageBox(QStringLiteral("four"), QStringLiteral("Предупреждение"), MB_OK);
+        QCOMPARE(m_boxes.size(), std::size_t{4});
+        QCOMPARE(m_boxes[0].icon, MessageIcon::Warning);  // an OK box gets the warning icon
+        QCOMPARE(m_boxes[0].caption, AppName());
+        QCOMPARE(m_boxes[1].icon, MessageIcon::Information);
+        QCOMPARE(m_boxes[2].icon, MessageIcon::None);
+        QCOMPARE(m_boxes[2].caption, AppName());
+        QCOMPARE(m_boxes[3].caption, QStringLiteral("Предупреждение"));
+        QCOMPARE(m_boxes[3].text, QStringLiteral("four"));
+    }
+
+    void testWindowTimer()
+    {
+        SmallDialog dialog;
+        dialog.Create();
+        QCOMPARE(dialog.SetTimer(7, 5), UINT_PTR{7});
+        QTRY_VERIFY(dialog.timerTicks >= 2);
+        QCOMPARE(dialog.lastTimer, UINT_PTR{7});
+        QVERIFY(dialog.KillTimer(7));
+        QVERIFY(!dialog.KillTimer(7));
+    }
+
+private:
+    std::vector<MessageBoxCall> m_boxes;
+};
+
+QTEST_MAIN(TestDialogLayer)
+#include "tst_dialog_layer.moc"
