@@ -147,12 +147,12 @@ bool FakeSys::StartThread(sys::ThreadRoutine routine, void* arg, std::uint32_t* 
 
 void FakeSys::Sleep(unsigned milliseconds)
 {
-    if (onSleep)
-        onSleep(milliseconds);
+    std::string observed = onSleep ? onSleep(milliseconds) : std::string();
     std::lock_guard lock(m_mutex);
     FakeEvent event;
     event.kind = FakeEvent::Kind::Sleep;
     event.sleepMs = milliseconds;
+    event.text = std::move(observed);
     Record(std::move(event));
     m_nowMs += milliseconds;
 }

@@ -35,7 +35,7 @@ struct FakeEvent {
     unsigned sleepMs = 0;               // Sleep
     std::size_t sendIndex = 0;          // Send: index into sends()
     std::vector<std::string> argv;      // Spawn
-    std::string text;                   // Log, Note
+    std::string text;                   // Log, Note; Sleep: what onSleep returned
 };
 
 class FakeSys : public sys::Sys {
@@ -51,8 +51,9 @@ public:
     /// Close and StartThread with the call's name; a non-zero result fails the
     /// call with that error code. Unset: every call succeeds.
     std::function<int(std::string_view call)> inject;
-    /// Called inside Sleep before the clock moves, e.g. to observe a widget.
-    std::function<void(unsigned milliseconds)> onSleep;
+    /// Called inside Sleep before the clock moves, e.g. to observe a widget;
+    /// what it returns becomes the Sleep event's text.
+    std::function<std::string(unsigned milliseconds)> onSleep;
 
     int Socket(int domain, int type, int protocol) override;
     int Bind(int fd, const sockaddr* address, socklen_t length) override;

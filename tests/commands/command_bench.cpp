@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+#include "command_bench.h"
+
+#include <QRegularExpression>
+
+#include "net/udps.h"
+#include "platform/dialog/data_exchange.h"
+#include "platform/dialog/message_box.h"
+#include "protocol/frame_codec.h"
+#include "ui/arp_command.h"
+
+namespace orvel::test {
+namespace {
+
+QString NonZeroBytes(const std::uint8_t* bytes, std::size_t length)
+{
+    QString text;
+    for (std::size_t i = 1; i < length; ++i)
+        if (bytes[i] != 0)
+            text += QStringLiteral(" [%1]=%2").arg(i).arg(bytes[i], 2, 16, QLatin1Char('0'));
+    return text;
+}
+
+QString Payload(const SentDatagram& sent)
+{
+    const std::vector<std::uint8_t>& b = sent.bytes;
+    if (sent.port == PORT_APP_DEVICE) {
+        FrameCodec codec;
+        codec.Init();
+        std::int32_t position = 0;
+        std::int32_t length = 0;
+        const std::uint8_t* message =
+            codec.Decode(b.data(), &position, static_cast<std::int32_t>(b.size()), &length);
+        if (message != nullptr && length > 0 && position == static_cast<std::int32_t>(b.size()))
+            return QStringLiteral("app %1/%2").arg(message[0], 2, 16, QLatin1Char('0')).arg(length) +
+                   NonZeroBytes(message, static_cast<std::size_t>(length));
+    } else if (!b.empty()) {
+        QString text = QStringLiteral("cfg %1").arg(b[0], 2, 16, QLatin1Char('0')) + NonZeroBytes(b.data(), b.size());
+        if (b.size() != CONFIG_PACKET_SIZE)
+            text += QStringLiteral(" /%1").arg(b.size());
+        return text;
+    }
+    QString raw = QStringLiteral("raw");
+    for (std::uint8_t byte : b)
+        raw += QStringLiteral(" %1").arg(byte, 2, 16, QLatin1Char('0'));
+    return raw;
+}
+
+QString Escaped(const QString& text)
+{
+    QString out = text;
+    return out.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+}
+
+}  // namespace
+
+void RecordingDlg::DoDataExchange(orvel::dialog::CDataExchange* pDX)
+{
+    COrvel_configDlg::DoDataExchange(pDX);
+    if (onExchange)
+        onExchange(pDX->m_bSaveAndValidate, pDX->Failed());
+}
+
+CommandBench::CommandBench(std::vector<sys::AdapterAddress> adapters, bool withTransport)
+{
+    m_fake.adapters = std::move(adapters);
+    COrvel_configDlg::SetTransportFactory([this, withTransport](ReplySink* sink) -> UDPs* {
+        if (!withTransport)
+            return nullptr;
+        m_udp = std::make_unique<UDPs>(sink);
+        return m_udp.get();
+    });
+    m_dlg = std::make_unique<RecordingDlg>();
+    m_dlg->onExchange = [this](bool save, bool failed) {
+        if (!m_recording)
+            return;
+        if (save)
+            m_fake.Note(failed ? "read stopped" : "read");
+        else
+            m_fake.Note("push @" + std::to_string(m_dlg->m_progress.GetPos()));
+    };
+    m_fake.onSleep = [this](unsigned) { return "@" + std::to_string(m_dlg->m_progress.GetPos()); };
+    dialog::SetMessageBoxHook([this](const dialog::MessageBoxCall& call) {
+        const QString caption = call.caption == dialog::AppName() ? QStringLiteral("(app)") : call.caption;
+        m_fake.Note(QStringLiteral("box %1: %2").arg(caption, Escaped(call.text)).toStdString());
+        return IDOK;
+    });
+    m_dlg->Create();
+}
+
+CommandBench::~CommandBench()
+{
+    dialog::SetMessageBoxHook(nullptr);
+    m_fake.onSleep = nullptr;
+    m_dlg.reset();
+    // Nothing ends the window's modal run here, so nobody else unpublishes it.
+    g_pDlg = nullptr;
+    g_pUdp = nullptr;
+    COrvel_configDlg::SetTransportFactory([](ReplySink* sink) { return new UDPs(sink); });
+    m_udp.reset();
+}
+
+void CommandBench::Begin()
+{
+    m_recording = false;
+    m_dlg->UpdateData(FALSE);
+    m_fake.ClearRecords();
+    m_startMs = m_fake.NowMs();
+    m_recording = true;
+}
+
+QStringList CommandBench::Timeline() const
+{
+    const std::vector<SentDatagram> sends = m_fake.Sends();
+    QStringList lines;
+    for (const FakeEvent& event : m_fake.Events()) {
+        QString what;
+        switch (event.kind) {
+        case FakeEvent::Kind::Send: {
+            const SentDatagram& sent = sends[event.sendIndex];
+            what = QStringLiteral("send %1:%2 ").arg(QString::fromStdString(sent.destination)).arg(sent.port) +
+                   Payload(sent) + (sent.error != 0 ? QStringLiteral(" refused") : QString());
+            break;
+        }
+        case FakeEvent::Kind::Sleep:
+            what = QStringLiteral("sleep %1 %2").arg(event.sleepMs).arg(QString::fromStdString(event.text));
+            break;
+        case FakeEvent::Kind::Spawn: {
+            QStringList words;
+            for (const std::string& word : event.argv)
+                words << QString::fromStdString(word);
+            what = QStringLiteral("spawn ") + words.join(QLatin1Char(' '));
+            break;
+        }
+        case FakeEvent::Kind::Log:
+            what = QStringLiteral("log ") + Escaped(QString::fromStdString(event.text));
+            break;
+        case FakeEvent::Kind::Note:
+            what = QString::fromStdString(event.text);
+            break;
+        }
+        lines << QStringLiteral("%1 %2").arg(event.atMs - m_startMs).arg(what);
+    }
+    return lines;
+}
+
+QStringList CommandBench::Table(const char* text)
+{
+    QStringList lines;
+    const QString all = QString::fromUtf8(text);
+    for (const QString& line : all.split(QRegularExpression(QStringLiteral("[\n|]")))) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty())
+            lines << QString(trimmed).replace(QStringLiteral("{arp}"), ArpWords());
+    }
+    return lines;
+}
+
+QString CommandBench::ArpWords()
+{
+    return ArpProgramAvailable() ? QStringLiteral("arp -d") : QStringLiteral("ip neigh flush to");
+}
+
+}  // namespace orvel::test

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+// The main window on a fake Sys with a real transport, and everything a
+// command does rendered as one timeline of text lines, "<ms> <what>":
+//   "0 send 10.0.0.255:50026 cfg aa"      a datagram (" refused" when the kernel would refuse it)
+//   "500 sleep 500 @8"                    a sleep and the progress position during it
+//   "500 push @8" / "0 read"              UpdateData(FALSE) with the position / UpdateData(TRUE)
+//   "0 read stopped"                      a read-back that a length check stopped
+//   "0 box Предупреждение: <text>"        a message box (caption "(app)" for the application name)
+//   "2000 spawn arp -d 10.0.0.5"          a process start, argv joined by blanks
+//   "2000 log CreateProcess failed (2).\n"
+// Payloads: "cfg <opcode>" plus " [i]=xx" for every other non-zero byte of a
+// 104-byte packet; "app <type>/<length>" likewise for a decoded frame.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QStringList>
+
+#include "tests/support/fake_sys.h"
+#include "ui/orvel_configdlg.h"
+
+namespace orvel::test {
+
+class RecordingDlg : public COrvel_configDlg {
+public:
+    std::function<void(bool save, bool failed)> onExchange;
+
+protected:
+    void DoDataExchange(orvel::dialog::CDataExchange* pDX) override;
+};
+
+class CommandBench {
+public:
+    /// One adapter 10.0.0.1/24 (broadcast 10.0.0.255) unless told otherwise;
+    /// withTransport false: the window starts without one.
+    explicit CommandBench(std::vector<sys::AdapterAddress> adapters = {{"eth0", "10.0.0.1", "255.255.255.0"}},
+                          bool withTransport = true);
+    ~CommandBench();
+    CommandBench(const CommandBench&) = delete;
+    CommandBench& operator=(const CommandBench&) = delete;
+
+    RecordingDlg& Dlg() { return *m_dlg; }
+    FakeSys& Fake() { return m_fake; }
+
+    /// Pushes the members into the controls and starts a new timeline at 0 ms.
+    void Begin();
+    QStringList Timeline() const;
+    /// A table of lines as in the header comment; blank lines skipped, blanks
+    /// around a line dropped, "{arp}" replaced by the flush command in use.
+    static QStringList Table(const char* text);
+    /// "arp -d" or "ip neigh flush to", as ArpFlushArgv starts it here.
+    static QString ArpWords();
+
+private:
+    FakeSys m_fake;
+    ScopedFakeSys m_scoped{m_fake};
+    std::unique_ptr<UDPs> m_udp;
+    std::unique_ptr<RecordingDlg> m_dlg;
+    bool m_recording = false;
+    std::uint64_t m_startMs = 0;
+};
+
+}  // namespace orvel::test
