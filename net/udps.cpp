@@ -23,6 +23,21 @@ int BindAnyAddress(sys::Sys& os, int fd, std::uint16_t port)
     return os.Bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
 }
 
+// The default receive buffer (about 200 KiB) holds a few hundred replies;
+// a search answered by thousands of devices at once overflows it before the
+// thread has drained it. 1 MiB (the kernel doubles it, up to rmem_max) took a
+// burst of 10,000 replies without loss. The option is best effort: where it
+// is refused the default buffer stays, and nothing is logged.
+constexpr int kReceiveBufferBytes = 1 << 20;
+
+int OpenReceiveSocket(sys::Sys& os)
+{
+    const int fd = os.Socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    if (fd != INVALID_SOCKET_FD)
+        os.SetSockOpt(fd, SOL_SOCKET, SO_RCVBUF, &kReceiveBufferBytes, sizeof kReceiveBufferBytes);
+    return fd;
+}
+
 }  // namespace
 
 UDPs::UDPs(ReplySink* sink) : m_sink(sink)
@@ -31,9 +46,9 @@ UDPs::UDPs(ReplySink* sink) : m_sink(sink)
     m_codec.Init();
     LoadLocalAddresses();
 
-    // No socket option at all: without address reuse a second copy of the
-    // program fails here and leaves the replies to the first.
-    m_sockBoot = os.Socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    // No address reuse: a second copy of the program fails to bind and leaves
+    // the replies to the first.
+    m_sockBoot = OpenReceiveSocket(os);
     if (m_sockBoot == INVALID_SOCKET_FD) {
         sys::LogF("Can't create udp BOOT socket. Error code = %d", os.LastError());
         return;
@@ -47,7 +62,7 @@ UDPs::UDPs(ReplySink* sink) : m_sink(sink)
         return;
     }
 
-    m_sockApp = os.Socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    m_sockApp = OpenReceiveSocket(os);
     if (m_sockApp == INVALID_SOCKET_FD) {
         sys::LogF("Can't create udp APP socket. Error code = %d", os.LastError());
         return;

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: MIT
+// The two receive loops, run on the test's thread over scripted datagrams:
+// which datagrams reach the sink, and that the rest leave the decoder alone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "net/udps.h"
+#include "protocol/app_messages.h"
+#include "recording_sink.h"
+#include "transport_fake.h"
+
+namespace orvel::test {
+namespace {
+
+constexpr std::size_t kBootThread = 0;
+constexpr std::size_t kAppThread = 1;
+
+Bytes Reply(std::size_t length, std::uint8_t opcode = OP_GET_CONFIG)
+{
+    Bytes reply(length);
+    for (std::size_t i = 0; i < length; ++i)
+        reply[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    if (length > 0)
+        reply[0] = opcode;
+    return reply;
+}
+
+// 192.168.1.20 announced: the octet 1 travels escaped.
+const Bytes kAnnounce{0x01, 0x11, 0x00, 0x14, 0x1A, 0x41, 0xA8, 0xC0, 0x03};
+const Bytes kAnnounceMessage{0x11, 0x00, 0x14, 0x01, 0xA8, 0xC0};
+const Bytes kOtherAnnounce{0x01, 0x11, 0x00, 0x15, 0x02, 0xA8, 0xC0, 0x03};
+const Bytes kOtherAnnounceMessage{0x11, 0x00, 0x15, 0x02, 0xA8, 0xC0};
+
+Bytes Padded(Bytes datagram, std::size_t length, std::uint8_t fill)
+{
+    datagram.resize(length, fill);
+    return datagram;
+}
+
+class ReceiveThreads : public testing::Test {
+protected:
+    ReceiveThreads() : udps(&sink) {}
+
+    // Feeds the datagrams to one loop, which ends when they are gone.
+    void Run(std::size_t thread, const std::vector<Bytes>& datagrams)
+    {
+        for (const Bytes& d : datagrams)
+            fake.Queue(d);
+        fake.RunThread(thread);
+    }
+
+    TransportFake fake;
+    ScopedFakeSys installed{fake};
+    RecordingSink sink;
+    UDPs udps;
+};
+
+TEST_F(ReceiveThreads, BootHandsOnRepliesOfTwentyFourToTwoHundredFiftySixBytes)
+{
+    const struct {
+        Bytes datagram;
+        bool delivered;
+        const char* why;
+    } cases[] = {
+        {Reply(104), true, "a configuration reply"},
+        {Reply(24), true, "just the fields that are read"},
+        {Reply(256), true, "fills the buffer exactly"},
+        {Reply(23), false, "lacks the address bytes"},
+        {Reply(0), false, "empty"},
+        {Reply(1), false, "the opcode alone"},
+        {Reply(257), false, "longer than the buffer"},
+        {Reply(1400), false, "far longer than the buffer"},
+        {Reply(104, OP_PRESENCE), false, "a presence reply"},
+        {Reply(104, 0x00), false, "any other first byte"},
+    };
+    std::vector<Bytes> datagrams;
+    std::vector<Bytes> expected;
+    for (const auto& c : cases) {
+        datagrams.push_back(c.datagram);
+        if (c.delivered)
+            expected.push_back(c.datagram);
+    }
+    Run(kBootThread, datagrams);
+    EXPECT_EQ(sink.Replies(), expected);
+    EXPECT_TRUE(sink.Announces().empty());
+    EXPECT_TRUE(fake.Logs().empty()) << "a receive failure ends the loop silently";
+    ASSERT_FALSE(fake.recvFds.empty());
+    for (std::size_t i = 0; i < fake.recvFds.size(); ++i) {
+        EXPECT_EQ(fake.recvFds[i], udps.m_sockBoot);
+        EXPECT_NE(fake.recvFlags[i] & MSG_TRUNC, 0) << "without MSG_TRUNC a long datagram looks 256 bytes long";
+    }
+}
+
+TEST_F(ReceiveThreads, AppHandsOnTheFirstAnnouncementOfADatagram)
+{
+    Bytes two = kAnnounce;
+    two.insert(two.end(), kOtherAnnounce.begin(), kOtherAnnounce.end());
+    Run(kAppThread, {kAnnounce, two});
+    EXPECT_EQ(sink.Announces(), (std::vector<Bytes>{kAnnounceMessage, kAnnounceMessage}));
+    EXPECT_TRUE(sink.Replies().empty());
+    for (std::size_t i = 0; i < fake.recvFds.size(); ++i) {
+        EXPECT_EQ(fake.recvFds[i], udps.m_sockApp);
+        EXPECT_NE(fake.recvFlags[i] & MSG_TRUNC, 0);
+    }
+}
+
+TEST_F(ReceiveThreads, AppDropsWhatIsNoAnnouncementWithoutTouchingTheDecoder)
+{
+    const struct {
+        Bytes datagram;
+        const char* why;
+    } dropped[] = {
+        {{}, "empty"},
+        {{0x01}, "one byte, though the buffer still holds 0x11 in byte 1"},
+        {{0x01, 0x10, 0x00, 0x03}, "another message type"},
+        {{0x11, 0x00, 0x14, 0x01, 0xA8, 0xC0}, "an unframed announcement"},
+        {{0x05, 0x01, 0x11, 0x00, 0x14, 0x02, 0xA8, 0xC0, 0x03}, "a frame behind a stray byte"},
+        {Padded({0x01, 0x11, 0x00}, 300, 0x20), "longer than the buffer, its end cut off"},
+        {Padded(kAnnounce, 257, 0x00), "longer than the buffer, though its frame fits"},
+    };
+    for (const auto& d : dropped) {
+        Run(kAppThread, {kAnnounce, d.datagram, kOtherAnnounce});
+        const std::vector<Bytes> got = sink.Announces();
+        ASSERT_EQ(got.size(), 2u) << d.why;
+        EXPECT_EQ(got[0], kAnnounceMessage) << d.why;
+        EXPECT_EQ(got[1], kOtherAnnounceMessage) << d.why;
+        EXPECT_EQ(udps.m_codec.decodeState, WAIT_START) << d.why;
+        EXPECT_EQ(udps.m_codec.decodeCount, 0) << d.why;
+        EXPECT_EQ(udps.m_codec.strayStartCount, 0) << d.why;
+        EXPECT_EQ(udps.m_codec.overflowCount, 0) << d.why;
+        sink.Clear();
+    }
+}
+
+TEST_F(ReceiveThreads, AppTakesADatagramOfExactlyTwoHundredFiftySixBytes)
+{
+    Run(kAppThread, {Padded(kAnnounce, 256, 0x00)});
+    EXPECT_EQ(sink.Announces(), std::vector<Bytes>{kAnnounceMessage});
+}
+
+TEST_F(ReceiveThreads, AppDropsAMessageTooShortToNameADevice)
+{
+    Run(kAppThread, {{0x01, 0x11, 0x03}, {0x01, 0x11, 0x00, 0x14, 0x02, 0xA8, 0x03}, kAnnounce});
+    EXPECT_EQ(sink.Announces(), std::vector<Bytes>{kAnnounceMessage});
+}
+
+// The decoder's state carries over: a frame left open by one datagram is cut
+// off by the start byte of the next, which is lost; the one after decodes.
+TEST_F(ReceiveThreads, AppDecoderStateCarriesOverToTheNextDatagram)
+{
+    Run(kAppThread, {{0x01, 0x11, 0x00, 0x14}, kAnnounce, kOtherAnnounce});
+    EXPECT_EQ(sink.Announces(), std::vector<Bytes>{kOtherAnnounceMessage});
+    EXPECT_EQ(udps.m_codec.strayStartCount, 1);
+}
+
+TEST(ReceiveWithoutSink, DatagramsAreDropped)
+{
+    TransportFake fake;
+    ScopedFakeSys installed{fake};
+    UDPs udps(nullptr);
+    fake.Queue(Reply(104));
+    fake.RunThread(kBootThread);
+    fake.Queue({0x01, 0x11, 0x00, 0x14});  // left open, it would cut off the next frame
+    fake.RunThread(kAppThread);
+    EXPECT_EQ(udps.m_codec.decodeState, WAIT_START);
+    EXPECT_EQ(fake.recvFds.size(), 4u) << "each loop took its datagram and then ended";
+}
+
+}  // namespace
+}  // namespace orvel::test

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+// A ReplySink that copies what the receive threads hand it and lets a test
+// wait for it with a time limit.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "net/reply_sink.h"
+
+namespace orvel::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class RecordingSink : public ReplySink {
+public:
+    void OnConfigReply(const std::uint8_t* reply, int length) override { Add(&m_replies, reply, length); }
+    void OnAppAnnounce(const std::uint8_t* message, int length) override { Add(&m_announces, message, length); }
+
+    /// Waits until at least count replies (announcements) have come; false after timeout.
+    bool WaitReplies(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    {
+        return Wait(&m_replies, count, timeout);
+    }
+    bool WaitAnnounces(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    {
+        return Wait(&m_announces, count, timeout);
+    }
+    std::vector<Bytes> Replies() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_replies;
+    }
+    std::vector<Bytes> Announces() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_announces;
+    }
+
+    void Clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_replies.clear();
+        m_announces.clear();
+    }
+
+private:
+    void Add(std::vector<Bytes>* to, const std::uint8_t* data, int length)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            to->emplace_back(data, data + length);
+        }
+        m_changed.notify_all();
+    }
+    bool Wait(const std::vector<Bytes>* list, std::size_t count, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return list->size() >= count; });
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Bytes> m_replies;
+    std::vector<Bytes> m_announces;
+};
+
+}  // namespace orvel::test

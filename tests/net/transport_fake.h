@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// FakeSys with what the transport's tests look at besides sends and logs:
+// the binds and socket options, the started thread routines (run by the test
+// on its own thread, so nothing runs behind its back), scripted datagrams for
+// Recv, and a fault on the n-th call of a kind.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_sys.h"
+
+namespace orvel::test {
+
+class TransportFake : public FakeSys {
+public:
+    struct Bound {
+        int fd;
+        std::string address;
+        std::uint16_t port;
+    };
+    struct Option {
+        int fd;
+        int level;
+        int name;
+    };
+    struct Thread {
+        sys::ThreadRoutine routine;
+        void* arg;
+    };
+
+    TransportFake();
+
+    /// The n-th (from 1) call of `call` ("Socket", "Bind", "SetSockOpt",
+    /// "SendTo", "StartThread") fails with code.
+    void FailNth(const std::string& call, int n, int code);
+    /// Datagrams Recv hands out in order; Recv fails once they are gone.
+    void Queue(std::vector<std::uint8_t> datagram) { m_incoming.push_back(std::move(datagram)); }
+    /// Runs started routine `index` to its end on the calling thread.
+    void RunThread(std::size_t index);
+
+    int Bind(int fd, const sockaddr* address, socklen_t length) override;
+    int SetSockOpt(int fd, int level, int name, const void* value, socklen_t length) override;
+    ssize_t Recv(int fd, void* buffer, std::size_t length, int flags) override;
+    bool StartThread(sys::ThreadRoutine routine, void* arg, std::uint32_t* threadId) override;
+
+    std::vector<Bound> binds;
+    std::vector<Option> options;
+    std::vector<Thread> threads;
+    std::vector<int> recvFds;
+    std::vector<int> recvFlags;
+
+private:
+    std::map<std::string, int> m_calls;
+    std::map<std::string, std::pair<int, int>> m_faults;  // call -> (n, code)
+    std::deque<std::vector<std::uint8_t>> m_incoming;
+};
+
+}  // namespace orvel::test

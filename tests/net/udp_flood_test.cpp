@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: MIT
+// A search may bring thousands of replies at once. Ten bursts of 1,000
+// replies in a second overflow the default receive buffer (about 10-25 % were
+// lost); the transport's larger buffer must take them all. ORVEL_FLOOD_TICKS
+// sets the number of bursts for measuring (1: all 10,000 at once).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "host_network.h"
+#include "protocol/config_packet.h"
+#include "tests/support/udp_endpoint.h"
+
+namespace orvel::test {
+namespace {
+
+constexpr int kReplies = 10000;
+
+// Counts only: the window's sink queues and returns, so must this one.
+class CountingSink : public ReplySink {
+public:
+    void OnConfigReply(const std::uint8_t*, int length) override
+    {
+        if (length == CONFIG_PACKET_SIZE && ++m_count == kReplies) {
+            std::lock_guard lock(m_mutex);
+            m_done.notify_all();
+        }
+    }
+    void OnAppAnnounce(const std::uint8_t*, int) override {}
+    bool WaitAll(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_done.wait_for(lock, timeout, [&] { return m_count.load() >= kReplies; });
+    }
+    int Count() const { return m_count.load(); }
+
+private:
+    std::atomic<int> m_count{0};
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+};
+
+class UdpFlood : public HostNetwork {
+protected:
+    // Sends kReplies replies to the host in `ticks` even steps over about a
+    // second (one step: all at once) and says how many the sink got.
+    void Flood(int ticks)
+    {
+        static auto* const sinks = new std::vector<std::unique_ptr<CountingSink>>;
+        sinks->push_back(std::make_unique<CountingSink>());
+        CountingSink* sink = sinks->back().get();
+        MakeTransport(sink);
+        UdpEndpoint peer(lab, device, 0);
+        ASSERT_TRUE(peer.Ok()) << peer.Error();
+        ConfigPacket reply = MakeConfigRequest(OP_GET_CONFIG);
+        const Bytes bytes(reply.begin(), reply.end());
+
+        const auto start = std::chrono::steady_clock::now();
+        const auto step = std::chrono::microseconds(1000000 / ticks);
+        int sent = 0;
+        for (int tick = 0; tick < ticks; ++tick) {
+            std::this_thread::sleep_until(start + tick * step);
+            const int until = kReplies * (tick + 1) / ticks;
+            for (; sent < until; ++sent)
+                ASSERT_TRUE(peer.SendTo(kHostAddress, PORT_BOOT_HOST, bytes));
+        }
+        const auto sendTime = std::chrono::steady_clock::now() - start;
+        const bool all = sink->WaitAll(std::chrono::seconds(3));
+        UdpCounters counters;
+        ASSERT_TRUE(lab.ReadUdpCounters(host, &counters)) << lab.Error();
+        std::printf("%d replies in %d steps over %lld ms: %d received, %llu dropped for a full buffer\n", kReplies,
+                    ticks, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(sendTime).count()),
+                    sink->Count(), static_cast<unsigned long long>(counters.rcvbufErrors));
+        EXPECT_TRUE(all) << sink->Count() << " of " << kReplies << " received";
+        EXPECT_EQ(counters.rcvbufErrors, 0u);
+    }
+};
+
+TEST_F(UdpFlood, TenThousandRepliesWithinASecondAreAllTaken)
+{
+    const char* ticks = std::getenv("ORVEL_FLOOD_TICKS");
+    Flood(ticks != nullptr ? std::max(1, std::atoi(ticks)) : 10);
+}
+
+}  // namespace
+}  // namespace orvel::test
