@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "fake_devices.h"
-#include "fake_sys.h"
+#include "tests/support/fake_sys.h"
 
 namespace orvel::ctl {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_sys.h"
+#include "tests/support/fake_sys.h"
 #include "link.h"
 #include "reply_collector.h"
 

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+#include "orvel_lab.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/child_process.h"
+
+namespace orvel::ctl::test {
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+OrvelLab::~OrvelLab()
+{
+    for (const pid_t pid : std::vector<pid_t>(m_started))
+        Stop(pid);
+    if (m_simulator > 0)
+        m_lab.Stop(m_simulator);
+    if (m_hostFd >= 0)
+        ::close(m_hostFd);
+    if (!m_scratch.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_scratch, ignored);
+    }
+}
+
+bool OrvelLab::Start(const std::vector<std::string>& deviceCidrs, const std::vector<std::string>& simArgs,
+                     std::string* why)
+{
+    m_scratch = std::filesystem::temp_directory_path() / ("orvel_lab_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(m_scratch);
+    m_host = m_lab.AddNamespace("host");
+    m_device = m_lab.AddNamespace("rack");
+    if (m_host < 0 || m_device < 0 || !m_lab.Link(m_host, "h0", "10.77.1.1/24", m_device, "d0", "10.77.1.2/24")) {
+        *why = m_lab.Error();
+        return false;
+    }
+    for (const std::string& cidr : deviceCidrs)
+        if (!m_lab.AddAddress(m_device, "d0", cidr)) {
+            *why = m_lab.Error();
+            return false;
+        }
+    m_hostFd = ::open(m_lab.Path(m_host).c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_hostFd < 0) {
+        *why = "cannot open the host namespace";
+        return false;
+    }
+    std::vector<std::string> argv = {ORVEL_DEVSIM_BIN, "--iface", "d0", "--state", ScratchPath("sim.state"),
+                                     "--log", ScratchPath("sim.log")};
+    argv.insert(argv.end(), simArgs.begin(), simArgs.end());
+    m_simulator = m_lab.Spawn(m_device, argv);
+    if (m_simulator < 0) {
+        *why = m_lab.Error();
+        return false;
+    }
+    // The state file is written once both ports are bound.
+    for (int i = 0; i < 200; ++i) {
+        if (std::filesystem::exists(ScratchPath("sim.state")))
+            return true;
+        if (m_lab.Wait(m_simulator, 0) >= 0) {
+            *why = "orvel_devsim ended at start";
+            m_simulator = -1;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    *why = "orvel_devsim did not start within 2 s";
+    return false;
+}
+
+RunResult OrvelLab::RunInHost(const std::vector<std::string>& argv, int timeoutMs)
+{
+    RunResult result;
+    const std::string path = ScratchPath("run.out");
+    const int outFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string error;
+    const pid_t pid = orvel::test::StartInNamespace(m_hostFd, argv, outFd, &error);
+    ::close(outFd);
+    if (pid < 0) {
+        result.output = error;
+        return result;
+    }
+    result.status = orvel::test::WaitChild(pid, timeoutMs);
+    if (result.status < 0) {
+        ::kill(pid, SIGKILL);
+        orvel::test::WaitChild(pid, 1000);
+    }
+    result.output = ReadAll(path);
+    return result;
+}
+
+RunResult OrvelLab::Orvelctl(const std::vector<std::string>& args, int timeoutMs)
+{
+    std::vector<std::string> argv = {ORVELCTL_BIN};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunInHost(argv, timeoutMs);
+}
+
+pid_t OrvelLab::StartInHost(const std::vector<std::string>& argv, const std::string& outputPath)
+{
+    const int outFd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string error;
+    const pid_t pid = orvel::test::StartInNamespace(m_hostFd, argv, outFd, &error);
+    ::close(outFd);
+    if (pid > 0)
+        m_started.push_back(pid);
+    return pid;
+}
+
+void OrvelLab::Stop(pid_t pid)
+{
+    ::kill(pid, SIGTERM);
+    if (orvel::test::WaitChild(pid, 3000) < 0) {
+        ::kill(pid, SIGKILL);
+        orvel::test::WaitChild(pid, 1000);
+    }
+    std::erase(m_started, pid);
+}
+
+std::string OrvelLab::SimulatorState() const
+{
+    return ReadAll(ScratchPath("sim.state"));
+}
+
+std::string OrvelLab::SimulatorLog() const
+{
+    return ReadAll(ScratchPath("sim.log"));
+}
+
+std::string OrvelLab::ScratchPath(const std::string& name) const
+{
+    return m_scratch + "/" + name;
+}
+
+}  // namespace orvel::ctl::test

@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+// orvelctl against the device simulator in a private virtual network.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "orvel_lab.h"
+
+namespace orvel::ctl::test {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+class OrvelctlLab : public testing::Test {
+protected:
+    void Launch(const std::vector<std::string>& cidrs, const std::vector<std::string>& simArgs)
+    {
+        std::string why;
+        if (!lab.Start(cidrs, simArgs, &why))
+            FAIL() << "virtual lab: " << why;
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::printf("--- simulator log ---\n%s--- simulator state ---\n%s", lab.SimulatorLog().c_str(),
+                        lab.SimulatorState().c_str());
+    }
+
+    OrvelLab lab;
+};
+
+TEST_F(OrvelctlLab, DiscoverListsEveryDeviceOfBothModes)
+{
+    Launch({"10.77.1.20/24", "10.77.1.21/24", "10.77.1.100/24"},
+           {"--device", "ip=10.77.1.100/24,can=250", "--device", "ip=10.77.1.20/24,mac=02:aa:00:00:00:20",
+            "--device", "ip=10.77.1.21/24,mode=app"});
+    const RunResult table = lab.Orvelctl({"discover", "--timeout", "800"});
+    EXPECT_EQ(table.status, 0) << table.output;
+    EXPECT_EQ(table.output,
+              "ADDRESS      MODE         MAC                MASK           GATEWAY    CAN\n"
+              "10.77.1.20   settings     02:aa:00:00:00:20  255.255.255.0  10.77.1.1  500\n"
+              "10.77.1.21   application  -                  -              -          -\n"
+              "10.77.1.100  settings     02:00:0a:4d:01:64  255.255.255.0  10.77.1.1  250\n");
+
+    const RunResult json = lab.Orvelctl({"discover", "--json", "--timeout", "800"});
+    EXPECT_EQ(json.status, 0) << json.output;
+    EXPECT_TRUE(Contains(json.output, "\"address\": \"10.77.1.21\",\n    \"mode\": \"application\"\n")) << json.output;
+    EXPECT_TRUE(Contains(json.output, "\"can_speed_code\": 29")) << json.output;
+}
+
+struct SetCase {
+    std::vector<std::string> args;
+    const char* confirmed;  // with ignore-sets: the failure message instead
+    const char* stateLine;  // what the simulator holds afterwards
+};
+
+TEST_F(OrvelctlLab, EachSetIsConfirmedWhenTheDeviceChanges)
+{
+    Launch({"10.77.1.20/24"}, {"--device", "ip=10.77.1.20/24"});
+    const SetCase cases[] = {
+        {{"set-can", "10.77.1.20", "1000"}, "CAN speed changed to 1000: confirmed by the device\n",
+         "device0.can=1000\n"},
+        {{"set-mac", "10.77.1.20", "02:12:34:56:78:9a"}, "MAC changed to 02:12:34:56:78:9a: confirmed by the device\n",
+         "device0.mac=02:12:34:56:78:9a\n"},
+        {{"set-net", "10.77.1.20", "10.77.1.50", "255.255.255.0", "10.77.1.254"},
+         "IP changed to 10.77.1.50 (mask 255.255.255.0, gateway 10.77.1.254): confirmed by the device\n",
+         "device0.ip=10.77.1.50\n"},
+    };
+    for (const SetCase& c : cases) {
+        const RunResult run = lab.Orvelctl(c.args);
+        EXPECT_EQ(run.status, 0) << c.args[0] << ": " << run.output;
+        EXPECT_EQ(run.output, c.confirmed);
+        EXPECT_TRUE(Contains(lab.SimulatorState(), c.stateLine)) << c.stateLine;
+    }
+    const RunResult show = lab.Orvelctl({"show", "10.77.1.50", "--csv"});
+    EXPECT_EQ(show.status, 0) << show.output;
+    EXPECT_EQ(show.output,
+              "address,mode,mac,mask,gateway,can_speed\n"
+              "10.77.1.50,settings,02:12:34:56:78:9a,255.255.255.0,10.77.1.254,1000\n");
+}
+
+TEST_F(OrvelctlLab, EachSetFailsWithExitOneWhenTheDeviceIgnoresIt)
+{
+    Launch({"10.77.1.22/24"}, {"--device", "ip=10.77.1.22/24,ignore-sets"});
+    const SetCase cases[] = {
+        {{"set-can", "10.77.1.22", "100"},
+         "10.77.1.22 still reports CAN speed 500 after 1 s: the change did not take effect\n", "device0.can=500\n"},
+        {{"set-mac", "10.77.1.22", "02:12:34:56:78:9a"},
+         "10.77.1.22 still reports MAC 02:00:0a:4d:01:16 after 1 s: the change did not take effect\n",
+         "device0.mac=02:00:0a:4d:01:16\n"},
+        {{"set-net", "10.77.1.22", "10.77.1.60", "255.255.255.0", "10.77.1.1"},
+         "no answer from 10.77.1.60 within 1 s: the change did not take effect (10.77.1.22 still answers with its "
+         "old settings)\n",
+         "device0.ip=10.77.1.22\n"},
+    };
+    for (const SetCase& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--timeout", "1000"});
+        const RunResult run = lab.Orvelctl(args);
+        EXPECT_EQ(run.status, 1) << c.args[0] << ": " << run.output;
+        EXPECT_EQ(run.output, c.confirmed);
+        EXPECT_TRUE(Contains(lab.SimulatorState(), c.stateLine)) << c.stateLine;
+    }
+}
+
+TEST_F(OrvelctlLab, ModeSwitchesAreConfirmedAndAnAbsentDeviceGetsNothing)
+{
+    Launch({"10.77.1.21/24"}, {"--device", "ip=10.77.1.21/24,mode=app", "--to-settings-delay", "300"});
+    RunResult run = lab.Orvelctl({"to-settings", "10.77.1.21"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "10.77.1.21 switched to settings mode: confirmed by the device\n");
+    EXPECT_TRUE(Contains(lab.SimulatorState(), "device0.mode=settings\n"));
+
+    run = lab.Orvelctl({"to-settings", "10.77.1.21"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "10.77.1.21 is already in settings mode\n");
+
+    run = lab.Orvelctl({"to-app", "10.77.1.21"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "10.77.1.21 switched to application mode: confirmed by the device\n");
+    EXPECT_TRUE(Contains(lab.SimulatorState(), "device0.mode=app\n"));
+
+    run = lab.Orvelctl({"to-app", "10.77.1.99", "--timeout", "500"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, "no answer from 10.77.1.99 within 0.5 s: nothing was sent\n");
+}
+
+TEST_F(OrvelctlLab, BatchRunsEveryLineAndSumsUp)
+{
+    Launch({"10.77.1.20/24", "10.77.1.21/24"},
+           {"--device", "ip=10.77.1.20/24", "--device", "ip=10.77.1.21/24,mode=app", "--to-settings-delay", "0"});
+    const std::string path = lab.ScratchPath("plan.csv");
+    std::ofstream(path) << "command,address,value\n"
+                           "set-can,10.77.1.20,800\n"
+                           "to-settings,10.77.1.21\n"
+                           "set-can,10.77.1.21,100\n";
+    const RunResult run = lab.Orvelctl({"batch", path});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output,
+              "line 2: set-can 10.77.1.20 800\n"
+              "CAN speed changed to 800: confirmed by the device\n"
+              "line 3: to-settings 10.77.1.21\n"
+              "10.77.1.21 switched to settings mode: confirmed by the device\n"
+              "line 4: set-can 10.77.1.21 100\n"
+              "CAN speed changed to 100: confirmed by the device\n"
+              "batch: 3 of 3 commands done\n");
+}
+
+TEST_F(OrvelctlLab, ASecondInstanceInTheSameNamespaceCannotReceive)
+{
+    Launch({"10.77.1.20/24"}, {"--device", "ip=10.77.1.20/24"});
+    const pid_t first = lab.StartInHost({ORVELCTL_BIN, "discover", "--timeout", "3000"}, lab.ScratchPath("first"));
+    ASSERT_GT(first, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const RunResult second = lab.Orvelctl({"discover", "--timeout", "500"});
+    EXPECT_EQ(second.status, 3) << second.output;
+    EXPECT_TRUE(Contains(second.output, "cannot receive on UDP ports 50025 and 50027")) << second.output;
+    EXPECT_TRUE(Contains(second.output, "orvelctl: transport: Can't bind udp BOOT socket")) << second.output;
+    lab.Stop(first);
+}
+
+}  // namespace
+}  // namespace orvel::ctl::test
