@@ -15,7 +15,15 @@ namespace {
 class SkipEverything : public testing::Environment {
 public:
     explicit SkipEverything(std::string why) : m_why(std::move(why)) {}
-    void SetUp() override { GTEST_SKIP() << "socket tests skipped: " << m_why; }
+    void SetUp() override
+    {
+        // GoogleTest 1.12 reports the tests of a skipped environment as
+        // passed; this marker makes ctest (gtest_discover_tests' skip
+        // expression) count them as skipped.
+        std::printf("[  SKIPPED ] socket tests: %s\n", m_why.c_str());
+        std::fflush(stdout);
+        GTEST_SKIP() << "socket tests skipped: " << m_why;
+    }
 
 private:
     std::string m_why;
@@ -29,7 +37,6 @@ int main(int argc, char** argv)
     if (!GTEST_FLAG_GET(list_tests)) {
         std::string why;
         if (!orvel::test::EnterPrivateNetwork(&why)) {
-            std::fprintf(stderr, "socket tests skipped: %s\n", why.c_str());
             testing::AddGlobalTestEnvironment(new SkipEverything(why));
         }
     }
