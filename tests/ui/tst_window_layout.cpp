@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: MIT
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "platform/dialog/icon.h"
+#include "ui/dialog_template_102.h"
+#include "ui/resource_ids.h"
+#include "window_fixture.h"
+
+using namespace orvel::dialog;
+using orvel::test::WindowFixture;
+
+namespace {
+
+struct Placed {
+    int id;
+    ControlKind kind;
+    const char* text;
+    int x, y, width, height;
+};
+
+// Every control with an id, written down independently of the template.
+const Placed kExpected[] = {
+    {2, ControlKind::PushButton, "Завершение работы", 500, 249, 116, 14},
+    {3, ControlKind::PushButton, "Установить", 566, 55, 50, 14},
+    {4, ControlKind::PushButton, "Выбрать", 14, 142, 50, 14},
+    {5, ControlKind::PushButton, "Переключить", 315, 18, 54, 14},
+    {6, ControlKind::PushButton, "Установить", 566, 83, 50, 14},
+    {7, ControlKind::PushButton, "Установить", 566, 112, 50, 14},
+    {8, ControlKind::PushButton, "Установить", 566, 141, 50, 14},
+    {9, ControlKind::PushButton, "Установить", 566, 171, 50, 14},
+    {10, ControlKind::PushButton, "Поиск устройств", 14, 23, 115, 14},
+    {1001, ControlKind::ListBox, "", 14, 39, 115, 100},
+    {1002, ControlKind::Edit, "", 412, 56, 18, 12},
+    {1006, ControlKind::Edit, "", 437, 56, 18, 12},
+    {1009, ControlKind::Edit, "", 462, 56, 18, 12},
+    {1010, ControlKind::Edit, "", 487, 56, 18, 12},
+    {1011, ControlKind::Edit, "", 512, 56, 18, 12},
+    {1012, ControlKind::Edit, "", 537, 56, 18, 12},
+    {1013, ControlKind::Edit, "", 423, 84, 22, 12},
+    {1014, ControlKind::Edit, "", 460, 84, 22, 12},
+    {1015, ControlKind::Edit, "", 497, 84, 22, 12},
+    {1016, ControlKind::Edit, "", 534, 84, 22, 12},
+    {1017, ControlKind::Edit, "", 423, 113, 22, 12},
+    {1018, ControlKind::Edit, "", 460, 113, 22, 12},
+    {1019, ControlKind::Edit, "", 497, 113, 22, 12},
+    {1020, ControlKind::Edit, "", 534, 113, 22, 12},
+    {1021, ControlKind::Edit, "", 424, 142, 22, 12},
+    {1022, ControlKind::Edit, "", 461, 142, 22, 12},
+    {1023, ControlKind::Edit, "", 498, 142, 22, 12},
+    {1024, ControlKind::Edit, "", 535, 142, 22, 12},
+    {1026, ControlKind::Edit, "", 423, 172, 30, 12},
+    {1003, ControlKind::Display, "", 219, 58, 84, 13},
+    {1004, ControlKind::Display, "", 219, 19, 84, 13},
+    {1005, ControlKind::Display, "", 219, 84, 84, 13},
+    {1007, ControlKind::Display, "", 219, 113, 84, 13},
+    {1008, ControlKind::Display, "", 219, 142, 84, 13},
+    {1025, ControlKind::Display, "", 219, 171, 84, 13},
+    {1028, ControlKind::Display, "", 34, 207, 438, 56},
+    {1029, ControlKind::Display, "", 501, 207, 115, 38},
+    {1027, ControlKind::Progress, "", 381, 20, 232, 10},
+};
+
+// The labels, by text and place.
+const Placed kLabels[] = {
+    {ID_STATIC, ControlKind::Label, "Список устройств:", 12, 7, 96, 10},
+    {ID_STATIC, ControlKind::Label, "Режим работы:", 159, 19, 69, 10},
+    {ID_STATIC, ControlKind::Label, "MAC адрес:", 159, 57, 51, 10},
+    {ID_STATIC, ControlKind::Label, "MAC адрес для установки:", 309, 57, 93, 10},
+    {ID_STATIC, ControlKind::Label, "IP адрес:", 159, 84, 51, 10},
+    {ID_STATIC, ControlKind::Label, "IP адрес для установки:", 309, 84, 97, 10},
+    {ID_STATIC, ControlKind::Label, "Маска подсети:", 159, 113, 67, 10},
+    {ID_STATIC, ControlKind::Label, "Маска подсети для установки:", 309, 113, 108, 10},
+    {ID_STATIC, ControlKind::Label, "IP адрес шлюза:", 159, 142, 69, 10},
+    {ID_STATIC, ControlKind::Label, "IP адрес шлюза для установки:", 309, 142, 108, 10},
+    {ID_STATIC, ControlKind::Label, "Скорость шины CAN:", 160, 168, 69, 15},
+    {ID_STATIC, ControlKind::Label, "Скорость шины CAN для установки:", 309, 170, 100, 16},
+    {ID_STATIC, ControlKind::Label, "ИНФО:", 10, 206, 27, 22},
+    {ID_STATIC, ControlKind::Label, ":", 432, 57, 8, 10},
+    {ID_STATIC, ControlKind::Label, ":", 457, 57, 8, 10},
+    {ID_STATIC, ControlKind::Label, ":", 482, 57, 8, 10},
+    {ID_STATIC, ControlKind::Label, ":", 507, 57, 8, 10},
+    {ID_STATIC, ControlKind::Label, ":", 532, 57, 8, 10},
+    {ID_STATIC, ControlKind::Label, ".", 451, 88, 8, 10},
+    {ID_STATIC, ControlKind::Label, ".", 489, 88, 8, 10},
+    {ID_STATIC, ControlKind::Label, ".", 526, 88, 8, 10},
+    {ID_STATIC, ControlKind::Label, ".", 451, 117, 8, 10},
+    {ID_STATIC, ControlKind::Label, ".", 489, 117, 8, 10},
+    {ID_STATIC, ControlKind::Label, ".", 526, 116, 8, 10},
+    {ID_STATIC, ControlKind::Label, ".", 452, 146, 8, 10},
+    {ID_STATIC, ControlKind::Label, ".", 490, 146, 8, 10},
+    {ID_STATIC, ControlKind::Label, ".", 527, 145, 8, 10},
+};
+
+const int kTabOrder[] = {2,    1001, 1002, 3,    4,    5,    1006, 1009, 1010, 1011, 1012, 1013, 1014, 1015, 1016,
+                         6,    1017, 1018, 1019, 1020, 7,    1021, 1022, 1023, 1024, 8,    1026, 9,    10};
+
+ControlKind KindOf(const QWidget* widget)
+{
+    if (qobject_cast<const QPushButton*>(widget) != nullptr)
+        return ControlKind::PushButton;
+    if (qobject_cast<const QLineEdit*>(widget) != nullptr)
+        return ControlKind::Edit;
+    if (qobject_cast<const QListWidget*>(widget) != nullptr)
+        return ControlKind::ListBox;
+    if (qobject_cast<const QProgressBar*>(widget) != nullptr)
+        return ControlKind::Progress;
+    const auto* label = qobject_cast<const QLabel*>(widget);
+    return label != nullptr && label->frameShape() != QFrame::NoFrame ? ControlKind::Display : ControlKind::Label;
+}
+
+QString TextOf(const QWidget* widget)
+{
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return edit->text();
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    return QString();
+}
+
+}  // namespace
+
+class TestWindowLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_window = m_fixture.Start(); }
+    void cleanup() { m_fixture.Stop(); }
+
+    void testWindowFrame()
+    {
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Orvel конфигуратор"));
+        const DialogUnits& units = m_window->Units();
+        QCOMPARE(m_window->size(), QSize(units.ToPixelsX(623), units.ToPixelsY(270)));
+        QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+        QVERIFY(!m_window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!m_window->windowFlags().testFlag(Qt::WindowSystemMenuHint));
+        QCOMPARE(kOrvelConfigTemplate.id, 102);
+        QCOMPARE(kOrvelConfigTemplate.controls.size(), std::size_t{65});
+    }
+
+    void testEveryControlWithAnIdInPlace()
+    {
+        const DialogUnits& units = m_window->Units();
+        for (const Placed& expected : kExpected) {
+            const QWidget* widget = m_window->GetDlgItem(expected.id);
+            QVERIFY2(widget != nullptr, qPrintable(QString::number(expected.id)));
+            QCOMPARE(KindOf(widget), expected.kind);
+            if (expected.kind == ControlKind::PushButton)
+                QCOMPARE(TextOf(widget), QString::fromUtf8(expected.text));
+            QCOMPARE(units.ToDialogUnits(widget->geometry()),
+                     QRect(expected.x, expected.y, expected.width, expected.height));
+            QVERIFY(widget->isVisibleTo(m_window));
+            QVERIFY(widget->isEnabled());
+        }
+    }
+
+    void testLabelsByTextAndPlace()
+    {
+        const DialogUnits& units = m_window->Units();
+        QList<QLabel*> labels;
+        for (QLabel* label : m_window->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (KindOf(label) == ControlKind::Label)
+                labels << label;
+        }
+        QCOMPARE(labels.size(), static_cast<qsizetype>(std::size(kLabels)));
+        for (const Placed& expected : kLabels) {
+            const QRect place(expected.x, expected.y, expected.width, expected.height);
+            const auto match = std::find_if(labels.cbegin(), labels.cend(), [&](const QLabel* label) {
+                return label->text() == QString::fromUtf8(expected.text) &&
+                       units.ToDialogUnits(label->geometry()) == place;
+            });
+            QVERIFY2(match != labels.cend(), expected.text);
+        }
+        // 9 buttons, 27 labels, 8 displays, 19 edits, the list and the progress bar.
+        QCOMPARE(m_window->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly).size(), 9);
+        QCOMPARE(m_window->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly).size(), 19);
+        QCOMPARE(m_window->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).size(), 27 + 8);
+    }
+
+    void testBuiltAsTheTemplateSays()
+    {
+        // Widgets in template order, each matching its row.
+        const QObjectList children = m_window->children();
+        QList<QWidget*> widgets;
+        for (QObject* child : children) {
+            if (auto* widget = qobject_cast<QWidget*>(child); widget != nullptr && !widget->isWindow())
+                widgets << widget;
+        }
+        QCOMPARE(widgets.size(), 65);
+        const DialogUnits& units = m_window->Units();
+        for (int i = 0; i < 65; ++i) {
+            const ControlTemplate& row = kOrvelConfigTemplate.controls[static_cast<std::size_t>(i)];
+            QWidget* widget = widgets[i];
+            QCOMPARE(widget->objectName(), ControlObjectName(row.id, i));
+            QCOMPARE(KindOf(widget), row.kind);
+            QCOMPARE(units.ToDialogUnits(widget->geometry()), QRect(row.x, row.y, row.width, row.height));
+            QCOMPARE(widget->focusPolicy() != Qt::NoFocus, (row.style & STYLE_TABSTOP) != 0);
+            if (row.kind == ControlKind::Label || row.kind == ControlKind::PushButton)
+                QCOMPARE(TextOf(widget), QString::fromUtf8(row.text));
+        }
+    }
+
+    void testTabOrderAndFirstFocus()
+    {
+        QWidget* first = m_window->GetDlgItem(IDCANCEL);
+        QCOMPARE(m_window->focusWidget(), first);
+        QStringList order;
+        QWidget* widget = first;
+        do {
+            if ((widget->focusPolicy() & Qt::TabFocus) != 0)
+                order << widget->objectName();
+            widget = widget->nextInFocusChain();
+        } while (widget != first);
+        QStringList expected;
+        for (int id : kTabOrder)
+            expected << ControlObjectName(id, 0);
+        QCOMPARE(order, expected);
+    }
+
+    void testNoPlaceholderVisibleAfterInit()
+    {
+        for (const Placed& expected : kExpected) {
+            if (expected.kind == ControlKind::Display || expected.kind == ControlKind::Edit)
+                QVERIFY2(m_fixture.Text(expected.id).isEmpty(), qPrintable(QString::number(expected.id)));
+        }
+        const auto* progress = qobject_cast<QProgressBar*>(m_window->GetDlgItem(IDC_PROGRESS));
+        QVERIFY(!progress->isTextVisible());
+        QCOMPARE(progress->minimum(), 0);
+        QCOMPARE(progress->maximum(), 100);
+    }
+
+    void testEscapeAndButtonTwoEndTheRun_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("Завершение работы") << false;
+    }
+    void testEscapeAndButtonTwoEndTheRun()
+    {
+        QFETCH(bool, byEscape);
+        COrvel_configDlg& window = *m_window;
+        QTimer::singleShot(0, &window, [&] {
+            QVERIFY(window.isVisible());
+            QCOMPARE(g_pDlg, &window);
+            if (byEscape)
+                QTest::keyClick(window.focusWidget(), Qt::Key_Escape);
+            else
+                QTest::keyClick(window.GetDlgItem(IDCANCEL), Qt::Key_Space);  // the first focus
+        });
+        QCOMPARE(window.DoModal(), IDCANCEL);
+        QVERIFY(g_pDlg == nullptr);  // cleared as the run ends
+    }
+
+    void testIcon()
+    {
+        const QIcon icon = LoadIcon(IDR_MAINFRAME);
+        QList<QSize> sizes = icon.availableSizes();
+        std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+        QCOMPARE(sizes, (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
+        QCOMPARE(m_window->OnQueryDragIcon().cacheKey(), m_window->m_hIcon.cacheKey());
+        QVERIFY(!m_window->windowIcon().isNull());
+    }
+
+private:
+    WindowFixture m_fixture;
+    COrvel_configDlg* m_window = nullptr;
+};
+
+QTEST_MAIN(TestWindowLayout)
+#include "tst_window_layout.moc"

@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: MIT
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/orvel_config_app.h"
+#include "platform/dialog/data_exchange.h"
+#include "platform/sys/sys.h"
+#include "ui/resource_ids.h"
+#include "window_fixture.h"
+
+using namespace orvel::dialog;
+using orvel::test::MakeReply;
+using orvel::test::ReplyFields;
+using orvel::test::WindowFixture;
+
+namespace {
+
+const QString kFirstInfo = QStringLiteral(
+    "Выполните поиск устройств нажав на кнопку 'Поиск устройств'. \nДалее выберете устройство и подключитесь к "
+    "нему нажав кнопку 'Выбрать'");
+
+// A Sys whose socket start-up fails from its failFrom-th call on.
+class StartupSys : public orvel::sys::Sys {
+public:
+    explicit StartupSys(int failFrom) : m_failFrom(failFrom) {}
+    bool SocketStartup() override { return ++calls < m_failFrom; }
+    int calls = 0;
+
+private:
+    int m_failFrom;
+};
+
+// Counts ticks and pushes.
+class CountingWindow : public COrvel_configDlg {
+public:
+    void OnTimer(UINT_PTR id) override
+    {
+        COrvel_configDlg::OnTimer(id);
+        ++ticks;
+    }
+    int ticks = 0;
+    int pushes = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        if (!pDX->m_bSaveAndValidate)
+            ++pushes;
+        COrvel_configDlg::DoDataExchange(pDX);
+    }
+};
+
+}  // namespace
+
+class TestWindowStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        m_fixture.Stop();
+        orvel::sys::SetCurrent(nullptr);
+    }
+
+    void testEmptyDisplaysFirstThenTheFirstTick()
+    {
+        auto* window = m_fixture.Start<CountingWindow>();
+        QCOMPARE(g_pDlg, window);
+        QCOMPARE(m_fixture.transportsMade, 1);
+        QCOMPARE(window->m_nTimer, UINT_PTR{1});
+        QCOMPARE(window->m_strMode, QStringLiteral("Отключен"));
+        QCOMPARE(window->m_strInfo, kFirstInfo);
+        QVERIFY(window->m_bRefreshPending);
+        QCOMPARE(window->pushes, 1);  // the base initialisation's push only
+        QCOMPARE(m_fixture.Text(IDC_STATIC_MODE), QString());
+        QCOMPARE(m_fixture.Text(IDC_STATIC_INFO), QString());
+        QCOMPARE(window->m_progress.GetPos(), 0);
+        QVERIFY(m_fixture.boxes.empty());
+
+        QTRY_COMPARE_WITH_TIMEOUT(window->ticks, 1, 3000);
+        QCOMPARE(m_fixture.Text(IDC_STATIC_MODE), QStringLiteral("Отключен"));
+        QCOMPARE(m_fixture.Text(IDC_STATIC_INFO), kFirstInfo);
+        QVERIFY(!window->m_bRefreshPending);
+    }
+
+    void testManyRepliesGiveOnePushAndQuietTicksNone()
+    {
+        auto* window = m_fixture.Start<CountingWindow>();
+        QTRY_COMPARE_WITH_TIMEOUT(window->ticks, 1, 3000);
+        const int pushesAfterFirstTick = window->pushes;
+
+        ReplyFields fields;
+        for (int i = 0; i < 50; ++i) {
+            fields.ip = {10, 1, 0, static_cast<std::uint8_t>(i)};
+            const auto reply = MakeReply(fields);
+            window->OnConfigReply(reply.data(), static_cast<int>(reply.size()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(window->ticks, 2, 3000);
+        QCOMPARE(window->pushes, pushesAfterFirstTick + 1);
+        QCOMPARE(window->m_listDevices.GetCount(), 50);
+        QCOMPARE(m_fixture.Text(IDC_STATIC_IP), QStringLiteral("10.1.0.49"));
+
+        // Nothing arrives: the flag stays down and typed text stays.
+        auto* edit = qobject_cast<QLineEdit*>(window->GetDlgItem(IDC_EDIT_MASK[2]));
+        edit->setText(QStringLiteral("12"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->ticks, 3, 3000);
+        QCOMPARE(window->pushes, pushesAfterFirstTick + 1);
+        QCOMPARE(edit->text(), QStringLiteral("12"));
+    }
+
+    void testWindowSocketStartupFailure()
+    {
+        StartupSys failing(1);
+        orvel::sys::SetCurrent(&failing);
+        auto* window = m_fixture.Start();
+        QCOMPARE(m_fixture.boxes.size(), std::size_t{1});
+        QCOMPARE(m_fixture.boxes[0].text, QStringLiteral("Can't init WinSock by func WSAStartup"));
+        QCOMPARE(m_fixture.boxes[0].caption, AppName());
+        QCOMPARE(m_fixture.boxes[0].icon, MessageIcon::None);
+        QCOMPARE(g_pDlg, window);
+        QCOMPARE(m_fixture.transportsMade, 0);
+        QVERIFY(g_pUdp == nullptr);
+        QCOMPARE(window->m_nTimer, UINT_PTR{0});
+        QVERIFY(window->m_strMode.isEmpty());
+        QVERIFY(window->m_strInfo.isEmpty());
+        QVERIFY(!window->m_bRefreshPending);
+        QCOMPARE(window->focusWidget(), window->GetDlgItem(IDCANCEL));
+    }
+
+    void testApplicationSocketStartupFailure()
+    {
+        StartupSys failing(1);
+        orvel::sys::SetCurrent(&failing);
+        std::vector<MessageBoxCall> boxes;
+        SetMessageBoxHook([&](const MessageBoxCall& call) {
+            boxes.push_back(call);
+            return IDOK;
+        });
+        QCOMPARE(theApp.InitInstance(), FALSE);
+        SetMessageBoxHook(nullptr);
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QCOMPARE(boxes[0].text, QStringLiteral("Windows sockets initialization failed."));
+        QCOMPARE(boxes[0].icon, MessageIcon::Warning);
+        QCOMPARE(boxes[0].caption, AppName());
+        QCOMPARE(failing.calls, 1);
+        QVERIFY(g_pDlg == nullptr);  // no window was made
+    }
+
+    void testApplicationRunsTheWindowModally()
+    {
+        COrvel_configDlg::SetTransportFactory([](orvel::ReplySink*) -> orvel::UDPs* { return nullptr; });
+        StartupSys working(100);
+        orvel::sys::SetCurrent(&working);
+        bool seen = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(window != nullptr);
+            QCOMPARE(static_cast<QDialog*>(g_pDlg), window);
+            QVERIFY(window->isVisible());
+            seen = true;
+            window->reject();
+        });
+        QCOMPARE(theApp.InitInstance(), FALSE);
+        QVERIFY(seen);
+        QCOMPARE(working.calls, 2);  // the application's and the window's start-up
+        QCOMPARE(theApp.RegistryKey(), QStringLiteral("Local AppWizard-Generated Applications"));
+        QVERIFY(g_pDlg == nullptr);
+    }
+
+private:
+    WindowFixture m_fixture;
+};
+
+QTEST_MAIN(TestWindowStartup)
+#include "tst_window_startup.moc"
