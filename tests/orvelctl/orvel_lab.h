@@ -40,6 +40,8 @@ public:
     /// The simulator's state dump: "device0.ip=10.77.1.20" lines.
     std::string SimulatorState() const;
     std::string SimulatorLog() const;
+    orvel::test::NetnsLab& Lab() { return m_lab; }
+    int HostNamespace() const { return m_host; }
     /// A fresh path in this lab's scratch folder.
     std::string ScratchPath(const std::string& name) const;
 
