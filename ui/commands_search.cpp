@@ -22,8 +22,8 @@ void COrvel_configDlg::OnSearch()
 {
     if (g_pUdp == nullptr)
         return;
-    while (m_listDevices.GetCount() > 0)
-        m_listDevices.DeleteString(0);
+    for (int i = m_listDevices.GetCount() - 1; i >= 0; --i)
+        m_listDevices.DeleteString(i);
 
     g_pUdp->SendBroadcastRequest(orvel::MakeConfigRequest(orvel::OP_GET_CONFIG));
     const orvel::AppDiscoverMessage discover = orvel::MakeAppDiscover();

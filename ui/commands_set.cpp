@@ -31,7 +31,7 @@ void BeginSetting(COrvel_configDlg& dlg)
     dlg.UpdateData(TRUE);
 }
 
-void SendTo(const QString& address, const orvel::ConfigPacket& packet)
+void Request(const QString& address, const orvel::ConfigPacket& packet)
 {
     g_pUdp->SendRequest(orvel::AddressText(address.toStdString()).c_str(), packet);
 }
@@ -52,9 +52,9 @@ void COrvel_configDlg::OnSetMac()
     if (g_pUdp == nullptr)
         return;
     BeginSetting(*this);
-    SendTo(m_strIp, orvel::MakeSetMacRequest(Converted(m_strNewMac, orvel::MacByte)));
+    Request(m_strIp, orvel::MakeSetMacRequest(Converted(m_strNewMac, orvel::MacByte)));
     CommitAndRediscover();
-    SendTo(m_strIp, orvel::MakeConfigRequest(orvel::OP_GET_CONFIG));
+    Request(m_strIp, orvel::MakeConfigRequest(orvel::OP_GET_CONFIG));
 }
 
 void COrvel_configDlg::OnSetNet()
@@ -77,7 +77,7 @@ void COrvel_configDlg::OnSetNet()
     char newIp[orvel::ADDRESS_TEXT_SIZE];
     orvel::JoinDottedText(pieces, newIp);
 
-    SendTo(m_strIp, request);
+    Request(m_strIp, request);
     CommitAndRediscover();
     g_pUdp->SendRequest(newIp, orvel::MakeConfigRequest(orvel::OP_GET_CONFIG));
 }
@@ -93,9 +93,9 @@ void COrvel_configDlg::OnSetCanSpeed()
                    Caption(), MB_OK);
         return;
     }
-    SendTo(m_strIp, orvel::MakeSetCanSpeedRequest(*code));
+    Request(m_strIp, orvel::MakeSetCanSpeedRequest(*code));
     CommitAndRediscover();
-    SendTo(m_strIp, orvel::MakeConfigRequest(orvel::OP_GET_CONFIG));
+    Request(m_strIp, orvel::MakeConfigRequest(orvel::OP_GET_CONFIG));
 }
 
 void COrvel_configDlg::CommitAndRediscover()
@@ -104,7 +104,7 @@ void COrvel_configDlg::CommitAndRediscover()
         return;
     orvel::sys::Sys& os = orvel::sys::Current();
     os.Sleep(1000);
-    SendTo(m_strIp, orvel::MakeConfigRequest(orvel::OP_COMMIT));
+    Request(m_strIp, orvel::MakeConfigRequest(orvel::OP_COMMIT));
     os.Sleep(1000);
 
     // The device may come back with a new MAC or address: drop the stale
@@ -116,7 +116,7 @@ void COrvel_configDlg::CommitAndRediscover()
     }
     os.Sleep(1000);
     UpdateData(TRUE);
-    SendTo(m_strIp, orvel::MakeConfigRequest(orvel::OP_COMMIT));
+    Request(m_strIp, orvel::MakeConfigRequest(orvel::OP_COMMIT));
     for (int i = 0; i < kSteps; ++i) {
         m_progress.SetPos(i * 100 / kSteps);
         UpdateData(FALSE);
