@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <set>
 
 #include "ipv4.h"
@@ -176,8 +178,12 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
             ignoreSets = true;
             continue;
         }
+        static constexpr std::string_view VALUED[] = {"--device",  "--iface",     "--to-app-delay", "--to-settings-delay",
+                                                      "--many",    "--many-base", "--log",          "--state"};
+        if (std::find(std::begin(VALUED), std::end(VALUED), arg) == std::end(VALUED))
+            return fail(arg.starts_with("-") ? "unknown option (see --help)" : "unexpected argument");
         if (i + 1 >= args.size())
-            return fail(arg.starts_with("--") ? "needs a value (or is unknown; see --help)" : "unexpected argument");
+            return fail("needs a value");
         const std::string_view value = args[++i];
         if (arg == "--device") {
             std::string error;
@@ -216,7 +222,7 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
             options.statePath = value;
         }
         else {
-            return fail("unknown option (see --help)");
+            return fail("unknown option (see --help)");  // listed in VALUED but not handled
         }
     }
     if (options.devices.empty() && options.crowd.count == 0)
