@@ -59,7 +59,8 @@ ssize_t TransportFake::Recv(int fd, void* buffer, std::size_t length, int flags)
     m_incoming.pop_front();
     // Like the kernel: the buffer takes what fits, MSG_TRUNC reports the whole.
     const std::size_t copied = std::min(length, datagram.size());
-    std::memcpy(buffer, datagram.data(), copied);
+    if (copied > 0)
+        std::memcpy(buffer, datagram.data(), copied);
     return static_cast<ssize_t>((flags & MSG_TRUNC) != 0 ? datagram.size() : copied);
 }
 

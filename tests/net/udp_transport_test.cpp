@@ -124,20 +124,27 @@ TEST_F(UdpTransport, MalformedDatagramsAreDroppedAndTheNextValidOneDelivered)
     Bytes longAnnounce{0x01, 0x11, 0x00};
     longAnnounce.resize(300, 0x20);  // its end byte would lie past the buffer
     const std::vector<Bytes> bootJunk{Bytes(23, OP_GET_CONFIG), longReply, {}, Bytes(104, OP_PRESENCE), {0x42}};
-    const std::vector<Bytes> appJunk{{0x01}, longAnnounce, {}, {0x01, 0x10, 0x00, 0x03}, {0x01, 0x11, 0x03}, {0x7F}};
-    for (const Bytes& junk : bootJunk)
-        ASSERT_TRUE(peer.SendTo(kHostAddress, PORT_BOOT_HOST, junk));
-    for (const Bytes& junk : appJunk)
-        ASSERT_TRUE(peer.SendTo(kHostAddress, PORT_APP_HOST, junk));
-    ASSERT_TRUE(peer.SendTo(kHostAddress, PORT_BOOT_HOST, Reply(30)));
-    ASSERT_TRUE(peer.SendTo(kHostAddress, PORT_APP_HOST, kAnnounce));
+    // {0x01} right behind {0x01, 0x11, 0x03}: the buffer still holds 0x11 in byte 1.
+    const std::vector<Bytes> appJunk{longAnnounce, {0x01, 0x11, 0x03}, {0x01}, {}, {0x01, 0x10, 0x00, 0x03}, {0x7F}};
 
-    // One socket keeps the order, so once the valid ones are in, the junk
-    // before them has been seen.
-    ASSERT_TRUE(sink->WaitReplies(1));
-    ASSERT_TRUE(sink->WaitAnnounces(1));
-    EXPECT_EQ(sink->Replies(), std::vector<Bytes>{Reply(30)});
-    EXPECT_EQ(sink->Announces(), std::vector<Bytes>{kAnnounceMessage});
+    // Each junk datagram is followed by a valid one; one socket keeps the
+    // order, so when the valid one is in, the junk before it has been seen.
+    std::vector<Bytes> replies;
+    for (const Bytes& junk : bootJunk) {
+        ASSERT_TRUE(peer.SendTo(kHostAddress, PORT_BOOT_HOST, junk));
+        ASSERT_TRUE(peer.SendTo(kHostAddress, PORT_BOOT_HOST, Reply(30)));
+        replies.push_back(Reply(30));
+        ASSERT_TRUE(sink->WaitReplies(replies.size())) << "after junk of " << junk.size() << " bytes";
+    }
+    std::vector<Bytes> announces;
+    for (const Bytes& junk : appJunk) {
+        ASSERT_TRUE(peer.SendTo(kHostAddress, PORT_APP_HOST, junk));
+        ASSERT_TRUE(peer.SendTo(kHostAddress, PORT_APP_HOST, kAnnounce));
+        announces.push_back(kAnnounceMessage);
+        ASSERT_TRUE(sink->WaitAnnounces(announces.size())) << "after junk of " << junk.size() << " bytes";
+    }
+    EXPECT_EQ(sink->Replies(), replies);
+    EXPECT_EQ(sink->Announces(), announces);
 }
 
 TEST_F(UdpTransport, SecondTransportCannotBindButStillSends)
