@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: MIT
+// The hand-over from the receive threads to the window's thread.
+#include <latch>
+#include <random>
+#include <thread>
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSet>
+#include <QtTest>
+
+#include "window_fixture.h"
+
+using namespace orvel::dialog;
+using orvel::test::Announce;
+using orvel::test::MakeAnnounce;
+using orvel::test::MakeReply;
+using orvel::test::Quad;
+using orvel::test::Reply;
+using orvel::test::ReplyFields;
+using orvel::test::WindowFixture;
+
+namespace {
+
+Quad Numbered(int i)
+{
+    return {10, static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
+}
+
+void Deliver(COrvel_configDlg& sink, const Reply& reply)
+{
+    sink.OnConfigReply(reply.data(), static_cast<int>(reply.size()));
+}
+
+void Deliver(COrvel_configDlg& sink, const Announce& announce)
+{
+    sink.OnAppAnnounce(announce.data(), static_cast<int>(announce.size()));
+}
+
+QStringList LinesOf(const COrvel_configDlg& window)
+{
+    QStringList lines;
+    for (int i = 0; i < window.m_listDevices.GetCount(); ++i) {
+        QString line;
+        window.m_listDevices.GetText(i, line);
+        lines << line;
+    }
+    return lines;
+}
+
+// Everything the renderings may change, for comparing two windows.
+QStringList StateOf(const COrvel_configDlg& w)
+{
+    QStringList state = LinesOf(w);
+    state << QStringLiteral("--members--") << w.m_strMac << w.m_strMode << w.m_strIp << w.m_strMask << w.m_strGateway
+          << w.m_strCanSpeed << w.m_strNewCanSpeed << w.m_strInfo << w.m_strSelected << w.m_strDebugInfo
+          << (w.m_bRefreshPending ? QStringLiteral("pending") : QStringLiteral("quiet"));
+    for (const QString* group : {w.m_strNewIp, w.m_strNewMask, w.m_strNewGateway})
+        for (int i = 0; i < 4; ++i)
+            state << group[i];
+    for (const QString& mac : w.m_strNewMac)
+        state << mac;
+    return state;
+}
+
+void ResetState(COrvel_configDlg& w)
+{
+    while (w.m_listDevices.GetCount() > 0)
+        w.m_listDevices.DeleteString(0);
+    for (QString* text : {&w.m_strMac, &w.m_strMode, &w.m_strIp, &w.m_strMask, &w.m_strGateway, &w.m_strCanSpeed,
+                          &w.m_strNewCanSpeed, &w.m_strInfo})
+        *text = QStringLiteral("initial");
+    for (QString* group : {w.m_strNewIp, w.m_strNewMask, w.m_strNewGateway})
+        for (int i = 0; i < 4; ++i)
+            group[i] = QStringLiteral("initial");
+    for (QString& mac : w.m_strNewMac)
+        mac = QStringLiteral("initial");
+    w.m_bRefreshPending = false;
+}
+
+}  // namespace
+
+class TestHandover : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_window = m_fixture.Start(); }
+    void cleanup()
+    {
+        QCoreApplication::processEvents();  // queued wake-ups that are still due
+        m_fixture.Stop();
+    }
+
+    void testTwoThreadsGiveEachAddressOneLine()
+    {
+        constexpr int kEach = 3000;
+        std::latch start(2);
+        std::thread apps([&] {
+            start.arrive_and_wait();
+            for (int i = 0; i < kEach; ++i)
+                Deliver(*m_window, MakeAnnounce(Numbered(i)));
+        });
+        std::thread boots([&] {
+            start.arrive_and_wait();
+            for (int i = kEach / 2; i < kEach / 2 + kEach; ++i)
+                Deliver(*m_window, MakeReply(ReplyFields{Numbered(i)}));
+        });
+        apps.join();
+        boots.join();
+        constexpr int kDistinct = kEach / 2 + kEach;
+        QTRY_COMPARE(m_window->m_listDevices.GetCount(), kDistinct);
+        const QStringList lines = LinesOf(*m_window);
+        QSet<QString> addresses;
+        for (const QString& line : lines)
+            addresses.insert(line.chopped(12));
+        QCOMPARE(addresses.size(), kDistinct);
+        // Addresses only one thread saw carry that thread's suffix.
+        QVERIFY(lines.contains(QStringLiteral("10.0.0.0  Приложение")));
+        QVERIFY(lines.contains(QStringLiteral("10.0.17.48  Настройка ")));  // 4400
+    }
+
+    void testNothingRendersWhileTheWindowThreadIsBusy()
+    {
+        // The window's thread blocks as a command does; the receive thread
+        // must finish delivering without ever waiting for it.
+        const int before = m_window->m_listDevices.GetCount();
+        std::thread receiver([&] {
+            for (int i = 0; i < 100; ++i)
+                Deliver(*m_window, MakeReply(ReplyFields{Numbered(i)}));
+            Deliver(*m_window, MakeAnnounce(Numbered(500)));
+        });
+        receiver.join();  // no event is processed meanwhile
+        QCOMPARE(m_window->m_listDevices.GetCount(), before);
+        QVERIFY(m_window->m_strIp.isEmpty());
+        QCOMPARE(m_window->m_strMode, QStringLiteral("Отключен"));
+
+        QTRY_COMPARE(m_window->m_listDevices.GetCount(), 101);
+        // The last reply is the one shown; the later new line sets the mode word.
+        QCOMPARE(m_window->m_strIp, QStringLiteral("10.0.0.99"));
+        QCOMPARE(m_window->m_strMode, QStringLiteral("Приложение"));
+    }
+
+    void testRenderingGoesOnWhileAMessageBoxIsOpen()
+    {
+        int seenInsideTheBox = -1;
+        SetMessageBoxHook([&](const MessageBoxCall&) {
+            // Stands in for the box's own loop: events are served while it is open.
+            std::thread receiver([&] {
+                for (int i = 0; i < 10; ++i)
+                    Deliver(*m_window, MakeAnnounce(Numbered(i)));
+            });
+            receiver.join();
+            QElapsedTimer waited;
+            waited.start();
+            QEventLoop loop;
+            while (m_window->m_listDevices.GetCount() < 10 && waited.elapsed() < 5000)
+                loop.processEvents(QEventLoop::AllEvents, 50);
+            seenInsideTheBox = m_window->m_listDevices.GetCount();
+            return IDOK;
+        });
+        m_window->MessageBox(QStringLiteral("text"), QStringLiteral("Предупреждение"), MB_OK);
+        QCOMPARE(seenInsideTheBox, 10);
+    }
+
+    void testCoalescedRenderingEqualsOneByOne()
+    {
+        COrvel_configDlg naive;  // rendered event by event, as the answers arrive
+        naive.Create();
+        COrvel_configDlg& coalesced = *m_window;
+        std::mt19937 random(20261222);
+        const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        for (int trial = 0; trial < 400; ++trial) {
+            ResetState(naive);
+            ResetState(coalesced);
+            // Some addresses are listed already, under either suffix.
+            for (int a = 0; a < 6; ++a) {
+                if (pick(3) == 0) {
+                    const QString line = QStringLiteral("10.0.0.%1").arg(a) +
+                                         QString::fromUtf16(pick(2) != 0 ? SUFFIX_APPLICATION : SUFFIX_SETTINGS);
+                    naive.m_listDevices.AddString(line);
+                    coalesced.m_listDevices.AddString(line);
+                }
+            }
+            const int events = pick(40);
+            for (int e = 0; e < events; ++e) {
+                const Quad ip{10, 0, 0, static_cast<std::uint8_t>(pick(6))};
+                if (pick(2) == 0) {
+                    const Announce announce = MakeAnnounce(ip);
+                    naive.AddDeviceToList(announce.data(), true);
+                    Deliver(coalesced, announce);
+                } else {
+                    ReplyFields fields{ip};
+                    fields.modeFlag = static_cast<std::uint8_t>(pick(4));  // 2 and 3 change no member
+                    fields.canCode = static_cast<std::uint8_t>(24 + pick(8));
+                    fields.mac[5] = static_cast<std::uint8_t>(pick(256));
+                    const Reply reply = MakeReply(fields);
+                    naive.OnConfigReply(reply.data());
+                    Deliver(coalesced, reply);
+                }
+                if (pick(8) == 0)  // the window's thread takes a batch in between
+                    coalesced.ApplyPendingRenderings();
+            }
+            coalesced.ApplyPendingRenderings();
+            QCOMPARE(StateOf(coalesced), StateOf(naive));
+        }
+    }
+
+    void testTenThousandDevicesListedOnce()
+    {
+        constexpr int kDevices = 10000;
+        std::thread receiver([&] {
+            for (int i = 0; i < kDevices; ++i)
+                Deliver(*m_window, MakeReply(ReplyFields{Numbered(i)}));
+            for (int i = 0; i < kDevices; ++i)  // the same devices once more
+                Deliver(*m_window, MakeAnnounce(Numbered(i)));
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(m_window->m_listDevices.GetCount(), kDevices, 30000);
+        receiver.join();
+        m_window->ApplyPendingRenderings();
+        QCOMPARE(m_window->m_listDevices.GetCount(), kDevices);
+        const QStringList lines = LinesOf(*m_window);
+        QCOMPARE(QSet<QString>(lines.cbegin(), lines.cend()).size(), kDevices);
+        QVERIFY(std::all_of(lines.cbegin(), lines.cend(),
+                            [](const QString& line) { return line.endsWith(QStringLiteral("  Настройка ")); }));
+    }
+
+private:
+    WindowFixture m_fixture;
+    COrvel_configDlg* m_window = nullptr;
+};
+
+QTEST_MAIN(TestHandover)
+#include "tst_handover.moc"
