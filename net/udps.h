@@ -27,6 +27,9 @@ public:
     /// Builds the table, binds both receive sockets and starts both threads;
     /// a failing step logs one line and skips the rest. sink may be null.
     explicit UDPs(ReplySink* sink);
+    /// Closes both receive sockets. The detached threads are not waited for,
+    /// so the object (and the sink) must outlive them: the program keeps it
+    /// for the whole run.
     virtual ~UDPs();
     UDPs(const UDPs&) = delete;
     UDPs& operator=(const UDPs&) = delete;

@@ -77,7 +77,8 @@ int UDPs::SendFrameAndClose(int fd, const char* addressText, const std::uint8_t*
 int UDPs::SendBroadcastRequest(const ConfigPacket& packet)
 {
     const int fd = OpenBroadcastSocket(sys::Current());
-    return fd == INVALID_SOCKET_FD ? -1 : SendAndClose(fd, nullptr, PORT_BOOT_DEVICE, packet.data(), CONFIG_PACKET_SIZE);
+    return fd == INVALID_SOCKET_FD ? -1
+                                   : SendAndClose(fd, nullptr, PORT_BOOT_DEVICE, packet.data(), CONFIG_PACKET_SIZE);
 }
 
 int UDPs::SendRequest(const char* addressText, const ConfigPacket& packet)

@@ -74,9 +74,10 @@ protected:
         const bool all = sink->WaitAll(std::chrono::seconds(3));
         UdpCounters counters;
         ASSERT_TRUE(lab.ReadUdpCounters(host, &counters)) << lab.Error();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(sendTime).count();
         std::printf("%d replies in %d steps over %lld ms: %d received, %llu dropped for a full buffer\n", kReplies,
-                    ticks, static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(sendTime).count()),
-                    sink->Count(), static_cast<unsigned long long>(counters.rcvbufErrors));
+                    ticks, static_cast<long long>(ms), sink->Count(),
+                    static_cast<unsigned long long>(counters.rcvbufErrors));
         EXPECT_TRUE(all) << sink->Count() << " of " << kReplies << " received";
         EXPECT_EQ(counters.rcvbufErrors, 0u);
     }
