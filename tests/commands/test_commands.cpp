@@ -104,6 +104,7 @@ private slots:
     void testWithoutTransport();
     void testSwitch_data();
     void testSwitch();
+    void testSwitchWithoutSelection();
     void testCommitAndRediscover();
     void testSetMac();
     void testSetMacInApplicationMode();
@@ -352,6 +353,23 @@ void TestCommands::testSwitch()
         QCOMPARE(dlg.m_strMode, mode);
         QCOMPARE(dlg.m_strIp, QStringLiteral("10.0.0.5"));
     }
+}
+
+void TestCommands::testSwitchWithoutSelection()
+{
+    CommandBench bench;
+    COrvel_configDlg& dlg = bench.Dlg();
+    dlg.m_strMode = QStringLiteral("Отключен");
+    QVERIFY(dlg.m_strSelected.isEmpty());
+    bench.Begin();
+
+    dlg.OnSwitch();
+
+    // The empty text goes to the transport as it is, which reads it as no address.
+    const QStringList unicasts = bench.Timeline().filter(QStringLiteral("255.255.255.255"));
+    QCOMPARE(unicasts, CommandBench::Table("0 send 255.255.255.255:50024 app 18/1 refused | "
+                                           "6100 send 255.255.255.255:50026 cfg ab refused"));
+    QCOMPARE(bench.Timeline().filter(QStringLiteral("10.0.0.255:50026 cfg aa")).size(), 12);
 }
 
 void TestCommands::testCommitAndRediscover()
