@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -267,6 +268,27 @@ private slots:
         QCOMPARE(sizes, (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
         QCOMPARE(m_window->OnQueryDragIcon().cacheKey(), m_window->m_hIcon.cacheKey());
         QVERIFY(!m_window->windowIcon().isNull());
+    }
+
+    void testMinimizedWindowPaintsItsIconCentred()
+    {
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_window->showMinimized();
+        QTRY_VERIFY(m_window->IsIconic());
+        QImage shot(m_window->size(), QImage::Format_RGB32);
+        shot.fill(Qt::black);
+        m_window->render(&shot, QPoint(), QRegion(), QWidget::DrawWindowBackground);  // the window, not its controls
+        const int x = (m_window->width() - SM_CXICON + 1) / 2;
+        const int y = (m_window->height() - SM_CYICON + 1) / 2;
+        QImage expected(SM_CXICON, SM_CYICON, QImage::Format_RGB32);
+        expected.fill(m_window->palette().window().color());
+        {
+            QPainter painter(&expected);
+            m_window->m_hIcon.paint(&painter, 0, 0, SM_CXICON, SM_CYICON);
+        }
+        QCOMPARE(shot.copy(x, y, SM_CXICON, SM_CYICON), expected);
+        QCOMPARE(shot.pixelColor(2, 2), m_window->palette().window().color());  // no controls drawn
     }
 
 private:
