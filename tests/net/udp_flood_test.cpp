@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A search may bring thousands of replies at once. Ten bursts of 1,000
-// replies in a second overflow the default receive buffer (about 10-25 % were
-// lost); the transport's larger buffer must take them all. ORVEL_FLOOD_TICKS
-// sets the number of bursts for measuring (1: all 10,000 at once).
+// A search may bring thousands of replies at once. Spread over a second,
+// 10,000 replies fit the default receive buffer; ten bursts of 1,000
+// overflow it (10-25 % were lost) and need the transport's larger buffer.
+// ORVEL_FLOOD_TICKS sets the number of bursts for measuring (1: all at once).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <sys/socket.h>
 #include <thread>
 
 #include "host_network.h"
@@ -50,12 +51,18 @@ class UdpFlood : public HostNetwork {
 protected:
     // Sends kReplies replies to the host in `ticks` even steps over about a
     // second (one step: all at once) and says how many the sink got.
-    void Flood(int ticks)
+    void Flood(int ticks, int neededBufferBytes = 0)
     {
         static auto* const sinks = new std::vector<std::unique_ptr<CountingSink>>;
         sinks->push_back(std::make_unique<CountingSink>());
         CountingSink* sink = sinks->back().get();
-        MakeTransport(sink);
+        const UDPs* udps = MakeTransport(sink);
+        int bufferBytes = 0;
+        socklen_t size = sizeof bufferBytes;
+        ASSERT_EQ(::getsockopt(udps->m_sockBoot, SOL_SOCKET, SO_RCVBUF, &bufferBytes, &size), 0);
+        if (bufferBytes < neededBufferBytes)
+            GTEST_SKIP() << "the receive buffer is " << bufferBytes << " bytes, capped by net.core.rmem_max; "
+                         << neededBufferBytes << " are needed (sysctl -w net.core.rmem_max=1048576)";
         UdpEndpoint peer(lab, device, 0);
         ASSERT_TRUE(peer.Ok()) << peer.Error();
         ConfigPacket reply = MakeConfigRequest(OP_GET_CONFIG);
@@ -75,18 +82,24 @@ protected:
         UdpCounters counters;
         ASSERT_TRUE(lab.ReadUdpCounters(host, &counters)) << lab.Error();
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(sendTime).count();
-        std::printf("%d replies in %d steps over %lld ms: %d received, %llu dropped for a full buffer\n", kReplies,
-                    ticks, static_cast<long long>(ms), sink->Count(),
-                    static_cast<unsigned long long>(counters.rcvbufErrors));
+        std::printf("%d replies in %d steps over %lld ms: %d received, %llu dropped for a full buffer of %d bytes\n",
+                    kReplies, ticks, static_cast<long long>(ms), sink->Count(),
+                    static_cast<unsigned long long>(counters.rcvbufErrors), bufferBytes);
         EXPECT_TRUE(all) << sink->Count() << " of " << kReplies << " received";
         EXPECT_EQ(counters.rcvbufErrors, 0u);
     }
 };
 
-TEST_F(UdpFlood, TenThousandRepliesWithinASecondAreAllTaken)
+TEST_F(UdpFlood, TenThousandRepliesSpreadOverASecondAreAllTaken)
 {
     const char* ticks = std::getenv("ORVEL_FLOOD_TICKS");
-    Flood(ticks != nullptr ? std::max(1, std::atoi(ticks)) : 10);
+    Flood(ticks != nullptr ? std::max(1, std::atoi(ticks)) : 100);
+}
+
+TEST_F(UdpFlood, TenBurstsOfAThousandRepliesAreAllTaken)
+{
+    // The kernel doubles the 1 MiB asked for, unless rmem_max is lower.
+    Flood(10, 2 << 20);
 }
 
 }  // namespace
