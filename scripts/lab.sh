@@ -89,7 +89,10 @@ _orvel_spec_cidr() {
     local ip mask
     ip=$(_orvel_spec_get "$1" ip)
     mask=$(_orvel_spec_get "$1" mask)
-    [[ $ip =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+(/[0-9]+)?$ ]] || orvel_lab_die "device needs ip=A.B.C.D[/LEN]: '$1'" || return 1
+    if [[ ! $ip =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+(/[0-9]+)?$ ]]; then
+        orvel_lab_die "device needs ip=A.B.C.D[/LEN]: '$1'"
+        return 1
+    fi
     if [[ $ip == */* ]]; then echo "$ip"
     elif [[ -n $mask ]]; then echo "$ip/$(_orvel_mask_to_len "$mask")"
     else echo "$ip/24"; fi
@@ -113,7 +116,8 @@ _orvel_bridge_of() {
 _orvel_find_devsim() {
     local here candidate
     here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-    for candidate in "${ORVEL_DEVSIM:-}" "$here/build/tools/devsim/orvel_devsim" "$(command -v orvel_devsim || true)"; do
+    for candidate in "${ORVEL_DEVSIM:-}" "$here/build/tools/devsim/orvel_devsim" \
+        "$(command -v orvel_devsim || true)"; do
         [[ -n $candidate && -x $candidate ]] && { echo "$candidate"; return 0; }
     done
     orvel_lab_die "orvel_devsim not found: build it, or pass --devsim PATH or ORVEL_DEVSIM"
@@ -255,7 +259,10 @@ orvel_lab_up() {
     ((${#devices[@]})) || devices=("${DEFAULT_DEVICES[@]}")
     [[ $(id -u) -eq 0 ]] || { orvel_lab_die "needs root (network namespaces)"; return 1; }
     [[ -n $devsim ]] || devsim=$(_orvel_find_devsim) || return 1
-    [[ -z $(orvel_lab_namespaces "$name") ]] || { orvel_lab_die "lab '$name' is up already (lab.sh down $name)"; return 1; }
+    if [[ -n $(orvel_lab_namespaces "$name") ]]; then
+        orvel_lab_die "lab '$name' is up already (lab.sh down $name)"
+        return 1
+    fi
 
     dir=$(orvel_lab_dir "$name")
     mkdir -p "$dir"
@@ -310,7 +317,8 @@ orvel_lab_status() {
         pid=$(cat "$dir/$node.pid" 2>/dev/null || echo -)
         alive=stopped
         _orvel_is_our_pid "$pid" "$ns" && alive=running
-        printf '  %-4s pid %-7s %-8s %s\n' "$node" "$pid" "$alive" "$(orvel_lab_state "$name" "$node" device0.mode) $(orvel_lab_state "$name" "$node" device0.ip)  [$entry]"
+        printf '  %-4s pid %-7s %-8s %-8s %-15s [%s]\n' "$node" "$pid" "$alive" \
+            "$(orvel_lab_state "$name" "$node" device0.mode)" "$(orvel_lab_state "$name" "$node" device0.ip)" "$entry"
     done <"$dir/devices"
 }
 

@@ -25,7 +25,8 @@ TEST(Announcement, DecodesToTheDeviceAddress)
     codec.Init();
     std::int32_t position = 0;
     std::int32_t length = 0;
-    const std::uint8_t* message = codec.Decode(frame.data(), &position, static_cast<std::int32_t>(frame.size()), &length);
+    const std::uint8_t* message =
+        codec.Decode(frame.data(), &position, static_cast<std::int32_t>(frame.size()), &length);
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(length, APP_ANNOUNCE_MIN_SIZE);
     EXPECT_EQ(DecodeAppAnnounce(message, length).ip, Ip("10.10.1.26"));

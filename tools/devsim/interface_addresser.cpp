@@ -18,6 +18,7 @@ int RunCommand(const std::vector<std::string>& argv)
     if (argv.empty())
         return -1;
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);

@@ -169,7 +169,9 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
     bool ignoreSets = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        const auto fail = [&arg](std::string text) { return ParsedOptions{std::nullopt, std::string(arg) + ": " + text}; };
+        const auto fail = [&arg](const std::string& text) {
+            return ParsedOptions{std::nullopt, std::string(arg) + ": " + text};
+        };
         if (arg == "--help" || arg == "-h") {
             options.help = true;
             return ParsedOptions{options, {}};
@@ -178,8 +180,9 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
             ignoreSets = true;
             continue;
         }
-        static constexpr std::string_view VALUED[] = {"--device",  "--iface",     "--to-app-delay", "--to-settings-delay",
-                                                      "--many",    "--many-base", "--log",          "--state"};
+        static constexpr std::string_view VALUED[] = {"--device",    "--iface", "--to-app-delay",
+                                                      "--to-settings-delay", "--many",  "--many-base",
+                                                      "--log",       "--state"};
         if (std::find(std::begin(VALUED), std::end(VALUED), arg) == std::end(VALUED))
             return fail(arg.starts_with("-") ? "unknown option (see --help)" : "unexpected argument");
         if (i + 1 >= args.size())
