@@ -204,8 +204,10 @@ TEST_F(DevsimOnTheWire, SurvivesBadDatagramsAndStopsCleanly)
 
 TEST_F(DevsimOnTheWire, ScaleModeAnswersOneQueryWithDistinctAddresses)
 {
-    constexpr int CROWD = 2000;
-    // Room for the whole burst, so the count below measures the simulator.
+    // Below the kernel's per-CPU backlog of 1000 packets that a veth burst
+    // passes through, and with room for all of it in the receive buffer, so
+    // every datagram the simulator sends arrives.
+    constexpr int CROWD = 500;
     const int receiveBuffer = 16 << 20;
     ASSERT_EQ(::setsockopt(m_boot->Fd(), SOL_SOCKET, SO_RCVBUFFORCE, &receiveBuffer, sizeof receiveBuffer), 0);
     StartSimulator({"--many", std::to_string(CROWD), "--many-base", "10.20.0.1/16"});
