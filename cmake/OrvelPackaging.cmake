@@ -1,0 +1,68 @@
+# Install layout and the Debian package (cpack -G DEB) of the three programs,
+# the Wireshark dissector, the desktop entry, its icons and the man page.
+include(GNUInstallDirs)
+
+# Debian's Wireshark reads Lua plugins from the multiarch library folder.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  set(_orvel_lua_default "lib/${CMAKE_LIBRARY_ARCHITECTURE}/wireshark/plugins")
+else()
+  set(_orvel_lua_default "lib/wireshark/plugins")
+endif()
+set(ORVEL_WIRESHARK_LUA_DIR "${_orvel_lua_default}" CACHE STRING
+  "Folder, relative to the prefix, for the Wireshark Lua dissector")
+
+foreach(_orvel_program IN ITEMS orvel_config orvel_devsim orvelctl)
+  if(TARGET ${_orvel_program})
+    install(TARGETS ${_orvel_program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
+install(FILES ${PROJECT_SOURCE_DIR}/tools/dissector/orvel.lua DESTINATION ${ORVEL_WIRESHARK_LUA_DIR})
+
+if(TARGET orvel_config)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/orvel-config.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  foreach(_orvel_size IN ITEMS 16 32 48)
+    set(_orvel_icon ${PROJECT_SOURCE_DIR}/ui/icons/orvel_config_${_orvel_size}.png)
+    if(EXISTS ${_orvel_icon})
+      install(FILES ${_orvel_icon} RENAME orvel-config.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_orvel_size}x${_orvel_size}/apps)
+    endif()
+  endforeach()
+  if(EXISTS ${PROJECT_SOURCE_DIR}/ui/icons/orvel_config.svg)
+    install(FILES ${PROJECT_SOURCE_DIR}/ui/icons/orvel_config.svg RENAME orvel-config.svg
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+  endif()
+endif()
+
+# Debian wants man pages compressed, without a time stamp in the gzip header.
+find_program(ORVEL_GZIP gzip REQUIRED)
+set(_orvel_man ${CMAKE_CURRENT_BINARY_DIR}/orvelctl.1.gz)
+add_custom_command(OUTPUT ${_orvel_man}
+  COMMAND ${ORVEL_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/orvelctl.1 > ${_orvel_man}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/orvelctl.1 VERBATIM)
+add_custom_target(orvel_man_pages ALL DEPENDS ${_orvel_man})
+install(FILES ${_orvel_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/orvel-config)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME orvel-config)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Orvel")
+set(CPACK_PACKAGE_CONTACT "Orvel developers <developers@orvel.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configurator for Orvel Ethernet/CAN devices")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Finds Orvel devices on every local IPv4 network by UDP broadcast, in\n\
+application and settings mode, and changes their MAC address, IP settings\n\
+and CAN bus speed. Contains the window orvel_config, the command-line tool\n\
+orvelctl with confirmed changes, the device simulator orvel_devsim and a\n\
+Wireshark dissector for the protocol.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "iproute2")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "tshark | wireshark")
+include(CPack)
