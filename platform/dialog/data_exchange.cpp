@@ -25,8 +25,10 @@ QString TextOf(const QWidget* widget)
 
 void SetTextOf(QWidget* widget, const QString& text)
 {
-    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(text);
+        edit->setCursorPosition(0);  // a text set by the program shows from its start
+    }
     else if (auto* label = qobject_cast<QLabel*>(widget))
         label->setText(text);
     else
