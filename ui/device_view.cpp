@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The device view: rendering device answers into the window's members and
 // list, and the hand-over of those answers from the receive threads.
-#include <QMetaObject>
-
 #include "protocol/can_speed.h"
 #include "ui/orvel_configdlg.h"
+#include "ui/window_mailbox.h"
 
 namespace {
 
@@ -129,20 +128,17 @@ void COrvel_configDlg::OnConfigReply(const std::uint8_t* reply)
 
 void COrvel_configDlg::OnConfigReply(const std::uint8_t* reply, int length)
 {
-    // Receive thread: copy, and wake the window's thread once per batch.
-    if (m_pending.PushConfigReply(reply, length))
-        QMetaObject::invokeMethod(this, [this] { ApplyPendingRenderings(); }, Qt::QueuedConnection);
+    m_mailbox->OnConfigReply(reply, length);
 }
 
 void COrvel_configDlg::OnAppAnnounce(const std::uint8_t* message, int length)
 {
-    if (m_pending.PushAnnounce(message, length))
-        QMetaObject::invokeMethod(this, [this] { ApplyPendingRenderings(); }, Qt::QueuedConnection);
+    m_mailbox->OnAppAnnounce(message, length);
 }
 
 void COrvel_configDlg::ApplyPendingRenderings()
 {
-    const orvel::RenderBatch batch = m_pending.Take();
+    const orvel::RenderBatch batch = m_mailbox->Take();
     if (g_pDlg == nullptr)
         return;
     ListTarget target(*this);

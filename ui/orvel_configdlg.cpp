@@ -9,6 +9,7 @@
 #include "platform/sys/sys.h"
 #include "ui/dialog_template_102.h"
 #include "ui/resource_ids.h"
+#include "ui/window_mailbox.h"
 
 using namespace orvel::dialog;
 
@@ -49,13 +50,13 @@ constexpr Route kRoutes[] = {
 }  // namespace
 
 COrvel_configDlg::COrvel_configDlg(QWidget* parent)
-    : CDialog(kOrvelConfigTemplate, parent), m_hIcon(LoadIcon(IDR_MAINFRAME))
+    : CDialog(kOrvelConfigTemplate, parent), m_hIcon(LoadIcon(IDR_MAINFRAME)), m_mailbox(orvel::WindowMailbox::Create())
 {
 }
 
 COrvel_configDlg::~COrvel_configDlg()
 {
-    m_pending.Close();
+    m_mailbox->Detach();
     if (g_pDlg == this)
         g_pDlg = nullptr;
 }
@@ -72,14 +73,17 @@ BOOL COrvel_configDlg::OnInitDialog()
     setWindowIcon(m_hIcon);  // large and small alike
 
     g_pDlg = this;
-    m_pending.Open();
+    // The receive threads only post; the batch renders from this thread's loop.
+    m_mailbox->Attach([this] {
+        QMetaObject::invokeMethod(this, [this] { ApplyPendingRenderings(); }, Qt::QueuedConnection);
+    });
 
     if (!orvel::sys::Current().SocketStartup()) {
         MessageBox(QStringLiteral("Can't init WinSock by func WSAStartup"), QString(), MB_OK);
         return TRUE;
     }
 
-    g_pUdp = Factory() ? Factory()(this) : nullptr;
+    g_pUdp = Factory() ? Factory()(m_mailbox) : nullptr;
 
     m_strMode = QStringLiteral("Отключен");
     m_nTimer = SetTimer(kRefreshTimer, kRefreshPeriodMs);
@@ -168,7 +172,7 @@ QIcon COrvel_configDlg::OnQueryDragIcon() const
 void COrvel_configDlg::OnEndModal(int result)
 {
     // From here on whatever the receive threads deliver is dropped.
-    m_pending.Close();
+    m_mailbox->Detach();
     if (g_pDlg == this)
         g_pDlg = nullptr;
     CDialog::OnEndModal(result);

@@ -15,10 +15,10 @@
 #include "platform/dialog/list_box.h"
 #include "platform/dialog/progress_ctrl.h"
 #include "platform/dialog/static_ctrl.h"
-#include "ui/render_queue.h"
 
 namespace orvel {
 class UDPs;
+class WindowMailbox;
 }
 
 class COrvel_configDlg : public orvel::dialog::CDialog, public orvel::ReplySink {
@@ -26,8 +26,9 @@ public:
     explicit COrvel_configDlg(QWidget* parent = nullptr);
     ~COrvel_configDlg() override;
 
-    /// Makes the transport in window initialisation; the default makes a real
-    /// UDPs. Tests install one that returns a fake or nullptr (no transport).
+    /// Makes the transport in window initialisation, with the window's mailbox
+    /// as its sink; the default makes a real UDPs. Tests install one that
+    /// returns a fake or nullptr (no transport).
     using TransportFactory = std::function<orvel::UDPs*(orvel::ReplySink* sink)>;
     static void SetTransportFactory(TransportFactory factory);
 
@@ -39,8 +40,8 @@ public:
     /// AddDeviceToList(reply, false), then ShowDeviceConfig(reply).
     void OnConfigReply(const std::uint8_t* reply);
 
-    // ReplySink, on the receive threads: the datagram is queued for the
-    // window's thread, never rendered here.
+    // ReplySink, on the receive threads: the datagram goes to the window's
+    // mailbox, which queues it for the window's thread; nothing renders here.
     void OnConfigReply(const std::uint8_t* reply, int length) override;
     void OnAppAnnounce(const std::uint8_t* message, int length) override;
 
@@ -91,7 +92,7 @@ protected:
 private:
     class ListTarget;
 
-    orvel::RenderQueue m_pending;
+    orvel::WindowMailbox* const m_mailbox;  // outlives the window
 };
 
 /// The published window: set in window initialisation, cleared when the modal

@@ -224,6 +224,29 @@ private slots:
                             [](const QString& line) { return line.endsWith(QStringLiteral("  Настройка ")); }));
     }
 
+    void testArrivalsAfterTheWindowWentAreDropped()
+    {
+        orvel::ReplySink* sink = m_fixture.sink;
+        QVERIFY(sink != nullptr);
+        QVERIFY(sink != static_cast<orvel::ReplySink*>(m_window));  // the sink outlives the window
+        Deliver(*m_window, MakeAnnounce(Numbered(1)));
+        m_window->EndDialog(IDCANCEL);  // the modal run ends: what waits is dropped
+        QVERIFY(g_pDlg == nullptr);
+        m_window->ApplyPendingRenderings();
+        QCOMPARE(m_window->m_listDevices.GetCount(), 0);
+        m_fixture.Stop();  // the window is destroyed; the receive threads go on
+        std::thread receiver([sink] {
+            const Reply reply = MakeReply(ReplyFields{Numbered(2)});
+            sink->OnConfigReply(reply.data(), static_cast<int>(reply.size()));
+            const Announce announce = MakeAnnounce(Numbered(3));
+            sink->OnAppAnnounce(announce.data(), static_cast<int>(announce.size()));
+        });
+        receiver.join();
+        QCoreApplication::processEvents();
+        m_window = m_fixture.Start();  // for cleanup
+        QCOMPARE(m_window->m_listDevices.GetCount(), 0);
+    }
+
 private:
     WindowFixture m_fixture;
     COrvel_configDlg* m_window = nullptr;

@@ -35,9 +35,11 @@ void WindowFixture::Prepare()
 {
     boxes.clear();
     transportsMade = 0;
+    sink = nullptr;
     // No socket in any window test: the factory only counts.
-    COrvel_configDlg::SetTransportFactory([this](ReplySink*) -> UDPs* {
+    COrvel_configDlg::SetTransportFactory([this](ReplySink* given) -> UDPs* {
         ++transportsMade;
+        sink = given;
         return nullptr;
     });
     dialog::SetMessageBoxHook([this](const dialog::MessageBoxCall& call) {

@@ -58,6 +58,7 @@ public:
 
     std::vector<dialog::MessageBoxCall> boxes;
     int transportsMade = 0;
+    ReplySink* sink = nullptr;  // what the transport would have been given
 
 private:
     void Prepare();

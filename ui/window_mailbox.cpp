@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#include "ui/window_mailbox.h"
+
+#include <vector>
+
+namespace orvel {
+
+WindowMailbox* WindowMailbox::Create()
+{
+    static std::mutex mutex;
+    static auto* all = new std::vector<WindowMailbox*>;  // never freed: threads may outlive main
+    auto* mailbox = new WindowMailbox;
+    std::lock_guard lock(mutex);
+    all->push_back(mailbox);
+    return mailbox;
+}
+
+void WindowMailbox::Attach(std::function<void()> wake)
+{
+    std::lock_guard lock(m_wakeMutex);
+    m_wake = std::move(wake);
+    m_queue.Open();
+}
+
+void WindowMailbox::Detach()
+{
+    std::lock_guard lock(m_wakeMutex);
+    m_wake = nullptr;
+    m_queue.Close();
+}
+
+RenderBatch WindowMailbox::Take()
+{
+    return m_queue.Take();
+}
+
+void WindowMailbox::OnConfigReply(const std::uint8_t* reply, int length)
+{
+    std::lock_guard lock(m_wakeMutex);
+    if (m_queue.PushConfigReply(reply, length) && m_wake)
+        m_wake();
+}
+
+void WindowMailbox::OnAppAnnounce(const std::uint8_t* message, int length)
+{
+    std::lock_guard lock(m_wakeMutex);
+    if (m_queue.PushAnnounce(message, length) && m_wake)
+        m_wake();
+}
+
+}  // namespace orvel
