@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+#include "window_fixture.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QListWidget>
+
+#include <algorithm>
+#include <random>
+#include <unordered_set>
+
+#include "ui/resource_ids.h"
+
+namespace orvel::bench {
+namespace {
+
+constexpr int kNewcomers = 4096;
+constexpr int kMostListed = 100000;
+
+int TextBoundIds(int* out)
+{
+    const int displays[] = {IDC_STATIC_MAC,  IDC_STATIC_MODE, IDC_STATIC_IP,    IDC_STATIC_MASK, IDC_STATIC_GATEWAY,
+                            IDC_STATIC_CAN,  IDC_EDIT_CAN,    IDC_STATIC_INFO,  IDC_STATIC_DEBUG};
+    int n = 0;
+    for (const int id : displays)
+        out[n++] = id;
+    for (const int id : IDC_EDIT_MAC)
+        out[n++] = id;
+    for (const int id : IDC_EDIT_IP)
+        out[n++] = id;
+    for (const int id : IDC_EDIT_MASK)
+        out[n++] = id;
+    for (const int id : IDC_EDIT_GATEWAY)
+        out[n++] = id;
+    return n;
+}
+
+std::uint32_t KeyOf(const Octets& a)
+{
+    return static_cast<std::uint32_t>(a[0]) << 24 | static_cast<std::uint32_t>(a[1]) << 16 |
+           static_cast<std::uint32_t>(a[2]) << 8 | a[3];
+}
+
+}  // namespace
+
+ConfigPacket ReplyFrom(const Octets& address, const MacBytes& mac, const Octets& mask, const Octets& gateway,
+                       std::uint8_t canCode)
+{
+    ConfigPacket reply{};
+    reply[0] = OP_GET_CONFIG;
+    std::copy(mac.begin(), mac.end(), reply.begin() + 1);
+    WriteWireAddress(&reply[7], mask);
+    WriteWireAddress(&reply[11], gateway);
+    reply[15] = canCode;
+    reply[16] = 1;  // settings mode
+    WriteWireAddress(&reply[20], address);
+    return reply;
+}
+
+ConfigPacket ReplyFrom(const Octets& address)
+{
+    return ReplyFrom(address, {0x02, 0xC0, address[0], address[1], address[2], address[3]}, {255, 0, 0, 0},
+                     {address[0], 0, 0, 1}, 28);
+}
+
+std::vector<std::uint8_t> AnnounceFrom(const Octets& address)
+{
+    return {0x11, 0, address[3], address[2], address[1], address[0]};
+}
+
+QString LineOf(const Octets& address, bool isApp)
+{
+    return QString::asprintf("%d.%d.%d.%d", address[0], address[1], address[2], address[3]) +
+           QString::fromUtf16(isApp ? SUFFIX_APPLICATION : SUFFIX_SETTINGS);
+}
+
+void PaintCounter::Watch(QWidget* widget)
+{
+    widget->installEventFilter(this);
+}
+
+bool PaintCounter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_armed && event->type() == QEvent::Paint)
+        ++m_count;
+    return QObject::eventFilter(watched, event);
+}
+
+WindowFixture::WindowFixture()
+{
+    COrvel_configDlg::SetTransportFactory([](ReplySink*) { return static_cast<UDPs*>(nullptr); });
+    m_dlg.Create();
+    m_dlg.show();
+    int ids[32];
+    const int count = TextBoundIds(ids);
+    for (int i = 0; i < count; ++i)
+        m_boundPaints.Watch(m_dlg.GetDlgItem(ids[i]));
+    m_listPaints.Watch(qobject_cast<QListWidget*>(m_dlg.GetDlgItem(IDC_LIST_DEVICES))->viewport());
+    Settle();
+
+    // Listed and newcomer addresses from one stream, so they never collide.
+    std::mt19937 random(2024);
+    std::unordered_set<std::uint32_t> seen;
+    const auto next = [&] {
+        for (;;) {
+            const auto value = static_cast<std::uint32_t>(random());
+            const Octets a{10, static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+                           static_cast<std::uint8_t>(1 + value % 254)};
+            if (seen.insert(KeyOf(a)).second)
+                return a;
+        }
+    };
+    for (int i = 0; i < kNewcomers; ++i)
+        m_newcomers.push_back(next());
+    m_listed.reserve(kMostListed);
+    for (int i = 0; i < kMostListed; ++i)
+        m_listed.push_back(next());
+}
+
+void WindowFixture::ListDevices(int count)
+{
+    m_dlg.m_listDevices.ResetContent();
+    for (int i = 0; i < count && i < kMostListed; ++i)
+        m_dlg.AddDeviceToList(ReplyFrom(m_listed[static_cast<std::size_t>(i)]).data(), false);
+    Settle();
+}
+
+bool WindowFixture::RemoveLine(const Octets& address, bool isApp)
+{
+    // Binary search over the sorted lines: the list's own FindString scans.
+    const QString line = LineOf(address, isApp);
+    orvel::dialog::CListBox& list = m_dlg.m_listDevices;
+    int low = 0;
+    int high = list.GetCount();
+    QString text;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        list.GetText(middle, text);
+        if (QString::compare(text, line, Qt::CaseInsensitive) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low >= list.GetCount() || list.GetText(low, text) < 0 || text != line)
+        return false;
+    list.DeleteString(low);
+    return true;
+}
+
+void WindowFixture::Settle()
+{
+    // Delayed item layouts run from zero timers, paints from posted requests:
+    // a few rounds let each schedule the other once.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+}  // namespace orvel::bench
