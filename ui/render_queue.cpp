@@ -38,12 +38,12 @@ void RenderQueue::Close()
     m_seen.clear();
 }
 
-bool RenderQueue::PushLine(const std::array<std::uint8_t, 4>& address, bool isApp)
+void RenderQueue::PushLine(const std::array<std::uint8_t, 4>& address, bool isApp)
 {
+    ++m_sequence;
     // A later sighting of an address finds the line the first one adds.
     if (m_seen.insert(KeyOf(address)).second)
         m_batch.lines.push_back(LineCandidate{address, isApp, m_sequence});
-    return true;
 }
 
 bool RenderQueue::PushAnnounce(const std::uint8_t* message, int length)
@@ -54,7 +54,6 @@ bool RenderQueue::PushAnnounce(const std::uint8_t* message, int length)
     if (!m_open)
         return false;
     const bool wasEmpty = m_batch.Empty();
-    ++m_sequence;
     PushLine(DisplayOrder(message + kAnnounceAddress), true);
     return wasEmpty && !m_batch.Empty();
 }
@@ -67,7 +66,6 @@ bool RenderQueue::PushConfigReply(const std::uint8_t* reply, int length)
     if (!m_open)
         return false;
     const bool wasEmpty = m_batch.Empty();
-    ++m_sequence;
     PushLine(DisplayOrder(reply + kReplyAddress), false);
     m_batch.anyReply = true;
     const std::uint8_t flag = reply[kReplyModeFlag];

@@ -61,7 +61,7 @@ public:
     RenderBatch Take();
 
 private:
-    bool PushLine(const std::array<std::uint8_t, 4>& address, bool isApp);
+    void PushLine(const std::array<std::uint8_t, 4>& address, bool isApp);
 
     std::mutex m_mutex;
     bool m_open = false;
