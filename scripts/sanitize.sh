@@ -28,6 +28,9 @@ if [ "$preset" = tsan ]; then
         run=(setarch "$(uname -m)" -R "${run[@]}")
     fi
 fi
-"${run[@]}"
+status=0
+"${run[@]}" || status=$?
 finished=$(date +%s)
-echo "sanitize $preset: build $((built - started)) s, tests $((finished - built)) s, jobs $JOBS"
+echo "sanitize $preset: build $((built - started)) s, tests $((finished - built)) s, jobs $JOBS:" \
+    "$([ $status -eq 0 ] && echo passed || echo FAILED)"
+exit $status

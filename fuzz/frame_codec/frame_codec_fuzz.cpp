@@ -114,7 +114,8 @@ void CheckMessage(const Bytes& message)
     const orvel::AppAnnounce announce = orvel::DecodeAppAnnounce(message.data(), length);
     for (int i = 0; i < 4; ++i) {
         const int at = 5 - i;
-        FUZZ_CHECK(announce.ip[static_cast<std::size_t>(i)] == (at < length ? message[static_cast<std::size_t>(at)] : 0));
+        FUZZ_CHECK(announce.ip[static_cast<std::size_t>(i)] ==
+                   (at < length ? message[static_cast<std::size_t>(at)] : 0));
     }
 
     static FrameCodec codec;  // the encoder keeps nothing between messages

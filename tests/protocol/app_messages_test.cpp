@@ -34,7 +34,7 @@ TEST(AppMessagesTest, ShortAnnounceReadsMissingBytesAsZero)
         Octets ip;
     };
     const Case cases[] = {
-        {0, {0, 0, 0, 0}}, {2, {0, 0, 0, 0}}, {3, {0, 0, 0, 20}},
+        {0, {0, 0, 0, 0}},  {2, {0, 0, 0, 0}},    {3, {0, 0, 0, 20}},
         {4, {0, 0, 1, 20}}, {5, {0, 168, 1, 20}}, {6, {192, 168, 1, 20}},
     };
     const Bytes buffer = {0x11, 0x99, 20, 1, 168, 192};

@@ -42,18 +42,18 @@ TEST(CanSpeedTest, EveryOtherCodeIsUnknown)
 TEST(CanSpeedTest, OnlyTheWholeExactTextHasACode)
 {
     const std::string_view noCode[] = {
-        "0800",                       // leading zero
-        "800 ",                       // trailing blank
-        " 800",                       // leading blank
-        "8 00",                       // blank between the digits
-        "",                           // empty
-        "80",                         // a prefix of a speed text
-        "8000",                       // a speed text as a prefix
-        std::string_view("800\0", 4), // embedded NUL
+        "0800",                        // leading zero
+        "800 ",                        // trailing blank
+        " 800",                        // leading blank
+        "8 00",                        // blank between the digits
+        "",                            // empty
+        "80",                          // a prefix of a speed text
+        "8000",                        // a speed text as a prefix
+        std::string_view("800\0", 4),  // embedded NUL
         "1 000",
         "1000k",
-        "Неизвестная",                // display-only text never maps back
-        "26",                         // the code itself is not a text
+        "Неизвестная",  // display-only text never maps back
+        "26",           // the code itself is not a text
     };
     for (std::string_view text : noCode)
         EXPECT_EQ(CanSpeedCode(text), std::nullopt) << '"' << text << '"';

@@ -28,6 +28,8 @@ struct BuilderCase {
 
 std::vector<BuilderCase> BuilderCases()
 {
+    // One row per address.
+    // clang-format off
     return {
         {"get config", MakeConfigRequest(OP_GET_CONFIG), Expected({{0, 0xAB}})},
         {"presence", MakeConfigRequest(OP_PRESENCE), Expected({{0, 0xAA}})},
@@ -45,15 +47,14 @@ std::vector<BuilderCase> BuilderCases()
                    {1, 4}, {2, 3}, {3, 2}, {4, 1},
                    {5, 8}, {6, 7}, {7, 6}, {8, 5},
                    {9, 12}, {10, 11}, {11, 10}, {12, 9}})},
-        {"set mac, display order, unreversed",
-         MakeSetMacRequest({0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}),
+        {"set mac, display order, unreversed", MakeSetMacRequest({0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}),
          Expected({{0, 0xA1}, {1, 0x00}, {2, 0x1A}, {3, 0x2B}, {4, 0x3C}, {5, 0x4D}, {6, 0x5E}})},
-        {"set mac of all ones stops at byte 6",
-         MakeSetMacRequest({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
+        {"set mac of all ones stops at byte 6", MakeSetMacRequest({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
          Expected({{0, 0xA1}, {1, 0xFF}, {2, 0xFF}, {3, 0xFF}, {4, 0xFF}, {5, 0xFF}, {6, 0xFF}})},
         {"set can speed 1000", MakeSetCanSpeedRequest(26), Expected({{0, 0xA4}, {1, 26}})},
         {"set can speed 100", MakeSetCanSpeedRequest(30), Expected({{0, 0xA4}, {1, 30}})},
     };
+    // clang-format on
 }
 
 TEST(ConfigPacketTest, BuildersWriteExactlyTheirBytes)
@@ -73,14 +74,16 @@ ConfigPacket SampleReply()
     ConfigPacket reply{};
     reply[0] = OP_GET_CONFIG;
     const std::uint8_t mac[] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
-    for (int i = 0; i < 6; ++i)
-        reply[static_cast<std::size_t>(1 + i)] = mac[i];
+    for (std::size_t i = 0; i < sizeof mac; ++i)
+        reply[1 + i] = mac[i];
+    // clang-format off
     const std::uint8_t rest[] = {0, 255, 255, 255,  // 7..10 mask 255.255.255.0
                                  1, 0, 0, 10,       // 11..14 gateway 10.0.0.1
                                  27,                // 15 CAN speed code
                                  2,                 // 16 mode flag
                                  0x77, 0x88, 0x99,  // 17..19 not interpreted
                                  20, 1, 168, 192};  // 20..23 ip 192.168.1.20
+    // clang-format on
     for (std::size_t i = 0; i < sizeof rest; ++i)
         reply[7 + i] = rest[i];
     return reply;

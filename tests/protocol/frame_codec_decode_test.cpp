@@ -30,31 +30,53 @@ std::vector<DecodeCase> DecodeCases()
         {"escape of a non-control value", {0x01, 0x1A, 0x20, 0x03}, {{0xE0}}, 0, 0},
         {"escape of 0x00 wraps modulo 256", {0x01, 0x1A, 0x00, 0x03}, {{0xC0}}, 0, 0},
         {"double escape counts once", {0x01, 0x1A, 0x1A, 0x41, 0x03}, {{0x01}}, 0, 0},
-        {"escape before the end byte: end still ends", {0x01, 0x41, 0x1A, 0x03, 0x01, 0x42, 0x03}, {{0x41}, {0x42}},
-         0, 0},
+        {"escape before the end byte: end still ends",
+         {0x01, 0x41, 0x1A, 0x03, 0x01, 0x42, 0x03},
+         {{0x41}, {0x42}},
+         0,
+         0},
         {"escape before a start byte: a stray start", {0x01, 0x11, 0x1A, 0x01, 0x22, 0x03}, {}, 0, 1},
-        {"escape left pending by an empty frame is cleared by the next start", {0x01, 0x1A, 0x03, 0x01, 0x42, 0x03},
-         {{}, {0x42}}, 0, 0},
-        {"bytes before the start and after the end are ignored", {0x05, 0x03, 0x1A, 0x01, 0x11, 0x03, 0x22, 0x1A},
-         {{0x11}}, 0, 0},
+        {"escape left pending by an empty frame is cleared by the next start",
+         {0x01, 0x1A, 0x03, 0x01, 0x42, 0x03},
+         {{}, {0x42}},
+         0,
+         0},
+        {"bytes before the start and after the end are ignored",
+         {0x05, 0x03, 0x1A, 0x01, 0x11, 0x03, 0x22, 0x1A},
+         {{0x11}},
+         0,
+         0},
         {"three frames in one buffer", {0x05, 0x01, 0x11, 0x22, 0x03, 0x01, 0x33, 0x03}, {{0x11, 0x22}, {0x33}}, 0, 0},
         {"stray start cuts the frame off", {0x01, 0x11, 0x01, 0x22, 0x03}, {}, 0, 1},
-        {"after a stray start the next start begins a clean frame", {0x01, 0x11, 0x01, 0x22, 0x03, 0x01, 0x33, 0x03},
-         {{0x33}}, 0, 1},
+        {"after a stray start the next start begins a clean frame",
+         {0x01, 0x11, 0x01, 0x22, 0x03, 0x01, 0x33, 0x03},
+         {{0x33}},
+         0,
+         1},
         {"two stray starts", {0x01, 0x11, 0x01, 0x01, 0x22, 0x01, 0x01, 0x44, 0x03}, {{0x44}}, 0, 2},
         {"128 message bytes decode", Concat({{0x01}, Repeat(0x41, 128), {0x03}}), {Repeat(0x41, 128)}, 0, 0},
-        {"128 escaped message bytes decode", Concat({{0x01}, [] {
-                                                         Bytes b;
-                                                         for (int i = 0; i < 128; ++i)
-                                                             b.insert(b.end(), {0x1A, 0x43});
-                                                         return b;
-                                                     }(),
-                                                     {0x03}}),
-         {Repeat(0x03, 128)}, 0, 0},
+        {"128 escaped message bytes decode",
+         Concat({{0x01},
+                 [] {
+                     Bytes b;
+                     for (int i = 0; i < 128; ++i)
+                         b.insert(b.end(), {0x1A, 0x43});
+                     return b;
+                 }(),
+                 {0x03}}),
+         {Repeat(0x03, 128)},
+         0,
+         0},
         {"129 message bytes overflow, then a good frame decodes",
-         Concat({{0x01}, Repeat(0x41, 129), {0x03, 0x01, 0x42, 0x03}}), {{0x42}}, 1, 0},
+         Concat({{0x01}, Repeat(0x41, 129), {0x03, 0x01, 0x42, 0x03}}),
+         {{0x42}},
+         1,
+         0},
         {"the rest of an overflowed frame is ignored up to the next start",
-         Concat({{0x01}, Repeat(0x41, 200), {0x03, 0x55, 0x03, 0x01, 0x42, 0x03}}), {{0x42}}, 1, 0},
+         Concat({{0x01}, Repeat(0x41, 200), {0x03, 0x55, 0x03, 0x01, 0x42, 0x03}}),
+         {{0x42}},
+         1,
+         0},
         {"two overflows", Concat({{0x01}, Repeat(0x41, 129), {0x01}, Repeat(0x00, 129), {0x03}}), {}, 2, 0},
     };
 }
@@ -193,8 +215,7 @@ TEST(FrameCodecDecodeTest, StrayStartDiscardsCollectedBytes)
 TEST(FrameCodecDecodeTest, StrayStartAfterALongFrameCausesNoOverflow)
 {
     FrameCodec codec = test::InitializedCodec();
-    const Bytes data =
-        Concat({{0x01}, Repeat(0x41, 100), {0x01}, {0x01}, Repeat(0x42, 100), {0x03}});
+    const Bytes data = Concat({{0x01}, Repeat(0x41, 100), {0x01}, {0x01}, Repeat(0x42, 100), {0x03}});
     EXPECT_EQ(DecodeAll(codec, data), (std::vector<Bytes>{Repeat(0x42, 100)}));
     EXPECT_EQ(codec.strayStartCount, 1);
     EXPECT_EQ(codec.overflowCount, 0);

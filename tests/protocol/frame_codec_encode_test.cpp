@@ -48,11 +48,13 @@ std::vector<EncodeCase> EncodeCases()
     return {
         {"empty message", {}, {0x01, 0x03}},
         {"to-settings request", {0x18}, {0x01, 0x18, 0x03}},
-        {"every control value and a plain byte", {0x01, 0x03, 0x1A, 0x41},
+        {"every control value and a plain byte",
+         {0x01, 0x03, 0x1A, 0x41},
          {0x01, 0x1A, 0x41, 0x1A, 0x43, 0x1A, 0x5A, 0x41, 0x03}},
         {"the escaped forms themselves are plain", {0x41, 0x43, 0x5A}, {0x01, 0x41, 0x43, 0x5A, 0x03}},
         {"128 escape bytes, the largest frame", Repeat(0x1A, 128),
-         Concat({{0x01}, [] {
+         Concat({{0x01},
+                 [] {
                      Bytes pairs;
                      for (int i = 0; i < 128; ++i)
                          pairs.insert(pairs.end(), {0x1A, 0x5A});

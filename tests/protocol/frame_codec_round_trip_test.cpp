@@ -53,9 +53,8 @@ Bytes Encode(FrameCodec& codec, const Bytes& message)
     EXPECT_NE(frame, nullptr);
     if (frame == nullptr)
         return {};
-    const auto controls = std::count_if(message.begin(), message.end(), [](std::uint8_t b) {
-        return b == 0x01 || b == 0x03 || b == 0x1A;
-    });
+    const auto controls = std::count_if(message.begin(), message.end(),
+                                        [](std::uint8_t b) { return b == 0x01 || b == 0x03 || b == 0x1A; });
     EXPECT_EQ(length, test::Size(message) + 2 + controls);
     EXPECT_LE(length, FRAME_MAX_SIZE);
     return Bytes(frame, frame + length);

@@ -55,8 +55,8 @@ std::vector<Transition> AllTransitions()
         const auto b = static_cast<std::uint8_t>(value);
         const auto unescaped = static_cast<std::uint8_t>(value - 0x40);  // modulo 256
         rows.push_back({"other byte while waiting", WAIT_START, 0, b, WAIT_START, 0, BYTE_IGNORED, kUntouched, 0});
-        rows.push_back({"other byte while waiting, escape left", WAIT_START, 1, b, WAIT_START, 1, BYTE_IGNORED,
-                        kUntouched, 0});
+        rows.push_back(
+            {"other byte while waiting, escape left", WAIT_START, 1, b, WAIT_START, 1, BYTE_IGNORED, kUntouched, 0});
         rows.push_back({"plain byte in frame", IN_FRAME, 0, b, IN_FRAME, 0, BYTE_STORED, b, 0});
         rows.push_back({"escaped byte in frame", IN_FRAME, 1, b, IN_FRAME, 0, BYTE_STORED, unescaped, 0});
     }
