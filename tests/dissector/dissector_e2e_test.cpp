@@ -47,9 +47,9 @@ protected:
         if (!s_missing.empty())
             GTEST_SKIP() << s_missing;
         std::string why;
-        ASSERT_TRUE(lab.Start({"10.77.1.20/24", "10.77.1.21/24"},
-                              {"--device", "ip=10.77.1.20/24,mac=02:aa:bb:cc:dd:20,can=250", "--device",
-                               "ip=10.77.1.21/24,mode=app", "--to-settings-delay", "0"},
+        ASSERT_TRUE(lab.Start({Rack{{"10.77.1.20/24", "10.77.1.21/24"},
+                                    {"--device", "ip=10.77.1.20/24,mac=02:aa:bb:cc:dd:20,can=250", "--device",
+                                     "ip=10.77.1.21/24,mode=app", "--to-settings-delay", "0"}}},
                               &why))
             << why;
         capture = lab.ScratchPath("orvel.pcap");

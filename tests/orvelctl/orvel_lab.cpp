@@ -32,8 +32,9 @@ OrvelLab::~OrvelLab()
 {
     for (const pid_t pid : std::vector<pid_t>(m_started))
         Stop(pid);
-    if (m_simulator > 0)
-        m_lab.Stop(m_simulator);
+    for (const pid_t pid : m_simulators)
+        if (pid > 0)
+            m_lab.Stop(pid);
     if (m_hostFd >= 0)
         ::close(m_hostFd);
     if (!m_scratch.empty()) {
@@ -42,48 +43,61 @@ OrvelLab::~OrvelLab()
     }
 }
 
-bool OrvelLab::Start(const std::vector<std::string>& deviceCidrs, const std::vector<std::string>& simArgs,
-                     std::string* why)
+bool OrvelLab::Start(const std::vector<Rack>& racks, std::string* why)
 {
     m_scratch = std::filesystem::temp_directory_path() / ("orvel_lab_" + std::to_string(::getpid()));
     std::filesystem::create_directories(m_scratch);
     m_host = m_lab.AddNamespace("host");
-    m_device = m_lab.AddNamespace("rack");
-    if (m_host < 0 || m_device < 0 || !m_lab.Link(m_host, "h0", "10.77.1.1/24", m_device, "d0", "10.77.1.2/24")) {
+    if (m_host < 0) {
         *why = m_lab.Error();
         return false;
     }
-    for (const std::string& cidr : deviceCidrs)
-        if (!m_lab.AddAddress(m_device, "d0", cidr)) {
-            *why = m_lab.Error();
-            return false;
-        }
     m_hostFd = ::open(m_lab.Path(m_host).c_str(), O_RDONLY | O_CLOEXEC);
     if (m_hostFd < 0) {
         *why = "cannot open the host namespace";
         return false;
     }
-    std::vector<std::string> argv = {ORVEL_DEVSIM_BIN, "--iface", "d0", "--state", ScratchPath("sim.state"),
-                                     "--log", ScratchPath("sim.log")};
-    argv.insert(argv.end(), simArgs.begin(), simArgs.end());
-    m_simulator = m_lab.Spawn(m_device, argv);
-    if (m_simulator < 0) {
-        *why = m_lab.Error();
-        return false;
-    }
-    // The state file is written once both ports are bound.
-    for (int i = 0; i < 200; ++i) {
-        if (std::filesystem::exists(ScratchPath("sim.state")))
-            return true;
-        if (m_lab.Wait(m_simulator, 0) >= 0) {
-            *why = "orvel_devsim ended at start";
-            m_simulator = -1;
+    for (std::size_t i = 0; i < racks.size(); ++i) {
+        const std::string index = std::to_string(i);
+        const std::string subnet = "10.77." + std::to_string(i + 1) + ".";
+        const int rack = m_lab.AddNamespace("rack" + index);
+        if (rack < 0 || !m_lab.Link(m_host, "h" + index, subnet + "1/24", rack, "d0", subnet + "2/24")) {
+            *why = m_lab.Error();
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (const std::string& cidr : racks[i].deviceCidrs)
+            if (!m_lab.AddAddress(rack, "d0", cidr)) {
+                *why = m_lab.Error();
+                return false;
+            }
+        const std::string state = ScratchPath("sim" + index + ".state");
+        std::vector<std::string> argv = {ORVEL_DEVSIM_BIN, "--iface", "d0", "--state", state,
+                                         "--log", ScratchPath("sim" + index + ".log")};
+        argv.insert(argv.end(), racks[i].simArgs.begin(), racks[i].simArgs.end());
+        const pid_t simulator = m_lab.Spawn(rack, argv);
+        if (simulator < 0) {
+            *why = m_lab.Error();
+            return false;
+        }
+        m_simulators.push_back(simulator);
+        // The state file is written once both ports are bound.
+        bool started = false;
+        for (int wait = 0; wait < 200 && !started; ++wait) {
+            started = std::filesystem::exists(state);
+            if (!started && m_lab.Wait(simulator, 0) >= 0) {
+                *why = "orvel_devsim ended at start in rack " + index;
+                m_simulators.back() = -1;
+                return false;
+            }
+            if (!started)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!started) {
+            *why = "orvel_devsim did not start within 2 s in rack " + index;
+            return false;
+        }
     }
-    *why = "orvel_devsim did not start within 2 s";
-    return false;
+    return true;
 }
 
 RunResult OrvelLab::RunInHost(const std::vector<std::string>& argv, int timeoutMs)
@@ -135,14 +149,14 @@ void OrvelLab::Stop(pid_t pid)
     std::erase(m_started, pid);
 }
 
-std::string OrvelLab::SimulatorState() const
+std::string OrvelLab::SimulatorState(int rack) const
 {
-    return ReadAll(ScratchPath("sim.state"));
+    return ReadAll(ScratchPath("sim" + std::to_string(rack) + ".state"));
 }
 
-std::string OrvelLab::SimulatorLog() const
+std::string OrvelLab::SimulatorLog(int rack) const
 {
-    return ReadAll(ScratchPath("sim.log"));
+    return ReadAll(ScratchPath("sim" + std::to_string(rack) + ".log"));
 }
 
 std::string OrvelLab::ScratchPath(const std::string& name) const

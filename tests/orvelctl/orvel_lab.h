@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// A workstation and a simulated device rack in namespaces of their own:
-//   host namespace: h0 10.77.1.1/24       device namespace: d0 10.77.1.2/24 and
-//   (orvelctl, capture tools)   <-veth->  every simulated device's address
-// orvel_devsim runs in the device namespace and moves addresses on d0 when a
+// A workstation and racks of simulated devices, in namespaces of their own:
+//   host namespace: hN 10.77.<N+1>.1/24    rack N namespace: d0 10.77.<N+1>.2/24
+//   (orvelctl, capture tools)    <-veth->  and every simulated device's address
+// One orvel_devsim runs in each rack and moves addresses on its d0 when a
 // device commits a new IP. Everything ends with the test process.
 #pragma once
 
@@ -20,14 +20,17 @@ struct RunResult {
     std::string output;  // standard output and standard error together
 };
 
+struct Rack {
+    std::vector<std::string> deviceCidrs;  // onto the rack's d0
+    std::vector<std::string> simArgs;      // orvel_devsim's, after --iface, --state and --log
+};
+
 class OrvelLab {
 public:
     ~OrvelLab();
 
-    /// deviceCidrs go onto d0; simArgs are orvel_devsim's arguments after
-    /// --iface, --state and --log. False with the reason when the lab can't be made.
-    bool Start(const std::vector<std::string>& deviceCidrs, const std::vector<std::string>& simArgs,
-               std::string* why);
+    /// False with the reason when the lab can't be made.
+    bool Start(const std::vector<Rack>& racks, std::string* why);
 
     /// Runs a program in the host namespace to its end.
     RunResult RunInHost(const std::vector<std::string>& argv, int timeoutMs = 30000);
@@ -37,9 +40,10 @@ public:
     /// SIGTERM and reap, for what StartInHost started.
     void Stop(pid_t pid);
 
-    /// The simulator's state dump: "device0.ip=10.77.1.20" lines.
-    std::string SimulatorState() const;
-    std::string SimulatorLog() const;
+    /// A rack simulator's state dump: "device0.ip=10.77.1.20" lines.
+    std::string SimulatorState(int rack = 0) const;
+    std::string SimulatorLog(int rack = 0) const;
+    int RackCount() const { return static_cast<int>(m_simulators.size()); }
     orvel::test::NetnsLab& Lab() { return m_lab; }
     int HostNamespace() const { return m_host; }
     /// A fresh path in this lab's scratch folder.
@@ -48,9 +52,8 @@ public:
 private:
     orvel::test::NetnsLab m_lab;
     int m_host = -1;
-    int m_device = -1;
     int m_hostFd = -1;
-    pid_t m_simulator = -1;
+    std::vector<pid_t> m_simulators;
     std::vector<pid_t> m_started;
     std::string m_scratch;
 };

@@ -18,35 +18,46 @@ bool Contains(const std::string& text, const std::string& part)
 
 class OrvelctlLab : public testing::Test {
 protected:
-    void Launch(const std::vector<std::string>& cidrs, const std::vector<std::string>& simArgs)
+    void Launch(const std::vector<Rack>& racks)
     {
         std::string why;
-        if (!lab.Start(cidrs, simArgs, &why))
+        if (!lab.Start(racks, &why))
             FAIL() << "virtual lab: " << why;
+    }
+
+    void Launch(const std::vector<std::string>& cidrs, const std::vector<std::string>& simArgs)
+    {
+        Launch({Rack{cidrs, simArgs}});
     }
 
     void TearDown() override
     {
-        if (HasFailure())
-            std::printf("--- simulator log ---\n%s--- simulator state ---\n%s", lab.SimulatorLog().c_str(),
-                        lab.SimulatorState().c_str());
+        if (!HasFailure())
+            return;
+        for (int rack = 0; rack < lab.RackCount(); ++rack)
+            std::printf("--- rack %d simulator log ---\n%s--- state ---\n%s", rack, lab.SimulatorLog(rack).c_str(),
+                        lab.SimulatorState(rack).c_str());
     }
 
     OrvelLab lab;
 };
 
-TEST_F(OrvelctlLab, DiscoverListsEveryDeviceOfBothModes)
+TEST_F(OrvelctlLab, DiscoverListsEveryDeviceOfBothModesOnEveryNetwork)
 {
-    Launch({"10.77.1.20/24", "10.77.1.21/24", "10.77.1.100/24"},
-           {"--device", "ip=10.77.1.100/24,can=250", "--device", "ip=10.77.1.20/24,mac=02:aa:00:00:00:20",
-            "--device", "ip=10.77.1.21/24,mode=app"});
+    Launch({Rack{{"10.77.1.20/24", "10.77.1.21/24", "10.77.1.100/24"},
+                 {"--device", "ip=10.77.1.100/24,can=250", "--device", "ip=10.77.1.20/24,mac=02:aa:00:00:00:20",
+                  "--device", "ip=10.77.1.21/24,mode=app"}},
+            Rack{{"10.77.2.30/24", "10.77.2.31/24"},
+                 {"--device", "ip=10.77.2.31/24,mode=app", "--device", "ip=10.77.2.30/24,can=1000"}}});
     const RunResult table = lab.Orvelctl({"discover", "--timeout", "800"});
     EXPECT_EQ(table.status, 0) << table.output;
     EXPECT_EQ(table.output,
               "ADDRESS      MODE         MAC                MASK           GATEWAY    CAN\n"
               "10.77.1.20   settings     02:aa:00:00:00:20  255.255.255.0  10.77.1.1  500\n"
               "10.77.1.21   application  -                  -              -          -\n"
-              "10.77.1.100  settings     02:00:0a:4d:01:64  255.255.255.0  10.77.1.1  250\n");
+              "10.77.1.100  settings     02:00:0a:4d:01:64  255.255.255.0  10.77.1.1  250\n"
+              "10.77.2.30   settings     02:00:0a:4d:02:1e  255.255.255.0  10.77.2.1  1000\n"
+              "10.77.2.31   application  -                  -              -          -\n");
 
     const RunResult json = lab.Orvelctl({"discover", "--json", "--timeout", "800"});
     EXPECT_EQ(json.status, 0) << json.output;
