@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// The window with the real transport, inside a private network namespace
+// (run_in_private_netns.sh): datagrams sent to loopback reach the list.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QtTest>
+
+#include "net/udps.h"
+#include "window_fixture.h"
+
+using orvel::test::MakeAnnounce;
+using orvel::test::MakeReply;
+using orvel::test::Quad;
+using orvel::test::ReplyFields;
+using orvel::test::WindowFixture;
+
+namespace {
+
+bool SendToLoopback(std::uint16_t port, const std::uint8_t* data, std::size_t length)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const ssize_t sent = ::sendto(fd, data, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    ::close(fd);
+    return sent == static_cast<ssize_t>(length);
+}
+
+Quad At(int i)
+{
+    return {10, 7, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
+}
+
+}  // namespace
+
+class TestWindowTransport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariable("ORVEL_PRIVATE_NETNS") != QStringLiteral("1"))
+            QSKIP("runs only inside a private network namespace (run_in_private_netns.sh)");
+    }
+
+    void testDatagramsReachTheList()
+    {
+        WindowFixture fixture;
+        COrvel_configDlg* window = fixture.Start();
+        COrvel_configDlg::SetTransportFactory(nullptr);
+        QVERIFY(g_pUdp == nullptr);
+        // The real transport, on the window's mailbox, as the program makes it.
+        g_pUdp = new orvel::UDPs(fixture.sink);
+        QVERIFY(g_pUdp->m_sockBoot != orvel::INVALID_SOCKET_FD);
+        QVERIFY(g_pUdp->m_sockApp != orvel::INVALID_SOCKET_FD);
+
+        constexpr int kEach = 200;
+        orvel::FrameCodec codec;
+        codec.Init();
+        for (int i = 0; i < kEach; ++i) {
+            const auto reply = MakeReply(ReplyFields{At(i)});
+            QVERIFY(SendToLoopback(orvel::PORT_BOOT_HOST, reply.data(), reply.size()));
+            const auto announce = MakeAnnounce(At(kEach + i));
+            std::int32_t frameLength = 0;
+            const std::uint8_t* frame =
+                codec.Encode(announce.data(), static_cast<std::int32_t>(announce.size()), &frameLength);
+            QVERIFY(frame != nullptr);
+            QVERIFY(SendToLoopback(orvel::PORT_APP_HOST, frame, static_cast<std::size_t>(frameLength)));
+        }
+        QTRY_COMPARE(window->m_listDevices.GetCount(), 2 * kEach);
+        QCOMPARE(window->m_strIp, QStringLiteral("10.7.0.199"));  // the last reply shown
+
+        // After the window has gone the threads keep receiving; nothing breaks.
+        orvel::ReplySink* sink = fixture.sink;
+        fixture.Stop();
+        QVERIFY(sink != nullptr);
+        const auto late = MakeReply(ReplyFields{At(999)});
+        QVERIFY(SendToLoopback(orvel::PORT_BOOT_HOST, late.data(), late.size()));
+    }
+};
+
+QTEST_MAIN(TestWindowTransport)
+#include "tst_window_transport.moc"
