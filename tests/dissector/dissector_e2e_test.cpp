@@ -54,7 +54,8 @@ protected:
             << why;
         capture = lab.ScratchPath("orvel.pcap");
         const std::string messages = lab.ScratchPath("tcpdump.out");
-        tcpdump = lab.StartInHost({"tcpdump", "-n", "-U", "--immediate-mode", "-i", "h0", "-w", capture, "udp"}, messages);
+        tcpdump =
+            lab.StartInHost({"tcpdump", "-n", "-U", "--immediate-mode", "-i", "h0", "-w", capture, "udp"}, messages);
         ASSERT_GT(tcpdump, 0);
         for (int i = 0; i < 500 && !Contains(ReadFile(messages), "listening on"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -67,8 +68,8 @@ protected:
         // Immediate mode writes each packet as it comes; a moment lets the last ones through.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         lab.Stop(tcpdump);
-        std::vector<std::string> argv = {"tshark", "-n", "-r", capture, "-X", "lua_script:" ORVEL_DISSECTOR,
-                                         "-Y", "orvel", "-T", "fields"};
+        std::vector<std::string> argv = {"tshark", "-n",    "-r", capture, "-X", "lua_script:" ORVEL_DISSECTOR,
+                                         "-Y",     "orvel", "-T", "fields"};
         for (const std::string& field : fields)
             argv.insert(argv.end(), {"-e", field});
         std::string output;
@@ -133,8 +134,8 @@ TEST_F(DissectorLab, UnescapesFramesAndFlagsMalformedDatagrams)
     SendRaw({0xAB, 0x00, 0x00, 0x00}, 50027);
     SendRaw({0xBF}, 50026);
 
-    const std::string rows = Decode({"udp.dstport", "orvel.msg_type", "orvel.ip", "orvel.frame.escapes",
-                                     "_ws.expert.message"});
+    const std::string rows =
+        Decode({"udp.dstport", "orvel.msg_type", "orvel.ip", "orvel.frame.escapes", "_ws.expert.message"});
     EXPECT_TRUE(Contains(rows, "50025\t0x11\t10.1.3.26\t3\t\n")) << rows;
     EXPECT_TRUE(Contains(rows, "50025\t\t\t\tMalformed frame: frame without end byte (0x03)\n")) << rows;
     EXPECT_TRUE(Contains(rows, "50027\t\t\t\tReply of 4 bytes, shorter than the 24 it must hold\n")) << rows;

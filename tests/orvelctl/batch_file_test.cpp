@@ -8,13 +8,12 @@ namespace {
 
 TEST(ParseBatch, ReadsCommandsSkippingCommentsBlanksAndAHeader)
 {
-    const char* content =
-        "command,address,value\r\n"
-        "# move the first device, then give it a CAN speed\r\n"
-        "set-net, 10.10.1.20 ,10.10.1.50,255.255.255.0,10.10.1.1\r\n"
-        "\r\n"
-        "  set-can,10.10.1.50,250,,\n"
-        "to-app,10.10.1.50";
+    const char* content = "command,address,value\r\n"
+                          "# move the first device, then give it a CAN speed\r\n"
+                          "set-net, 10.10.1.20 ,10.10.1.50,255.255.255.0,10.10.1.1\r\n"
+                          "\r\n"
+                          "  set-can,10.10.1.50,250,,\n"
+                          "to-app,10.10.1.50";
     std::vector<BatchEntry> entries;
     std::vector<std::string> errors;
     ASSERT_TRUE(ParseBatch(content, &entries, &errors)) << errors.front();
@@ -31,14 +30,13 @@ TEST(ParseBatch, ReadsCommandsSkippingCommentsBlanksAndAHeader)
 
 TEST(ParseBatch, ReportsEveryBadLineByNumber)
 {
-    const char* content =
-        "set-can,10.10.1.20,250\n"
-        "set-can,10.10.1.21,125\n"
-        "show,10.10.1.256\n"
-        "discover\n"
-        "batch,other.csv\n"
-        "command,address\n"
-        "set-mac,10.10.1.20,02:00:00:00:00:01,extra\n";
+    const char* content = "set-can,10.10.1.20,250\n"
+                          "set-can,10.10.1.21,125\n"
+                          "show,10.10.1.256\n"
+                          "discover\n"
+                          "batch,other.csv\n"
+                          "command,address\n"
+                          "set-mac,10.10.1.20,02:00:00:00:00:01,extra\n";
     std::vector<BatchEntry> entries;
     std::vector<std::string> errors;
     EXPECT_FALSE(ParseBatch(content, &entries, &errors));

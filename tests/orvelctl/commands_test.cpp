@@ -73,8 +73,11 @@ const SetCase SET_CASES[] = {
      "A2", "IP changed to 10.0.0.50 (mask 255.255.255.0, gateway 10.0.0.1): confirmed by the device\n",
      "no answer from 10.0.0.50 within 0.15 s: the change did not take effect (10.0.0.5 still answers with its old "
      "settings)\n"},
-    {"set-mac", [](Session& s) { return RunSetMac(s, DEVICE, {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE}); }, "A1",
-     "MAC changed to 02:aa:bb:cc:dd:ee: confirmed by the device\n",
+    {"set-mac",
+     [](Session& s) {
+         return RunSetMac(s, DEVICE, {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE});
+     },
+     "A1", "MAC changed to 02:aa:bb:cc:dd:ee: confirmed by the device\n",
      "10.0.0.5 still reports MAC 02:00:0a:00:00:05 after 0.15 s: the change did not take effect\n"},
     {"set-can", [](Session& s) { return RunSetCan(s, DEVICE, 29); }, "A4",
      "CAN speed changed to 250: confirmed by the device\n",
@@ -117,7 +120,7 @@ TEST_F(CommandsTest, SetRequestIsCommittedTwiceWithPausesThenTheNewValueIsAskedF
     ASSERT_NE(set, timeline.end());
     const std::vector<std::string> after(set, std::min(set + 7, timeline.end()));
     const std::vector<std::string> expected = {
-        "config 10.0.0.5 A2", "sleep 1000", "config 10.0.0.5 AD", "spawn ip neigh flush to 10.0.0.5",
+        "config 10.0.0.5 A2", "sleep 1000",         "config 10.0.0.5 AD",  "spawn ip neigh flush to 10.0.0.5",
         "sleep 1000",         "config 10.0.0.5 AD", "config 10.0.0.50 AB",
     };
     EXPECT_EQ(after, expected);
@@ -132,9 +135,8 @@ TEST_F(CommandsTest, NothingIsSetOnADeviceThatDoesNotAnswerOrIsInApplicationMode
     link.devices = {AppDevice(DEVICE)};
     err.str("");
     EXPECT_EQ(RunSetMac(session, DEVICE, {0x02, 0, 0, 0, 0, 1}), EXIT_NOT_DONE);
-    EXPECT_EQ(err.str(),
-              "10.0.0.5 is in application mode: settings can be changed only in settings mode (orvelctl "
-              "to-settings 10.0.0.5)\n");
+    EXPECT_EQ(err.str(), "10.0.0.5 is in application mode: settings can be changed only in settings mode (orvelctl "
+                         "to-settings 10.0.0.5)\n");
     for (const char* opcode : {"A1", "A4", "AD"})
         EXPECT_FALSE(WasSent(std::string("config 10.0.0.5 ") + opcode)) << opcode;
 }
@@ -171,11 +173,10 @@ TEST_F(CommandsTest, DiscoverListsBothModesOnceEachSortedByAddress)
                     SettingsDevice({10, 0, 0, 7})};
     link.devices[3].silent = true;
     EXPECT_EQ(RunDiscover(session, OutputFormat::Csv), EXIT_DONE);
-    EXPECT_EQ(out.str(),
-              "address,mode,mac,mask,gateway,can_speed\n"
-              "10.0.0.3,application,,,,\n"
-              "10.0.0.20,settings,02:00:0a:00:00:14,255.255.255.0,10.0.0.1,500\n"
-              "10.0.0.100,settings,02:00:0a:00:00:64,255.255.255.0,10.0.0.1,1000\n");
+    EXPECT_EQ(out.str(), "address,mode,mac,mask,gateway,can_speed\n"
+                         "10.0.0.3,application,,,,\n"
+                         "10.0.0.20,settings,02:00:0a:00:00:14,255.255.255.0,10.0.0.1,500\n"
+                         "10.0.0.100,settings,02:00:0a:00:00:64,255.255.255.0,10.0.0.1,1000\n");
     EXPECT_TRUE(WasSent("config broadcast AB"));
     EXPECT_TRUE(WasSent("app broadcast 10"));
 }
@@ -215,11 +216,10 @@ TEST_F(CommandsTest, BatchGoesOnAfterAFailureAndSumsUp)
     entries[1].invocation.command = Command::ToApp;
     entries[1].invocation.address = {10, 0, 0, 9};
     EXPECT_EQ(RunBatch(session, entries), EXIT_NOT_DONE);
-    EXPECT_EQ(out.str(),
-              "line 1: set-can 10.0.0.5 250\n"
-              "CAN speed changed to 250: confirmed by the device\n"
-              "line 2: to-app 10.0.0.9\n"
-              "batch: 1 of 2 commands done\n");
+    EXPECT_EQ(out.str(), "line 1: set-can 10.0.0.5 250\n"
+                         "CAN speed changed to 250: confirmed by the device\n"
+                         "line 2: to-app 10.0.0.9\n"
+                         "batch: 1 of 2 commands done\n");
     EXPECT_EQ(err.str(), "no answer from 10.0.0.9 within 0.1 s: nothing was sent\n");
 }
 

@@ -58,22 +58,22 @@ TEST(DeviceReport, TableAlignsColumnsAndMarksWhatIsUnknown)
 TEST(DeviceReport, JsonHoldsOnlyWhatTheDeviceTold)
 {
     const std::vector<FoundDevice> devices = {App({10, 10, 1, 9}), Settings({10, 10, 1, 20}, 29)};
-    EXPECT_EQ(FormatDeviceList(devices, OutputFormat::Json),
-              "[\n"
-              "  {\n"
-              "    \"address\": \"10.10.1.9\",\n"
-              "    \"mode\": \"application\"\n"
-              "  },\n"
-              "  {\n"
-              "    \"address\": \"10.10.1.20\",\n"
-              "    \"mode\": \"settings\",\n"
-              "    \"mac\": \"02:00:0a:0a:01:14\",\n"
-              "    \"mask\": \"255.255.255.0\",\n"
-              "    \"gateway\": \"10.10.1.1\",\n"
-              "    \"can_speed\": \"250\",\n"
-              "    \"can_speed_code\": 29\n"
-              "  }\n"
-              "]\n");
+    const char* expected = "[\n"
+                           "  {\n"
+                           "    \"address\": \"10.10.1.9\",\n"
+                           "    \"mode\": \"application\"\n"
+                           "  },\n"
+                           "  {\n"
+                           "    \"address\": \"10.10.1.20\",\n"
+                           "    \"mode\": \"settings\",\n"
+                           "    \"mac\": \"02:00:0a:0a:01:14\",\n"
+                           "    \"mask\": \"255.255.255.0\",\n"
+                           "    \"gateway\": \"10.10.1.1\",\n"
+                           "    \"can_speed\": \"250\",\n"
+                           "    \"can_speed_code\": 29\n"
+                           "  }\n"
+                           "]\n";
+    EXPECT_EQ(FormatDeviceList(devices, OutputFormat::Json), expected);
     EXPECT_EQ(FormatDeviceList({}, OutputFormat::Json), "[]\n");
 }
 
@@ -88,13 +88,13 @@ TEST(DeviceReport, CsvHasAHeaderAndEmptyCellsForTheUnknown)
 
 TEST(DeviceReport, ShowPrintsOneFieldALine)
 {
-    EXPECT_EQ(FormatDevice(Settings({10, 10, 1, 20}, 30), OutputFormat::Table),
-              "address:   10.10.1.20\n"
-              "mode:      settings\n"
-              "mac:       02:00:0a:0a:01:14\n"
-              "mask:      255.255.255.0\n"
-              "gateway:   10.10.1.1\n"
-              "can_speed: 100\n");
+    const char* expected = "address:   10.10.1.20\n"
+                           "mode:      settings\n"
+                           "mac:       02:00:0a:0a:01:14\n"
+                           "mask:      255.255.255.0\n"
+                           "gateway:   10.10.1.1\n"
+                           "can_speed: 100\n";
+    EXPECT_EQ(FormatDevice(Settings({10, 10, 1, 20}, 30), OutputFormat::Table), expected);
     EXPECT_EQ(FormatDevice(App({10, 10, 1, 9}), OutputFormat::Json),
               "{\n  \"address\": \"10.10.1.9\",\n  \"mode\": \"application\"\n}\n");
 }

@@ -80,7 +80,8 @@ bool FakeDevices::SendApp(const Octets& to, const std::uint8_t* message, std::in
     if (failSends)
         return false;
     for (FakeDevice& device : devices)
-        if (device.config.ip == to && device.config.modeFlag == 0 && !device.ignoreModeChanges && length == 1 && message[0] == MSG_APP_TO_SETTINGS)
+        if (device.config.ip == to && device.config.modeFlag == 0 && !device.ignoreModeChanges && length == 1 &&
+            message[0] == MSG_APP_TO_SETTINGS)
             device.config.modeFlag = 1;
     return true;
 }

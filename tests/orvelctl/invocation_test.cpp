@@ -23,8 +23,8 @@ TEST(ParseCommandLine, ReadsEachCommandWithItsOperands)
     Invocation inv;
     std::string error;
 
-    ASSERT_TRUE(ParseCommandLine(Words({"set-net", "10.10.1.20", "10.10.1.50", "255.255.255.0", "10.10.1.1"}), &inv,
-                                 &error))
+    ASSERT_TRUE(
+        ParseCommandLine(Words({"set-net", "10.10.1.20", "10.10.1.50", "255.255.255.0", "10.10.1.1"}), &inv, &error))
         << error;
     EXPECT_EQ(inv.command, Command::SetNet);
     EXPECT_EQ(inv.address, (Octets{10, 10, 1, 20}));
@@ -144,9 +144,9 @@ TEST(RunProgram, PrintsHelpAndVersion)
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(RunProgram(Words({"--help"}), out, err), EXIT_DONE);
-    for (const char* command : {"discover", "show ADDR", "set-net ADDR IP MASK GW", "set-mac ADDR MAC",
-                                "set-can ADDR SPEED", "to-app ADDR", "to-settings ADDR", "batch FILE.csv",
-                                "50025 and 50027"})
+    for (const char* command :
+         {"discover", "show ADDR", "set-net ADDR IP MASK GW", "set-mac ADDR MAC", "set-can ADDR SPEED", "to-app ADDR",
+          "to-settings ADDR", "batch FILE.csv", "50025 and 50027"})
         EXPECT_NE(out.str().find(command), std::string::npos) << command;
     std::ostringstream version;
     EXPECT_EQ(RunProgram(Words({"--version"}), version, err), EXIT_DONE);

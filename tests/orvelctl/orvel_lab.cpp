@@ -71,8 +71,8 @@ bool OrvelLab::Start(const std::vector<Rack>& racks, std::string* why)
                 return false;
             }
         const std::string state = ScratchPath("sim" + index + ".state");
-        std::vector<std::string> argv = {ORVEL_DEVSIM_BIN, "--iface", "d0", "--state", state,
-                                         "--log", ScratchPath("sim" + index + ".log")};
+        std::vector<std::string> argv = {
+            ORVEL_DEVSIM_BIN, "--iface", "d0", "--state", state, "--log", ScratchPath("sim" + index + ".log")};
         argv.insert(argv.end(), racks[i].simArgs.begin(), racks[i].simArgs.end());
         const pid_t simulator = m_lab.Spawn(rack, argv);
         if (simulator < 0) {

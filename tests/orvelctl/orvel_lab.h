@@ -16,7 +16,7 @@
 namespace orvel::ctl::test {
 
 struct RunResult {
-    int status = -1;  // exit status, 128 + signal, or -1 when it ran too long
+    int status = -1;     // exit status, 128 + signal, or -1 when it ran too long
     std::string output;  // standard output and standard error together
 };
 
@@ -43,9 +43,18 @@ public:
     /// A rack simulator's state dump: "device0.ip=10.77.1.20" lines.
     std::string SimulatorState(int rack = 0) const;
     std::string SimulatorLog(int rack = 0) const;
-    int RackCount() const { return static_cast<int>(m_simulators.size()); }
-    orvel::test::NetnsLab& Lab() { return m_lab; }
-    int HostNamespace() const { return m_host; }
+    int RackCount() const
+    {
+        return static_cast<int>(m_simulators.size());
+    }
+    orvel::test::NetnsLab& Lab()
+    {
+        return m_lab;
+    }
+    int HostNamespace() const
+    {
+        return m_host;
+    }
     /// A fresh path in this lab's scratch folder.
     std::string ScratchPath(const std::string& name) const;
 

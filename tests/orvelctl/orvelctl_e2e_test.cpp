@@ -51,13 +51,12 @@ TEST_F(OrvelctlLab, DiscoverListsEveryDeviceOfBothModesOnEveryNetwork)
                  {"--device", "ip=10.77.2.31/24,mode=app", "--device", "ip=10.77.2.30/24,can=1000"}}});
     const RunResult table = lab.Orvelctl({"discover", "--timeout", "800"});
     EXPECT_EQ(table.status, 0) << table.output;
-    EXPECT_EQ(table.output,
-              "ADDRESS      MODE         MAC                MASK           GATEWAY    CAN\n"
-              "10.77.1.20   settings     02:aa:00:00:00:20  255.255.255.0  10.77.1.1  500\n"
-              "10.77.1.21   application  -                  -              -          -\n"
-              "10.77.1.100  settings     02:00:0a:4d:01:64  255.255.255.0  10.77.1.1  250\n"
-              "10.77.2.30   settings     02:00:0a:4d:02:1e  255.255.255.0  10.77.2.1  1000\n"
-              "10.77.2.31   application  -                  -              -          -\n");
+    EXPECT_EQ(table.output, "ADDRESS      MODE         MAC                MASK           GATEWAY    CAN\n"
+                            "10.77.1.20   settings     02:aa:00:00:00:20  255.255.255.0  10.77.1.1  500\n"
+                            "10.77.1.21   application  -                  -              -          -\n"
+                            "10.77.1.100  settings     02:00:0a:4d:01:64  255.255.255.0  10.77.1.1  250\n"
+                            "10.77.2.30   settings     02:00:0a:4d:02:1e  255.255.255.0  10.77.2.1  1000\n"
+                            "10.77.2.31   application  -                  -              -          -\n");
 
     const RunResult json = lab.Orvelctl({"discover", "--json", "--timeout", "800"});
     EXPECT_EQ(json.status, 0) << json.output;
@@ -75,9 +74,11 @@ TEST_F(OrvelctlLab, EachSetIsConfirmedWhenTheDeviceChanges)
 {
     Launch({"10.77.1.20/24"}, {"--device", "ip=10.77.1.20/24"});
     const SetCase cases[] = {
-        {{"set-can", "10.77.1.20", "1000"}, "CAN speed changed to 1000: confirmed by the device\n",
+        {{"set-can", "10.77.1.20", "1000"},
+         "CAN speed changed to 1000: confirmed by the device\n",
          "device0.can=1000\n"},
-        {{"set-mac", "10.77.1.20", "02:12:34:56:78:9a"}, "MAC changed to 02:12:34:56:78:9a: confirmed by the device\n",
+        {{"set-mac", "10.77.1.20", "02:12:34:56:78:9a"},
+         "MAC changed to 02:12:34:56:78:9a: confirmed by the device\n",
          "device0.mac=02:12:34:56:78:9a\n"},
         {{"set-net", "10.77.1.20", "10.77.1.50", "255.255.255.0", "10.77.1.254"},
          "IP changed to 10.77.1.50 (mask 255.255.255.0, gateway 10.77.1.254): confirmed by the device\n",
@@ -91,9 +92,8 @@ TEST_F(OrvelctlLab, EachSetIsConfirmedWhenTheDeviceChanges)
     }
     const RunResult show = lab.Orvelctl({"show", "10.77.1.50", "--csv"});
     EXPECT_EQ(show.status, 0) << show.output;
-    EXPECT_EQ(show.output,
-              "address,mode,mac,mask,gateway,can_speed\n"
-              "10.77.1.50,settings,02:12:34:56:78:9a,255.255.255.0,10.77.1.254,1000\n");
+    EXPECT_EQ(show.output, "address,mode,mac,mask,gateway,can_speed\n"
+                           "10.77.1.50,settings,02:12:34:56:78:9a,255.255.255.0,10.77.1.254,1000\n");
 }
 
 TEST_F(OrvelctlLab, EachSetFailsWithExitOneWhenTheDeviceIgnoresIt)
@@ -101,7 +101,8 @@ TEST_F(OrvelctlLab, EachSetFailsWithExitOneWhenTheDeviceIgnoresIt)
     Launch({"10.77.1.22/24"}, {"--device", "ip=10.77.1.22/24,ignore-sets"});
     const SetCase cases[] = {
         {{"set-can", "10.77.1.22", "100"},
-         "10.77.1.22 still reports CAN speed 500 after 1 s: the change did not take effect\n", "device0.can=500\n"},
+         "10.77.1.22 still reports CAN speed 500 after 1 s: the change did not take effect\n",
+         "device0.can=500\n"},
         {{"set-mac", "10.77.1.22", "02:12:34:56:78:9a"},
          "10.77.1.22 still reports MAC 02:00:0a:4d:01:16 after 1 s: the change did not take effect\n",
          "device0.mac=02:00:0a:4d:01:16\n"},
@@ -153,14 +154,13 @@ TEST_F(OrvelctlLab, BatchRunsEveryLineAndSumsUp)
                            "set-can,10.77.1.21,100\n";
     const RunResult run = lab.Orvelctl({"batch", path});
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output,
-              "line 2: set-can 10.77.1.20 800\n"
-              "CAN speed changed to 800: confirmed by the device\n"
-              "line 3: to-settings 10.77.1.21\n"
-              "10.77.1.21 switched to settings mode: confirmed by the device\n"
-              "line 4: set-can 10.77.1.21 100\n"
-              "CAN speed changed to 100: confirmed by the device\n"
-              "batch: 3 of 3 commands done\n");
+    EXPECT_EQ(run.output, "line 2: set-can 10.77.1.20 800\n"
+                          "CAN speed changed to 800: confirmed by the device\n"
+                          "line 3: to-settings 10.77.1.21\n"
+                          "10.77.1.21 switched to settings mode: confirmed by the device\n"
+                          "line 4: set-can 10.77.1.21 100\n"
+                          "CAN speed changed to 100: confirmed by the device\n"
+                          "batch: 3 of 3 commands done\n");
 }
 
 TEST_F(OrvelctlLab, ASecondInstanceInTheSameNamespaceCannotReceive)

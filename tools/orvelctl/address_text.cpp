@@ -110,8 +110,8 @@ bool ParseMac(std::string_view text, MacBytes* out, std::string* error)
             return false;
         }
         if (pair + 1 < mac.size() && text[at + 2] != separator) {
-            *error = prefix + "the pairs must be separated by one kind of separator, '" + std::string(1, separator) +
-                     "'";
+            *error =
+                prefix + "the pairs must be separated by one kind of separator, '" + std::string(1, separator) + "'";
             return false;
         }
         mac[pair] = static_cast<std::uint8_t>(high << 4 | low);

@@ -36,8 +36,7 @@ std::string JsonObject(const FoundDevice& device, const char* indent)
     for (std::size_t i = 0; i < FIELD_COUNT; ++i) {
         if (fields[i].empty())
             continue;
-        text += (first ? "" : ",") + std::string("\n") + indent + "  \"" + FIELD_NAMES[i] + "\": \"" + fields[i] +
-                "\"";
+        text += (first ? "" : ",") + std::string("\n") + indent + "  \"" + FIELD_NAMES[i] + "\": \"" + fields[i] + "\"";
         first = false;
     }
     if (device.hasConfig)

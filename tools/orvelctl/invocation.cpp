@@ -134,10 +134,10 @@ bool ParseCommandWords(const std::vector<std::string_view>& words, Invocation* o
             continue;
         if (words.size() - 1 != spec.operandCount) {
             *error = std::string(spec.name) + " takes " +
-                     (spec.operandCount == 0 ? std::string("no operands")
-                                             : std::to_string(spec.operandCount) + " operand" +
-                                                   (spec.operandCount == 1 ? "" : "s") + ": " +
-                                                   std::string(spec.name) + " " + std::string(spec.operands)) +
+                     (spec.operandCount == 0
+                          ? std::string("no operands")
+                          : std::to_string(spec.operandCount) + " operand" + (spec.operandCount == 1 ? "" : "s") +
+                                ": " + std::string(spec.name) + " " + std::string(spec.operands)) +
                      " (got " + std::to_string(words.size() - 1) + ")";
             return false;
         }

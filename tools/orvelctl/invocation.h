@@ -13,8 +13,23 @@
 
 namespace orvel::ctl {
 
-enum class Command { Help, Version, Discover, Show, SetNet, SetMac, SetCan, ToApp, ToSettings, Batch };
-enum class OutputFormat { Table, Json, Csv };
+enum class Command {
+    Help,
+    Version,
+    Discover,
+    Show,
+    SetNet,
+    SetMac,
+    SetCan,
+    ToApp,
+    ToSettings,
+    Batch
+};
+enum class OutputFormat {
+    Table,
+    Json,
+    Csv
+};
 
 inline constexpr int TIMEOUT_MAX_MS = 600000;
 

@@ -31,23 +31,42 @@ public:
     Session(Link& link, ReplyCollector& replies, std::ostream& out, std::ostream& err, Timing timing = {},
             int timeoutMs = 0);
 
-    Link& link() { return m_link; }
-    ReplyCollector& replies() { return m_replies; }
-    std::ostream& out() { return m_out; }
-    std::ostream& err() { return m_err; }
-    const Timing& timing() const { return m_timing; }
+    Link& link()
+    {
+        return m_link;
+    }
+    ReplyCollector& replies()
+    {
+        return m_replies;
+    }
+    std::ostream& out()
+    {
+        return m_out;
+    }
+    std::ostream& err()
+    {
+        return m_err;
+    }
+    const Timing& timing() const
+    {
+        return m_timing;
+    }
 
     /// The operator's --timeout when given, otherwise the default.
-    int AnswerMs() const { return m_timeoutMs > 0 ? m_timeoutMs : m_timing.answerMs; }
-    int ChangeMs() const { return m_timeoutMs > 0 ? m_timeoutMs : m_timing.changeMs; }
+    int AnswerMs() const
+    {
+        return m_timeoutMs > 0 ? m_timeoutMs : m_timing.answerMs;
+    }
+    int ChangeMs() const
+    {
+        return m_timeoutMs > 0 ? m_timeoutMs : m_timing.changeMs;
+    }
 
     /// Sends through ask (round 0, 1, ...) every poll interval until an answer
     /// newer than the start passes the test or timeoutMs has passed.
     std::optional<FoundDevice> AskUntil(int timeoutMs, const std::function<bool(Link&, int round)>& ask,
                                         const std::function<bool(const FoundDevice&)>& test);
 
-    /// True once any send of this session could not go out.
-    bool SendFailed() const { return m_sendFailed; }
     /// Exit code for a command that got no answer: a failed send explains it.
     int NoAnswerExit();
 

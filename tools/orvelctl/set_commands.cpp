@@ -106,9 +106,7 @@ int RunSetNet(Session& session, const Octets& device, const NetSettings& setting
         settings.ip,
         "IP changed to " + FormatIpv4(settings.ip) + " (mask " + FormatIpv4(settings.mask) + ", gateway " +
             FormatIpv4(settings.gateway) + ")",
-        [&](const DeviceConfig& config) {
-            return config.mask == settings.mask && config.gateway == settings.gateway;
-        },
+        [&](const DeviceConfig& config) { return config.mask == settings.mask && config.gateway == settings.gateway; },
         [](const DeviceConfig& config) {
             return "mask " + FormatIpv4(config.mask) + ", gateway " + FormatIpv4(config.gateway);
         },
