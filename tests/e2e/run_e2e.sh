@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# End-to-end test: the shipped orvel_config on a virtual X display in the host
+# namespace of a private lab (scripts/lab.sh) with four simulated devices, both
+# modes on both subnets, driven by operator_e2e.py. Exits 77 (skipped) when
+# the machine lacks what it needs; tears the lab down however it ends.
+#   run_e2e.sh ORVEL_CONFIG ORVEL_DEVSIM OUT_DIR
+set -euo pipefail
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+PROGRAM=${1:?orvel_config path} DEVSIM=${2:?orvel_devsim path} OUT=${3:?output folder}
+# Debian's interpreter: the AT-SPI bindings are Debian packages.
+PYTHON=/usr/bin/python3
+export PYTHONDONTWRITEBYTECODE=1
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+[ "$(id -u)" -eq 0 ] || skip "needs root for the lab's network namespaces"
+for tool in Xvfb xdotool import dbus-run-session ip; do
+    command -v "$tool" >/dev/null || skip "missing $tool (scripts/deps/e2e.txt)"
+done
+[ -x "$PYTHON" ] && "$PYTHON" -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' \
+    2>/dev/null || skip "missing $PYTHON with gi and Atspi (python3-gi, gir1.2-atspi-2.0)"
+[ -e /usr/libexec/at-spi-bus-launcher ] || skip "missing the AT-SPI bus (at-spi2-core)"
+
+LAB=e2e$$
+LAB=${LAB:0:10}
+rm -rf "$OUT"
+mkdir -p "$OUT"
+mkdir -m 700 "$OUT/run"
+# shellcheck source=../../scripts/lab.sh
+source "$ROOT/scripts/lab.sh"
+finish() {
+    local rc=$?
+    [ -n "${ORVEL_LAB_DIR:-}" ] && cp "$ORVEL_LAB_DIR"/d*.log "$ORVEL_LAB_DIR"/d*.state "$OUT"/ 2>/dev/null
+    orvel_lab_down "$LAB" --purge || true
+    exit "$rc"
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+orvel_lab_up "$LAB" --devsim "$DEVSIM" \
+    --device "ip=10.10.1.21/24,mode=settings,mac=02:00:00:00:01:21,can=500" \
+    --device "ip=10.10.1.22/24,mode=app,mac=02:00:00:00:01:22,can=250" \
+    --device "ip=10.10.2.31/24,mode=settings,mac=02:00:00:00:02:31,can=1000" \
+    --device "ip=10.10.2.32/24,mode=app,mac=02:00:00:00:02:32,can=100"
+eval "$(orvel_lab_env "$LAB")"
+
+# The display, the session bus, the program and the driver all live in the host
+# namespace: abstract unix sockets (X, D-Bus) are per network namespace.
+orvel_lab_run "$LAB" env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$OUT/run" \
+    dbus-run-session -- "$PYTHON" "$HERE/operator_e2e.py" \
+    --program "$PROGRAM" --lab-dir "$ORVEL_LAB_DIR" --out "$OUT" 2> >(grep -v '^dbus-daemon\|SpiRegistry' >&2)
