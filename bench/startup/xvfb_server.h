@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// A private X server for start-up figures under a real window system.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace orvel::bench {
+
+class XvfbServer {
+public:
+    XvfbServer() = default;
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    /// Starts Xvfb on a free display, without TCP; ":N", or empty with why.
+    std::string Start(std::string* why);
+
+private:
+    pid_t m_pid = -1;
+};
+
+}  // namespace orvel::bench
