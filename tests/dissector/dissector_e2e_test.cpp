@@ -68,8 +68,8 @@ protected:
         // Immediate mode writes each packet as it comes; a moment lets the last ones through.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         lab.Stop(tcpdump);
-        std::vector<std::string> argv = {"tshark", "-n",    "-r", capture, "-X", "lua_script:" ORVEL_DISSECTOR,
-                                         "-Y",     "orvel", "-T", "fields"};
+        const std::string script = std::string("lua_script:") + ORVEL_DISSECTOR;
+        std::vector<std::string> argv = {"tshark", "-n", "-r", capture, "-X", script, "-Y", "orvel", "-T", "fields"};
         for (const std::string& field : fields)
             argv.insert(argv.end(), {"-e", field});
         std::string output;

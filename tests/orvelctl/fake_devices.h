@@ -35,9 +35,9 @@ public:
     bool failSends = false;
 
     bool BroadcastConfig(const ConfigPacket& packet) override;
-    bool SendConfig(const Octets& device, const ConfigPacket& packet) override;
+    bool SendConfig(const Octets& to, const ConfigPacket& packet) override;
     bool BroadcastApp(const std::uint8_t* message, std::int32_t length) override;
-    bool SendApp(const Octets& device, const std::uint8_t* message, std::int32_t length) override;
+    bool SendApp(const Octets& to, const std::uint8_t* message, std::int32_t length) override;
 
     /// The notes of the sends, e.g. "config 10.0.0.5 A4" or "app broadcast 10".
     std::vector<std::string> Sent() const;

@@ -80,7 +80,7 @@ std::string Table(const std::vector<FoundDevice>& devices)
     const auto line = [&](const auto& cells) {
         std::string text;
         for (std::size_t i = 0; i < FIELD_COUNT; ++i) {
-            const std::string cell = cells[i];
+            const std::string_view cell = cells[i];
             text += cell;
             if (i + 1 < FIELD_COUNT)
                 text += std::string(widths[i] - cell.size() + 2, ' ');

@@ -52,6 +52,7 @@ int RunDiscover(Session& session, OutputFormat format)
     for (const FoundDevice& device : session.replies().Since(mark))
         unique[{AddressValue(device.ip), InSettingsMode(device)}] = device;
     std::vector<FoundDevice> devices;
+    devices.reserve(unique.size());
     for (const auto& entry : unique)
         devices.push_back(entry.second);
     SortDevices(&devices);
