@@ -11,6 +11,7 @@ Run inside the lab's host namespace under dbus-run-session (tests/e2e/run_e2e.sh
 
 import argparse
 import os
+import signal
 import sys
 import time
 import traceback
@@ -37,6 +38,8 @@ CAN_CODES = {"1000": 26, "800": 27, "500": 28, "250": 29, "100": 30}
 NEW_CAN = "800"
 NEW_MAC = ("0a", "1b", "2c", "3d", "4e", "5f")
 NEW_IP, NEW_MASK, NEW_GATEWAY = "10.10.2.40", "255.255.255.0", "10.10.2.254"
+
+RUN_LIMIT_S = 180
 
 # Slack over a command's own duration for the answer, its hand-over and the next refresh tick.
 SLACK_S = 4.0
@@ -155,7 +158,7 @@ class Tour:
         self.shot("start")
 
     def tab_order(self):
-        """Tab walks every tab stop in template order and wraps; Shift+Tab goes back to the search button."""
+        """Tab walks every tab stop in template order and wraps around to the first."""
         w = self.w
         visited = []
         for _ in TAB_ORDER:
@@ -167,8 +170,6 @@ class Tour:
                 pass
             visited.append(w.focused())
         self.require(visited == list(TAB_ORDER[1:]) + [TAB_ORDER[0]], f"Tab visited {visited}")
-        w.key("shift+Tab")
-        w.wait_for("Shift+Tab from the first stop to the last", lambda: w.focused() == ow.BUTTON_SEARCH, 2)
 
     def run_search(self, press):
         """Presses "Поиск устройств" with `press`; checks the list, the address display and that every
@@ -195,9 +196,13 @@ class Tour:
         return expected
 
     def search(self):
-        """Space on "Поиск устройств" lists every device of both subnets with its mode suffix, and the
-        window shows the configuration of a settings-mode device that answered."""
+        """Shift+Tab from the first tab stop reaches "Поиск устройств"; Space on it lists every device of
+        both subnets with its mode suffix, and the window shows the configuration of a settings-mode
+        device that answered."""
         w = self.w
+        self.require(w.focused() == ow.BUTTON_CLOSE, f"focus on {w.focused()} before the search, not on the first stop")
+        w.key("shift+Tab")
+        w.wait_for("Shift+Tab from the first stop to the last", lambda: w.focused() == ow.BUTTON_SEARCH, 2)
         self.run_search(lambda: w.key("space"))
         w.wait_for("the refresh tick", lambda: w.text(ow.DISPLAY_IP) != "", 2)
         shown = [d for d in self.devices.values() if d.state()["ip"] == w.text(ow.DISPLAY_IP)]
@@ -383,6 +388,12 @@ def main():
         demo = {"start", "search", f"select application-mode {subject.start_ip}", f"set CAN speed {NEW_CAN}",
                 "switch to application mode", "close"}
         steps = [step for step in steps if step[0] in demo]
+    # However a step hangs, the run ends on its own well before ctest's time-out, so that the
+    # caller's trap still takes the lab down.
+    def out_of_time(_signum, _frame):
+        raise StepFailed(f"the run took more than {RUN_LIMIT_S} s")
+    signal.signal(signal.SIGALRM, out_of_time)
+    signal.alarm(RUN_LIMIT_S)
     results = []
     started = time.monotonic()
     try:
@@ -403,6 +414,7 @@ def main():
                     pass
                 break
     finally:
+        signal.alarm(0)
         status = window.stop()
         display.stop()
 
