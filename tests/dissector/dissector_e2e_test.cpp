@@ -133,6 +133,12 @@ TEST_F(DissectorLab, UnescapesFramesAndFlagsMalformedDatagrams)
     SendRaw({0x01, 0x11, 0x00, 0x14}, 50025);
     SendRaw({0xAB, 0x00, 0x00, 0x00}, 50027);
     SendRaw({0xBF}, 50026);
+    // A start byte inside a frame; a message past 128 bytes.
+    SendRaw({0x01, 0x11, 0x01, 0x22, 0x03}, 50025);
+    std::vector<std::uint8_t> tooLong(131, 0x10);
+    tooLong.front() = 0x01;
+    tooLong.back() = 0x03;
+    SendRaw(tooLong, 50024);
 
     const std::string rows =
         Decode({"udp.dstport", "orvel.msg_type", "orvel.ip", "orvel.frame.escapes", "_ws.expert.message"});
@@ -140,6 +146,8 @@ TEST_F(DissectorLab, UnescapesFramesAndFlagsMalformedDatagrams)
     EXPECT_TRUE(Contains(rows, "50025\t\t\t\tMalformed frame: frame without end byte (0x03)\n")) << rows;
     EXPECT_TRUE(Contains(rows, "50027\t\t\t\tReply of 4 bytes, shorter than the 24 it must hold\n")) << rows;
     EXPECT_TRUE(Contains(rows, "50026\t\t\t\tRequest of 1 bytes, expected 104,Unknown opcode 0xBF\n")) << rows;
+    EXPECT_TRUE(Contains(rows, "50025\t\t\t\tMalformed frame: start byte inside the frame at offset 2\n")) << rows;
+    EXPECT_TRUE(Contains(rows, "50024\t\t\t\tMalformed frame: message longer than 128 bytes\n")) << rows;
 }
 
 }  // namespace
