@@ -78,6 +78,13 @@ if command -v apt-get > /dev/null; then
     apt-get install -s -o Debug::NoLocking=1 "$deb" > "$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install -s"; }
 fi
 
+# The same layout from a plain install into a prefix of one's choice.
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+for path in "${expect[@]}"; do
+    [ -e "$prefix/${path#./usr/}" ] || fail "cmake --install lacks ${path#./usr/}"
+done
+
 echo "contents:"
 sed 's/^/  /' <<<"$contents" | grep -v '/$'
 if [ "$failures" -ne 0 ]; then
