@@ -142,14 +142,17 @@ EOF
 for n in 0 1000 10000; do
     echo "| $n | $(us "$(gb window "RenderNewReply/$n/manual_time")") | $(us "$(gb window "RenderNewAnnounce/$n/manual_time")") | $(us "$(gb window "RenderListedReply/$n/manual_time")") | $(us "$(gb window "RenderNewReplyShown/$n/manual_time")") |"
 done
+shown_growth=$(awk -v a="$(gb window RenderNewReplyShown/10000/manual_time)" \
+    -v b="$(gb window RenderNewReplyShown/1000/manual_time)" 'BEGIN { print a - b }')
 echo "| 10,000 / 0 | $(div "$(gb window RenderNewReply/10000/manual_time)" "$(gb window RenderNewReply/0/manual_time)") | $(div "$(gb window RenderNewAnnounce/10000/manual_time)" "$(gb window RenderNewAnnounce/0/manual_time)") | $(div "$(gb window RenderListedReply/10000/manual_time)" "$(gb window RenderListedReply/0/manual_time)") | $(div "$(gb window RenderNewReplyShown/10000/manual_time)" "$(gb window RenderNewReplyShown/1000/manual_time)") (10,000 / 1,000) |"
 cat << EOF
 
-The list lookups go through the list's hash index and the insertion is a binary search, so the model path stays
-flat; what is left of the growth is the insertion's move of the lines behind the new one (two arrays of
-pointers). In the last column the list is also laid out and painted once per answer: at 0 lines one row is
-painted, from 1,000 on a full viewport, so that column is flat from 1,000 on. Answers that arrive together are
-coalesced into one batch and so into one layout and paint.
+The lookups go through the list's hash index and the insertion point is a binary search, so the rendering path
+stays flat; what little grows is the insertion's move of the lines behind the new one (two arrays of pointers).
+In the last column the list is also laid out and painted once per answer. At 0 lines one row is painted, from
+1,000 on a full viewport; from 1,000 to 10,000 lines Qt's list view adds about $(div "$shown_growth" 9000 0) ns
+per listed line, its layout pass over every row after an insertion. That pass runs once per batch, not per
+answer: answers that arrive together are coalesced into one batch, one layout and one paint.
 
 ### Pushing the 30 bindings
 
@@ -188,6 +191,8 @@ cat << EOF
 same run, each inside a private network namespace with one veth network (the configurator binds its sockets at
 start). First paint: from \`fork\` to the first frame of the window handed to the window system, reported by a
 probe preloaded into both alike. Resident memory: one second after that frame. Medians of $STARTUP_RUNS starts.
+The bare dialog draws no text, so the configurator's first paint also carries the first use of fontconfig and
+FreeType (its own dialog font included), which a profile of its start shows beside dynamic loading.
 
 | platform | program | first paint ms (median, min) | resident MB |
 |---|---|---|---|
@@ -226,8 +231,8 @@ for c in search:"search" select_settings:"selection, settings-mode line" select_
 done
 cat << EOF
 
-The sleeps are relative (\`Sys::Sleep\`), so whatever a step does between them adds to the command's length; it
-stays near a millisecond per step.
+The sleeps are relative (\`Sys::Sleep\`), so whatever a step does between them adds to the command's length: at
+most $(for k in search select_settings select_app switch_to_app switch_to_settings set_can; do kv "$T" "${k}_per_step_ms"; done | sort -n | tail -1) ms per step here, almost all of it outside the sleeps (pushes, repaints of the progress bar, sends).
 
 ## Reproducing
 

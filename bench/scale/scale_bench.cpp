@@ -19,7 +19,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "bench/lab/event_spin.h"
+#include "bench/lab/lab_window.h"
 #include "bench/lab/proc_figures.h"
 #include "bench/lab/window_lab.h"
 #include "net/udps.h"
@@ -121,15 +121,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    orvel::bench::DefaultToOffscreen();
     QApplication application(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
     COrvel_configDlg dlg;  // with the real transport
-    dlg.Create();
-    dlg.show();
-    orvel::bench::SpinUntil([] { return false; }, 200);
-    if (g_pUdp == nullptr || g_pUdp->m_nAddrCount != 1) {
+    if (!orvel::bench::ShowWithTransport(dlg)) {
         std::fprintf(stderr, "bench_scale: the transport did not find the lab's one network\n");
         return 1;
     }

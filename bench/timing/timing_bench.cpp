@@ -22,9 +22,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bench/lab/event_spin.h"
+#include "bench/lab/lab_window.h"
 #include "bench/lab/window_lab.h"
-#include "net/udps.h"
 #include "platform/sys/sys.h"
 #include "ui/orvel_configdlg.h"
 
@@ -148,15 +147,10 @@ int main(int argc, char** argv)
     const std::vector<std::string> devices{"--device", std::string("ip=") + kSettingsDevice + "/16,mode=settings",
                                            "--device", std::string("ip=") + kAppDevice + "/16,mode=app"};
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    orvel::bench::DefaultToOffscreen();
     QApplication application(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    COrvel_configDlg dlg;
-    dlg.Create();
-    dlg.show();
-    orvel::bench::SpinUntil([] { return false; }, 200);
-    if (g_pUdp == nullptr || g_pUdp->m_nAddrCount != 1) {
+    COrvel_configDlg dlg;  // with the real transport
+    if (!orvel::bench::ShowWithTransport(dlg)) {
         std::fprintf(stderr, "bench_timing: the transport did not find the lab's one network\n");
         return 1;
     }
