@@ -127,6 +127,15 @@ TEST_F(CommandsTest, SetRequestIsCommittedTwiceWithPausesThenTheNewValueIsAskedF
     EXPECT_EQ(std::count(timeline.begin(), set, "config 10.0.0.5 AB"), 1) << "one question found the device";
 }
 
+TEST_F(CommandsTest, AMoveOffTheWorkstationsNetworksIsSentWithANote)
+{
+    link.devices = {SettingsDevice(DEVICE)};
+    EXPECT_EQ(RunSetNet(session, DEVICE, {{10, 0, 1, 50}, {255, 255, 255, 0}, {10, 0, 1, 1}}), EXIT_DONE);
+    EXPECT_EQ(err.str(),
+              "note: 10.0.1.50 is on none of this workstation's networks: its answer can come only through a router\n");
+    EXPECT_TRUE(WasSent("config 10.0.0.5 A2"));
+}
+
 TEST_F(CommandsTest, NothingIsSetOnADeviceThatDoesNotAnswerOrIsInApplicationMode)
 {
     EXPECT_EQ(RunSetCan(session, DEVICE, 29), EXIT_NOT_DONE);

@@ -86,6 +86,11 @@ bool FakeDevices::SendApp(const Octets& to, const std::uint8_t* message, std::in
     return true;
 }
 
+bool FakeDevices::OnLocalNetwork(const Octets& address) const
+{
+    return address[0] == localNetwork[0] && address[1] == localNetwork[1] && address[2] == localNetwork[2];
+}
+
 std::vector<std::string> FakeDevices::Sent() const
 {
     return m_sent;

@@ -33,11 +33,13 @@ public:
 
     std::vector<FakeDevice> devices;
     bool failSends = false;
+    Octets localNetwork{10, 0, 0, 0};  // the workstation's one network, a /24
 
     bool BroadcastConfig(const ConfigPacket& packet) override;
     bool SendConfig(const Octets& to, const ConfigPacket& packet) override;
     bool BroadcastApp(const std::uint8_t* message, std::int32_t length) override;
     bool SendApp(const Octets& to, const std::uint8_t* message, std::int32_t length) override;
+    bool OnLocalNetwork(const Octets& address) const override;
 
     /// The notes of the sends, e.g. "config 10.0.0.5 A4" or "app broadcast 10".
     std::vector<std::string> Sent() const;

@@ -17,6 +17,8 @@ public:
     virtual bool SendConfig(const Octets& device, const ConfigPacket& packet) = 0;
     virtual bool BroadcastApp(const std::uint8_t* message, std::int32_t length) = 0;
     virtual bool SendApp(const Octets& device, const std::uint8_t* message, std::int32_t length) = 0;
+    /// Whether the address lies on one of the workstation's own networks.
+    virtual bool OnLocalNetwork(const Octets& address) const = 0;
 };
 
 }  // namespace orvel::ctl

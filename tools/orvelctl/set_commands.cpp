@@ -101,6 +101,9 @@ int Apply(Session& session, const Octets& device, const Change& change)
 
 int RunSetNet(Session& session, const Octets& device, const NetSettings& settings)
 {
+    if (!session.link().OnLocalNetwork(settings.ip))
+        session.err() << "note: " << FormatIpv4(settings.ip)
+                      << " is on none of this workstation's networks: its answer can come only through a router\n";
     Change change{
         MakeSetNetRequest(settings.ip, settings.mask, settings.gateway),
         settings.ip,

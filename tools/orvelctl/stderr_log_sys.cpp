@@ -2,15 +2,18 @@
 #include "stderr_log_sys.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace orvel::ctl {
 
 void StderrLogSys::Log(const char* text)
 {
     // Some transport lines end without a line feed; each gets its own line here.
-    const std::size_t length = std::strlen(text);
-    std::fprintf(stderr, "orvelctl: transport: %s%s", text, length > 0 && text[length - 1] == '\n' ? "" : "\n");
+    std::string line = text;
+    if (line.empty() || line.back() != '\n')
+        line += '\n';
+    std::lock_guard lock(m_mutex);
+    if (m_written.insert(line).second)
+        std::fprintf(stderr, "orvelctl: transport: %s", line.c_str());
 }
 
 }  // namespace orvel::ctl

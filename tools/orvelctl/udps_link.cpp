@@ -1,10 +1,30 @@
 // SPDX-License-Identifier: MIT
 #include "udps_link.h"
 
+#include <arpa/inet.h>
+
+#include <cstdint>
+
 #include "address_text.h"
 #include "net/udps.h"
 
 namespace orvel::ctl {
+
+namespace {
+
+// The table keeps each network as its own address and its broadcast address;
+// the host part is the shortest run of low bits that turns one into the other.
+bool InNetwork(std::uint32_t local, std::uint32_t broadcast, std::uint32_t address)
+{
+    for (int bits = 0; bits <= 32; ++bits) {
+        const std::uint32_t host = bits == 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << bits) - 1;
+        if ((local | host) == broadcast)
+            return (address | host) == broadcast;
+    }
+    return false;
+}
+
+}  // namespace
 
 bool UdpsLink::BroadcastConfig(const ConfigPacket& packet)
 {
@@ -19,6 +39,18 @@ bool UdpsLink::SendConfig(const Octets& device, const ConfigPacket& packet)
 bool UdpsLink::BroadcastApp(const std::uint8_t* message, std::int32_t length)
 {
     return m_transport.SendAppBroadcast(message, length) == 0;
+}
+
+bool UdpsLink::OnLocalNetwork(const Octets& address) const
+{
+    for (int i = 0; i < m_transport.m_nAddrCount; ++i) {
+        // Dotted-quad values hold the first octet in the lowest byte: network order in memory.
+        const auto local = ntohl(static_cast<std::uint32_t>(m_transport.m_localAddr[i]));
+        const auto broadcast = ntohl(static_cast<std::uint32_t>(m_transport.m_bcastAddr[i]));
+        if (InNetwork(local, broadcast, AddressValue(address)))
+            return true;
+    }
+    return false;
 }
 
 bool UdpsLink::SendApp(const Octets& device, const std::uint8_t* message, std::int32_t length)

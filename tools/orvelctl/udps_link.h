@@ -18,6 +18,7 @@ public:
     bool SendConfig(const Octets& device, const ConfigPacket& packet) override;
     bool BroadcastApp(const std::uint8_t* message, std::int32_t length) override;
     bool SendApp(const Octets& device, const std::uint8_t* message, std::int32_t length) override;
+    bool OnLocalNetwork(const Octets& address) const override;
 
 private:
     UDPs& m_transport;

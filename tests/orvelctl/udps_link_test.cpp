@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "udps_link.h"
+
+#include <gtest/gtest.h>
+
+#include "address_text.h"
+#include "net/udps.h"
+#include "tests/support/fake_sys.h"
+
+namespace orvel::ctl {
+namespace {
+
+class UdpsLinkTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        sys.adapters = {{"eth0", "10.77.1.1", "255.255.255.0"},
+                        {"eth0", "10.0.0.5", "255.0.0.0"},
+                        {"eth1", "172.16.5.4", "255.255.240.0"}};
+    }
+
+    orvel::test::FakeSys sys;
+    orvel::test::ScopedFakeSys useFakeSys{sys};  // no real socket, no thread
+};
+
+TEST_F(UdpsLinkTest, KnowsTheWorkstationsNetworksFromTheInterfaceTable)
+{
+    UDPs transport(nullptr);
+    const UdpsLink link(transport);
+    const struct {
+        Octets address;
+        bool local;
+    } cases[] = {
+        {{10, 77, 1, 50}, true},   {{10, 77, 2, 50}, true},  // inside 10.0.0.0/8 as well
+        {{10, 200, 0, 1}, true},   {{11, 0, 0, 1}, false},     {{172, 16, 15, 254}, true},
+        {{172, 16, 16, 1}, false}, {{192, 168, 1, 20}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(link.OnLocalNetwork(c.address), c.local) << FormatIpv4(c.address);
+}
+
+TEST_F(UdpsLinkTest, SendsTheWholeDatagramToTheDevicePort)
+{
+    UDPs transport(nullptr);
+    UdpsLink link(transport);
+    ASSERT_TRUE(link.SendConfig({10, 77, 1, 20}, MakeConfigRequest(OP_GET_CONFIG)));
+    const std::uint8_t toSettings = 0x18;
+    ASSERT_TRUE(link.SendApp({10, 77, 1, 21}, &toSettings, 1));
+    const auto sends = sys.Sends();
+    ASSERT_EQ(sends.size(), 2u);
+    EXPECT_EQ(sends[0].destination, "10.77.1.20");
+    EXPECT_EQ(sends[0].port, PORT_BOOT_DEVICE);
+    EXPECT_EQ(sends[0].bytes.size(), 104u);
+    EXPECT_EQ(sends[1].destination, "10.77.1.21");
+    EXPECT_EQ(sends[1].port, PORT_APP_DEVICE);
+    EXPECT_EQ(sends[1].bytes, (std::vector<std::uint8_t>{0x01, 0x18, 0x03}));
+}
+
+}  // namespace
+}  // namespace orvel::ctl
