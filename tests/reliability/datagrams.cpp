@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#include "datagrams.h"
+
+#include <cstdio>
+
+#include "protocol/can_speed.h"
+#include "protocol/config_packet.h"
+#include "tools/devsim/device_replies.h"
+
+namespace orvel::test {
+
+Bytes Reply(const Quad& ip, std::uint8_t canCode, std::uint8_t modeFlag)
+{
+    ConfigPacket reply =
+        devsim::MakeConfigReply({0x02, 0x00, 0x00, ip[1], ip[2], ip[3]}, ip, {255, 255, 0, 0}, {ip[0], ip[1], 0, 254},
+                                canCode);
+    reply[16] = modeFlag;
+    return Bytes(reply.begin(), reply.end());
+}
+
+Bytes Announcement(const Quad& ip)
+{
+    return devsim::MakeAnnounceFrame(ip);
+}
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string Dotted(const Quad& ip)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%d.%d.%d", ip[0], ip[1], ip[2], ip[3]);
+    return text;
+}
+
+std::string SettingsLine(const Quad& ip)
+{
+    return Dotted(ip) + "  Настройка ";
+}
+
+std::string ApplicationLine(const Quad& ip)
+{
+    return Dotted(ip) + "  Приложение";
+}
+
+ShownReply ShownFor(const Quad& ip, std::uint8_t canCode)
+{
+    char mac[64];
+    std::snprintf(mac, sizeof mac, "%2x : %2x : %2x : %2x : %2x : %2x", 2, 0, 0, ip[1], ip[2], ip[3]);
+    return {mac, Dotted(ip), "255.255.0.0", Dotted({ip[0], ip[1], 0, 254}), std::string(CanSpeedText(canCode)),
+            "Настройка"};
+}
+
+}  // namespace orvel::test

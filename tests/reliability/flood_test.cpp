@@ -1,0 +1,415 @@
+// SPDX-License-Identifier: MIT
+// A million datagrams, a tenth of them valid answers of 1,000 devices (each
+// sent 100 times) and the rest garbage of every kind, at full rate to both
+// ports while a 9-second setting command blocks the window's thread. The
+// process must stay up, its memory must not grow with the datagram count,
+// every device whose answer the receive threads took must be listed exactly
+// once, and the window must answer input right after.
+//
+// Memory bound: while the command runs nothing renders, and the window's
+// pending batch keeps one entry per distinct address (at most the 1,000
+// devices), not one per datagram; afterwards the list holds 1,001 lines.
+// Both together are well under 1 MiB; the bound of 8 MiB leaves room for the
+// allocator and Qt, while keeping even 8 bytes per datagram (8 MB) out. The
+// kernel's socket buffers (2 x 2 MiB) are not the process's memory.
+#include <gtest/gtest.h>
+
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <QListWidget>
+#include <QLineEdit>
+#include <QTest>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "net/udps.h"
+#include "protocol/app_messages.h"
+#include "protocol/config_packet.h"
+#include "protocol/frame_codec.h"
+#include "ui/resource_ids.h"
+#include "window_lab.h"
+
+namespace orvel::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::uint64_t kDatagrams = 1000000;
+constexpr int kDevices = 1000;  // the first half answer in settings mode, the second half announce
+constexpr int kValidEvery = 10;
+constexpr std::uint64_t kHugeEvery = 20000;
+constexpr auto kSendLimit = std::chrono::seconds(40);
+constexpr std::int64_t kRssGrowthBoundKiB = 8 * 1024;
+
+Quad DeviceAddress(int d)
+{
+    return {10, 80, static_cast<std::uint8_t>(10 + d / 250), static_cast<std::uint8_t>(4 + d % 250)};
+}
+
+int DeviceOf(const std::uint8_t* wireAddress)  // last octet first
+{
+    if (wireAddress[3] != 10 || wireAddress[2] != 80 || wireAddress[1] < 10 || wireAddress[0] < 4)
+        return -1;
+    const int d = (wireAddress[1] - 10) * 250 + (wireAddress[0] - 4);
+    return d < kDevices && wireAddress[0] < 254 ? d : -1;
+}
+
+struct Datagram {
+    std::uint16_t port;
+    Bytes bytes;
+};
+
+// Garbage for either port; none of it is a reply (0xAB, 24..256 bytes) or
+// decodes to an announcement, so it can name no device.
+std::vector<Datagram> Garbage()
+{
+    std::vector<Datagram> g;
+    std::uint64_t seed = 7;
+    auto random = [&] { return seed = seed * 6364136223846793005ULL + 1442695040888963407ULL, seed >> 33; };
+    const Bytes reply = Reply(DeviceAddress(3));
+    const Bytes announcement = Announcement(DeviceAddress(kDevices - 3));
+    const Bytes head{FRAME_START, MSG_APP_ANNOUNCE, 0x00, 0x05, 0x0B, 0x50, 0x0A};
+    for (std::uint16_t port : {PORT_BOOT_HOST, PORT_APP_HOST}) {
+        g.push_back({port, {}});
+        for (std::size_t n = 1; n < CONFIG_REPLY_MIN_SIZE; n += 3)
+            g.push_back({port, Bytes(reply.begin(), reply.begin() + static_cast<long>(n))});
+        for (const int opcode : {0x00, 0xA1, 0xA2, 0xA4, 0xAA, 0xAC, 0xAD, 0xFF}) {
+            Bytes other = reply;
+            other[0] = static_cast<std::uint8_t>(opcode);
+            g.push_back({port, other});
+        }
+        for (std::size_t n : {257u, 600u, 1472u}) {
+            Bytes big = reply;
+            big.resize(n, 0x1A);
+            g.push_back({port, big});
+        }
+        g.push_back({port, {FRAME_START}});
+        g.push_back({port, {FRAME_START, MSG_APP_ANNOUNCE}});
+        g.push_back({port, head});                                   // no end byte
+        g.push_back({port, head + Bytes{FRAME_ESCAPE}});             // escape as the last byte
+        g.push_back({port, {FRAME_START, MSG_APP_ANNOUNCE, 0x00, 0x05, FRAME_END}});  // too short
+        Bytes overlong = head;
+        overlong.resize(143, 0x00);
+        overlong.push_back(FRAME_END);
+        g.push_back({port, overlong});
+        Bytes oversized = head;
+        oversized.resize(300, FRAME_ESCAPE);
+        oversized.push_back(FRAME_END);
+        g.push_back({port, oversized});
+        for (const int type : {0x00, 0x10, 0x12, 0x18, 0xFF}) {
+            Bytes other = announcement;
+            other[1] = static_cast<std::uint8_t>(type);
+            g.push_back({port, other});
+        }
+        for (int k = 0; k < 64; ++k) {
+            Bytes noise(1 + random() % 300);
+            for (std::uint8_t& b : noise)
+                b = static_cast<std::uint8_t>(random());
+            if (noise[0] == OP_GET_CONFIG || noise[0] == FRAME_START)
+                noise[0] = 0x55;
+            g.push_back({port, noise});
+        }
+    }
+    g.push_back({PORT_BOOT_HOST, announcement});  // answers to the wrong port
+    g.push_back({PORT_APP_HOST, reply});
+    return g;
+}
+
+// Replays the receive threads' rules on what they read, on a codec of its
+// own: which devices' answers were taken, and whether anything else was.
+class Tally : public DatagramObserver {
+public:
+    Tally() { m_model.Init(); }
+
+    void OnReceived(std::uint16_t port, const std::uint8_t* data, std::size_t stored, ssize_t length) override
+    {
+        const auto n = static_cast<std::int32_t>(length);
+        if (port == PORT_BOOT_HOST) {
+            if (n < CONFIG_REPLY_MIN_SIZE || n > UDPS_RECEIVE_BUFFER_SIZE || data[0] != OP_GET_CONFIG)
+                return;
+            const int d = DeviceOf(&data[20]);
+            if (d >= 0 && d < kDevices / 2)
+                ++replies[static_cast<std::size_t>(d)];
+            else
+                ++strangers;
+            return;
+        }
+        if (n < 2 || n > UDPS_RECEIVE_BUFFER_SIZE || data[0] != FRAME_START || data[1] != MSG_APP_ANNOUNCE)
+            return;
+        static_cast<void>(stored);
+        const bool complete = n == m_announcementSize && data[n - 1] == FRAME_END;
+        std::int32_t position = 0;
+        std::int32_t messageLength = 0;
+        const std::uint8_t* message = m_model.Decode(data, &position, n, &messageLength);
+        if (message == nullptr || messageLength < APP_ANNOUNCE_MIN_SIZE) {
+            if (complete)
+                ++announcementsLost;
+            return;
+        }
+        const int d = DeviceOf(&message[2]);
+        if (d >= kDevices / 2)
+            ++announcements[static_cast<std::size_t>(d)];
+        else
+            ++strangers;
+    }
+
+    std::array<std::atomic<std::uint32_t>, kDevices> replies{};
+    std::array<std::atomic<std::uint32_t>, kDevices> announcements{};
+    std::atomic<std::uint64_t> strangers{0};
+    std::atomic<std::uint64_t> announcementsLost{0};  // behind a frame that garbage left open
+
+private:
+    FrameCodec m_model;  // the APP thread's alone
+    const std::int32_t m_announcementSize = static_cast<std::int32_t>(Announcement(DeviceAddress(kDevices / 2)).size());
+};
+
+std::int64_t RssKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoll(line.substr(6));
+    return -1;
+}
+
+// Drops counted by the net device lines of /proc/thread-self/net/dev (the
+// calling thread's namespace): receive drops of `name`, plus its transmit drops.
+std::uint64_t DeviceDrops(const std::string& name)
+{
+    std::ifstream dev("/proc/thread-self/net/dev");
+    std::string line;
+    while (std::getline(dev, line)) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string iface = line.substr(0, colon);
+        iface.erase(0, iface.find_first_not_of(' '));
+        if (iface != name)
+            continue;
+        std::istringstream fields(line.substr(colon + 1));
+        std::uint64_t v[16] = {};
+        for (std::uint64_t& x : v)
+            fields >> x;
+        return v[3] + v[11];  // rx drop, tx drop
+    }
+    return 0;
+}
+
+std::size_t Queued(int fd)
+{
+    int bytes = 0;
+    return fd >= 0 && ::ioctl(fd, FIONREAD, &bytes) == 0 ? static_cast<std::size_t>(bytes) : 0;
+}
+
+class Flood : public WindowLab {};
+
+TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
+{
+    const auto testStart = Clock::now();
+    Tally tally;
+    Os().SetObserver(&tally);
+    StartWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(Transport()->m_dwAppThreadId, 0u);
+
+    // The command needs settings mode: the device of the veth's far end answers first.
+    const Bytes first = Reply(kDevice);
+    Window().OnConfigReply(first.data());
+    Window().UpdateData(FALSE);
+    ASSERT_EQ(Window().m_strMode.toStdString(), "Настройка");
+
+    // The sequence: every tenth datagram a device's answer, in turn; the rest garbage.
+    std::vector<Datagram> valid;
+    for (int d = 0; d < kDevices; ++d)
+        valid.push_back(d < kDevices / 2 ? Datagram{PORT_BOOT_HOST, Reply(DeviceAddress(d))}
+                                         : Datagram{PORT_APP_HOST, Announcement(DeviceAddress(d))});
+    const std::vector<Datagram> garbage = Garbage();
+    // The largest datagram UDP carries, now and then: 45 fragments each.
+    Bytes hugeReply = Reply(DeviceAddress(0));
+    hugeReply.resize(65507, 0x00);
+    Bytes hugeFrame = Announcement(DeviceAddress(kDevices - 1));
+    hugeFrame.insert(hugeFrame.begin() + 2, 65507 - hugeFrame.size(), 0x00);
+    const Datagram huge[2] = {{PORT_BOOT_HOST, hugeReply}, {PORT_APP_HOST, hugeFrame}};
+
+    UdpCounters countersBefore;
+    ASSERT_TRUE(lab.ReadUdpCounters(host, &countersBefore)) << lab.Error();
+    const std::uint64_t hostDropsBefore = DeviceDrops("h0");
+    Render();
+    Relay().TakeShadow();
+    const std::int64_t rssBefore = RssKiB();
+
+    std::atomic<std::uint64_t> sentTotal{0};
+    std::atomic<std::uint64_t> sentValid{0};
+    std::atomic<std::uint64_t> refused{0};
+    std::atomic<bool> senderDone{false};
+    Clock::time_point sendEnd;
+    std::thread sending([&] {
+        sockaddr_in to[2] = {};
+        for (int p = 0; p < 2; ++p) {
+            to[p].sin_family = AF_INET;
+            to[p].sin_port = htons(p == 0 ? PORT_BOOT_HOST : PORT_APP_HOST);
+            ::inet_pton(AF_INET, kHost, &to[p].sin_addr);
+        }
+        constexpr int kBatch = 64;
+        mmsghdr messages[kBatch];
+        iovec vectors[kBatch];
+        std::uint64_t seed = 20261222;
+        const auto deadline = Clock::now() + kSendLimit;
+        std::uint64_t i = 0;
+        std::uint64_t validSent = 0;
+        while (i < kDatagrams && Clock::now() < deadline) {
+            int count = 0;
+            std::uint64_t validInBatch = 0;
+            for (; count < kBatch && i + static_cast<std::uint64_t>(count) < kDatagrams; ++count) {
+                const std::uint64_t k = i + static_cast<std::uint64_t>(count);
+                const Datagram* d = nullptr;
+                if (k % kValidEvery == 0) {
+                    d = &valid[(k / kValidEvery) % kDevices];
+                    ++validInBatch;
+                } else if (k % kHugeEvery == 1) {
+                    d = &huge[(k / kHugeEvery) % 2];
+                } else {
+                    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+                    d = &garbage[(seed >> 33) % garbage.size()];
+                }
+                vectors[count] = {const_cast<std::uint8_t*>(d->bytes.data()), d->bytes.size()};
+                messages[count] = {};
+                messages[count].msg_hdr.msg_name = &to[d->port == PORT_BOOT_HOST ? 0 : 1];
+                messages[count].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+                messages[count].msg_hdr.msg_iov = &vectors[count];
+                messages[count].msg_hdr.msg_iovlen = 1;
+            }
+            const int n = ::sendmmsg(sender, messages, static_cast<unsigned>(count), 0);
+            if (n < 0) {
+                ++refused;  // ENOBUFS and the like: this datagram was never sent; try it again
+                continue;
+            }
+            // Only whole batches count their valid share exactly; a short batch is resent from its gap.
+            if (n == count)
+                validSent += validInBatch;
+            else
+                for (int m = 0; m < n; ++m)
+                    validSent += (i + static_cast<std::uint64_t>(m)) % kValidEvery == 0 ? 1 : 0;
+            i += static_cast<std::uint64_t>(n);
+            sentTotal = i;
+        }
+        sentValid = validSent;
+        sendEnd = Clock::now();
+        senderDone = true;
+    });
+
+    const auto commandStart = Clock::now();
+    Window().OnSetCanSpeed();
+    const auto commandEnd = Clock::now();
+    sending.join();
+    // The receive threads drain what is queued: both queues empty and both threads back in recv.
+    const auto drainDeadline = Clock::now() + std::chrono::seconds(30);
+    for (int quiet = 0; quiet < 20 && Clock::now() < drainDeadline;) {
+        const bool idle = Queued(Transport()->m_sockBoot) == 0 && Queued(Transport()->m_sockApp) == 0 &&
+                          Os().Began(PORT_BOOT_HOST) == Os().Returned(PORT_BOOT_HOST) + 1 &&
+                          Os().Began(PORT_APP_HOST) == Os().Returned(PORT_APP_HOST) + 1;
+        quiet = idle ? quiet + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto drained = Clock::now();
+
+    // Nothing rendered since the command began: the shadow holds what the window's queue holds.
+    const RenderBatch pending = Relay().TakeShadow();
+    const auto renderStart = Clock::now();
+    Render();
+    const auto rendered = Clock::now();
+    const std::int64_t rssAfter = RssKiB();
+
+    UdpCounters countersAfter;
+    ASSERT_TRUE(lab.ReadUdpCounters(host, &countersAfter)) << lab.Error();
+    const std::uint64_t hostDrops = DeviceDrops("h0") - hostDropsBefore;
+    std::uint64_t deviceDrops = 0;
+    ASSERT_TRUE(lab.RunIn(device, [&] { deviceDrops = DeviceDrops("d0"); }));
+    const std::uint64_t rcvbuf = countersAfter.rcvbufErrors - countersBefore.rcvbufErrors;
+    const std::uint64_t inErrors = countersAfter.inErrors - countersBefore.inErrors;
+    const std::uint64_t read = Os().Returned(PORT_BOOT_HOST) + Os().Returned(PORT_APP_HOST);
+
+    // Which devices the threads took, and so must be listed.
+    std::set<std::string> mustList{SettingsLine(kDevice)};
+    int neverTaken = 0;
+    std::uint64_t taken = 0;
+    for (int d = 0; d < kDevices; ++d) {
+        const std::uint32_t count = d < kDevices / 2 ? tally.replies[static_cast<std::size_t>(d)].load()
+                                                     : tally.announcements[static_cast<std::size_t>(d)].load();
+        taken += count;
+        if (count == 0)
+            ++neverTaken;
+        else
+            mustList.insert(d < kDevices / 2 ? SettingsLine(DeviceAddress(d)) : ApplicationLine(DeviceAddress(d)));
+    }
+    const std::vector<std::string> lines = Lines();
+    const std::set<std::string> listed(lines.begin(), lines.end());
+
+    // Input right after: a click selects a line, keys reach an edit box.
+    Window().show();
+    const auto inputStart = Clock::now();
+    auto* list = qobject_cast<QListWidget*>(Window().GetDlgItem(IDC_LIST_DEVICES));
+    ASSERT_NE(list, nullptr);
+    const int row = list->count() / 2;
+    list->scrollToItem(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
+    auto* canEdit = qobject_cast<QLineEdit*>(Window().GetDlgItem(IDC_EDIT_CAN));
+    ASSERT_NE(canEdit, nullptr);
+    canEdit->clear();
+    QTest::keyClicks(canEdit, "250");
+    const auto inputEnd = Clock::now();
+
+    auto ms = [](Clock::duration d) { return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };
+    std::printf("flood: %llu datagrams sent (%llu valid) in %lld ms, %llu sends refused by the sender's kernel\n"
+                "flood: %llu read by the receive threads, %llu answers handed on (%llu replies, %llu announcements),"
+                " %llu announcements lost behind open frames\n"
+                "flood: kernel drops: %llu RcvbufErrors, %llu InErrors, %llu at h0, %llu at d0\n"
+                "flood: devices taken %d of %d; pending batch at its peak %zu lines (reply %d)\n"
+                "flood: RSS %lld KiB before, %lld KiB after (+%lld KiB)\n"
+                "flood: command %lld ms, drained %lld ms after it, rendered in %lld ms, input in %lld ms, test %lld ms\n",
+                static_cast<unsigned long long>(sentTotal.load()), static_cast<unsigned long long>(sentValid.load()),
+                ms(sendEnd - commandStart), static_cast<unsigned long long>(refused.load()),
+                static_cast<unsigned long long>(read),
+                static_cast<unsigned long long>(Relay().Replies() + Relay().Announcements()),
+                static_cast<unsigned long long>(Relay().Replies()),
+                static_cast<unsigned long long>(Relay().Announcements()),
+                static_cast<unsigned long long>(tally.announcementsLost.load()),
+                static_cast<unsigned long long>(rcvbuf), static_cast<unsigned long long>(inErrors),
+                static_cast<unsigned long long>(hostDrops), static_cast<unsigned long long>(deviceDrops),
+                kDevices - neverTaken, kDevices, pending.lines.size(), pending.lastReply.has_value() ? 1 : 0,
+                static_cast<long long>(rssBefore), static_cast<long long>(rssAfter),
+                static_cast<long long>(rssAfter - rssBefore), ms(commandEnd - commandStart), ms(drained - commandEnd),
+                ms(rendered - renderStart), ms(inputEnd - inputStart), ms(Clock::now() - testStart));
+
+    EXPECT_EQ(sentTotal.load(), kDatagrams) << "the sender ran out of time";
+    EXPECT_GT(ms(commandEnd - commandStart), 9000) << "the command ran in real time";
+    EXPECT_EQ(tally.strangers.load(), 0u) << "garbage was taken as an answer";
+    // Every datagram sent is read or counted as dropped by the kernel.
+    EXPECT_EQ(read + inErrors + hostDrops + deviceDrops, sentTotal.load());
+    // The threads handed on exactly what the model says they took.
+    EXPECT_EQ(Relay().Replies() + Relay().Announcements(), taken);
+    // The batch coalesces: one entry per distinct device, not per datagram.
+    EXPECT_EQ(pending.lines.size(), static_cast<std::size_t>(kDevices - neverTaken));
+    EXPECT_EQ(lines.size(), listed.size()) << "a device listed twice";
+    EXPECT_EQ(listed, mustList);
+    EXPECT_LT(rssAfter - rssBefore, kRssGrowthBoundKiB);
+    EXPECT_EQ(Window().m_listDevices.GetCurSel(), row);
+    EXPECT_EQ(canEdit->text().toStdString(), "250");
+    Window().UpdateData(TRUE);
+    EXPECT_EQ(Window().m_strNewCanSpeed.toStdString(), "250");
+}
+
+}  // namespace
+}  // namespace orvel::test

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// main() for the window-on-the-network tests: the process moves into a
+// private network namespace while it has no thread yet, installs the
+// observing Sys, then starts Qt. Without root every test is skipped.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <string>
+
+#include "observing_sys.h"
+#include "window_lab.h"
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();  // test discovery at build time: no network, no display
+    std::string why;
+    if (!orvel::test::EnterPrivateNetwork(&why))
+        orvel::test::NoPrivateNetwork() = why.empty() ? std::string("unknown reason") : why;
+    orvel::sys::SetCurrent(&orvel::test::ObservingSys::Instance());
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

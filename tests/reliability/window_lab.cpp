@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: MIT
+#include "window_lab.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <chrono>
+#include <ostream>
+#include <thread>
+
+#include "net/udps.h"
+#include "platform/dialog/message_box.h"
+
+namespace orvel::test {
+namespace {
+
+template <typename T>
+std::vector<std::unique_ptr<T>>& Kept()
+{
+    static auto* const kept = new std::vector<std::unique_ptr<T>>;  // receive threads outlive the tests
+    return *kept;
+}
+
+std::string Std(const QString& text)
+{
+    return text.toStdString();
+}
+
+}  // namespace
+
+std::string& NoPrivateNetwork()
+{
+    static std::string why;
+    return why;
+}
+
+void RelaySink::OnConfigReply(const std::uint8_t* reply, int length)
+{
+    ++m_replies;
+    m_shadow.PushConfigReply(reply, length);
+    m_window->OnConfigReply(reply, length);
+}
+
+void RelaySink::OnAppAnnounce(const std::uint8_t* message, int length)
+{
+    ++m_announcements;
+    m_shadow.PushAnnounce(message, length);
+    m_window->OnAppAnnounce(message, length);
+}
+
+void WindowLab::SetUp()
+{
+    if (!NoPrivateNetwork().empty())
+        GTEST_SKIP() << "socket tests skipped: " << NoPrivateNetwork();
+    host = lab.AddNamespace("host");
+    device = lab.AddNamespace("device");
+    ASSERT_GE(device, 0) << lab.Error();
+    ASSERT_TRUE(lab.Link(host, "h0", std::string(kHost) + "/24", device, "d0", Dotted(kDevice) + "/24"))
+        << lab.Error();
+    sender = lab.SocketIn(device, AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(sender, 0) << lab.Error();
+    // The window's thread joins host, so its transport and its sends live there.
+    m_homeNs = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(m_homeNs, 0);
+    const int target = ::open(lab.Path(host).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(target, 0);
+    ASSERT_EQ(::setns(target, CLONE_NEWNET), 0);
+    ::close(target);
+    Os().ClearFaults();
+    Os().ClearRecords();
+    Os().ResetPorts();
+    Os().SetVirtual(false);
+    dialog::SetMessageBoxHook([this](const dialog::MessageBoxCall& call) {
+        boxes.push_back(Std(call.text));
+        return IDOK;
+    });
+}
+
+void WindowLab::TearDown()
+{
+    m_window.reset();
+    dialog::SetMessageBoxHook(nullptr);
+    COrvel_configDlg::SetTransportFactory(nullptr);
+    g_pDlg = nullptr;
+    g_pUdp = nullptr;
+    Os().ClearFaults();
+    Os().SetVirtual(false);
+    Os().SetObserver(nullptr);
+    if (sender >= 0)
+        ::close(sender);
+    if (m_homeNs >= 0) {
+        ::setns(m_homeNs, CLONE_NEWNET);
+        ::close(m_homeNs);
+    }
+}
+
+void WindowLab::StartWindow()
+{
+    COrvel_configDlg::SetTransportFactory([this](ReplySink* mailbox) -> UDPs* {
+        Kept<RelaySink>().push_back(std::make_unique<RelaySink>(mailbox));
+        m_relay = Kept<RelaySink>().back().get();
+        Kept<UDPs>().push_back(std::make_unique<UDPs>(m_relay));
+        m_transport = Kept<UDPs>().back().get();
+        return m_transport;
+    });
+    m_window = std::make_unique<COrvel_configDlg>();
+    ASSERT_TRUE(m_window->Create());
+}
+
+bool WindowLab::Send(std::uint16_t port, const Bytes& bytes)
+{
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    ::inet_pton(AF_INET, kHost, &to.sin_addr);
+    const ssize_t n =
+        ::sendto(sender, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (n != static_cast<ssize_t>(bytes.size()))
+        return false;
+    ++sent[port == PORT_BOOT_HOST ? 0 : 1];
+    return true;
+}
+
+bool WindowLab::WaitHandled(std::uint16_t port)
+{
+    return Os().WaitDone(port, sent[port == PORT_BOOT_HOST ? 0 : 1], 5000);
+}
+
+void WindowLab::Render()
+{
+    QCoreApplication::processEvents();
+    m_window->ApplyPendingRenderings();
+}
+
+std::vector<std::string> WindowLab::Lines() const
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < m_window->m_listDevices.GetCount(); ++i) {
+        QString line;
+        m_window->m_listDevices.GetText(i, line);
+        lines.push_back(Std(line));
+    }
+    return lines;
+}
+
+std::string WindowLab::Text(int id) const
+{
+    const QWidget* widget = m_window->GetDlgItem(id);
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return Std(edit->text());
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return Std(label->text());
+    return std::string();
+}
+
+ShownReply WindowLab::Shown() const
+{
+    const COrvel_configDlg& w = *m_window;
+    return {Std(w.m_strMac),     Std(w.m_strIp),       Std(w.m_strMask),
+            Std(w.m_strGateway), Std(w.m_strCanSpeed), Std(w.m_strMode)};
+}
+
+void WindowLab::Tick()
+{
+    m_window->OnTimer(m_window->m_nTimer);
+}
+
+std::ostream& operator<<(std::ostream& out, const ShownReply& s)
+{
+    return out << "{mac '" << s.mac << "', ip " << s.ip << ", mask " << s.mask << ", gateway " << s.gateway
+               << ", can " << s.canSpeed << ", mode " << s.mode << "}";
+}
+
+bool operator==(const ShownReply& a, const ShownReply& b)
+{
+    return a.mac == b.mac && a.ip == b.ip && a.mask == b.mask && a.gateway == b.gateway &&
+           a.canSpeed == b.canSpeed && a.mode == b.mode;
+}
+
+}  // namespace orvel::test
