@@ -32,6 +32,7 @@ finish() {
     local rc=$?
     [ -n "${ORVEL_LAB_DIR:-}" ] && cp "$ORVEL_LAB_DIR"/d*.log "$ORVEL_LAB_DIR"/d*.state "$OUT"/ 2>/dev/null
     orvel_lab_down "$LAB" --purge || true
+    rm -rf "$OUT/run"
     exit "$rc"
 }
 trap finish EXIT
