@@ -204,14 +204,15 @@ FreeType (its own dialog font included), which a profile of its start shows besi
 | offscreen | ratio | **$(kv "$O" first_paint_ratio)** | **$(kv "$O" rss_ratio)** |
 
 Idle, Xvfb, both programs side by side over the same $(kv "$X" idle_seconds) seconds after start-up (CPU of all threads from
-schedstat; wake-ups are voluntary context switches):
+schedstat; the kernel's count of voluntary context switches, which on this kernel undercounts timer wake-ups):
 
-| program | CPU ms | CPU per second | wake-ups per second |
+| program | CPU ms | CPU per second | voluntary context switches per second |
 |---|---|---|---|
 | orvel_config | $(kv "$X" orvel_config_idle_cpu_ms) | $(div "$(kv "$X" orvel_config_idle_cpu_ms)" "$(kv "$X" idle_seconds)" 3) ms ($(div "$(kv "$X" orvel_config_idle_cpu_ms)" "$(( $(kv "$X" idle_seconds) * 10 ))" 4) % of a core) | $(kv "$X" orvel_config_idle_wakeups_per_s) |
 | bare_dialog | $(kv "$X" bare_dialog_idle_cpu_ms) | $(div "$(kv "$X" bare_dialog_idle_cpu_ms)" "$(kv "$X" idle_seconds)" 3) ms | $(kv "$X" bare_dialog_idle_wakeups_per_s) |
 
-The configurator's one wake-up per second is the refresh tick; with nothing pending it pushes nothing.
+The configurator wakes once a second for the refresh tick (strace shows one poll time-out a second and nothing
+else); with nothing pending the tick pushes nothing, so it costs $(div "$(kv "$X" orvel_config_idle_cpu_ms)" "$(kv "$X" idle_seconds)" 3) ms of CPU a second.
 
 ## Timing fidelity
 
