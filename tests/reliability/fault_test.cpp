@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ const FaultCase kFaults[] = {
     // The commit sequence stops after its second sleep; the final query still goes.
     {"process start", "SpawnDetached", 0, ENOENT, nullptr, true, true, {"CreateProcess failed (2).\n"}, 2000},
 };
+
+void PrintTo(const FaultCase& fault, std::ostream* out)
+{
+    *out << fault.name;
+}
 
 class Faults : public WindowLab, public testing::WithParamInterface<FaultCase> {};
 

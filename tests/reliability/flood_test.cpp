@@ -12,6 +12,7 @@
 // Both together are well under 1 MiB; the bound of 8 MiB leaves room for the
 // allocator and Qt, while keeping even 8 bytes per datagram (8 MB) out. The
 // kernel's socket buffers (2 x 2 MiB) are not the process's memory.
+// ORVEL_FLOOD_RCVBUF=<bytes> shrinks the receive buffers to see drops counted.
 #include <gtest/gtest.h>
 
 #include <sys/ioctl.h>
@@ -27,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -130,7 +132,11 @@ std::vector<Datagram> Garbage()
 // own: which devices' answers were taken, and whether anything else was.
 class Tally : public DatagramObserver {
 public:
-    Tally() { m_model.Init(); }
+    Tally()
+    {
+        m_model.Init();
+        m_alone.Init();
+    }
 
     void OnReceived(std::uint16_t port, const std::uint8_t* data, std::size_t stored, ssize_t length) override
     {
@@ -139,8 +145,10 @@ public:
             if (n < CONFIG_REPLY_MIN_SIZE || n > UDPS_RECEIVE_BUFFER_SIZE || data[0] != OP_GET_CONFIG)
                 return;
             const int d = DeviceOf(&data[20]);
-            if (d >= 0 && d < kDevices / 2)
+            if (d >= 0 && d < kDevices / 2) {
+                ++reached[static_cast<std::size_t>(d)];
                 ++replies[static_cast<std::size_t>(d)];
+            }
             else
                 ++strangers;
             return;
@@ -148,12 +156,18 @@ public:
         if (n < 2 || n > UDPS_RECEIVE_BUFFER_SIZE || data[0] != FRAME_START || data[1] != MSG_APP_ANNOUNCE)
             return;
         static_cast<void>(stored);
-        const bool complete = n == m_announcementSize && data[n - 1] == FRAME_END;
+        // Decoded on its own, only a device's announcement names a device.
         std::int32_t position = 0;
         std::int32_t messageLength = 0;
+        m_alone.Reset();
+        const std::uint8_t* alone = m_alone.Decode(data, &position, n, &messageLength);
+        const int sender = alone != nullptr && messageLength >= APP_ANNOUNCE_MIN_SIZE ? DeviceOf(&alone[2]) : -1;
+        if (sender >= kDevices / 2)
+            ++reached[static_cast<std::size_t>(sender)];
+        position = 0;
         const std::uint8_t* message = m_model.Decode(data, &position, n, &messageLength);
         if (message == nullptr || messageLength < APP_ANNOUNCE_MIN_SIZE) {
-            if (complete)
+            if (sender >= 0)
                 ++announcementsLost;
             return;
         }
@@ -164,6 +178,7 @@ public:
             ++strangers;
     }
 
+    std::array<std::atomic<std::uint32_t>, kDevices> reached{};  // an answer of the device was read
     std::array<std::atomic<std::uint32_t>, kDevices> replies{};
     std::array<std::atomic<std::uint32_t>, kDevices> announcements{};
     std::atomic<std::uint64_t> strangers{0};
@@ -171,7 +186,7 @@ public:
 
 private:
     FrameCodec m_model;  // the APP thread's alone
-    const std::int32_t m_announcementSize = static_cast<std::int32_t>(Announcement(DeviceAddress(kDevices / 2)).size());
+    FrameCodec m_alone;  // reset for every datagram
 };
 
 std::int64_t RssKiB()
@@ -223,6 +238,13 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     StartWindow();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NE(Transport()->m_dwAppThreadId, 0u);
+    // For measuring: a smaller receive buffer makes the kernel drop, and the
+    // checks below must hold all the same.
+    if (const char* size = std::getenv("ORVEL_FLOOD_RCVBUF")) {
+        const int bytes = std::atoi(size);
+        for (const int fd : {Transport()->m_sockBoot, Transport()->m_sockApp})
+            ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes), 0);
+    }
 
     // The command needs settings mode: the device of the veth's far end answers first.
     const Bytes first = Reply(kDevice);
@@ -344,8 +366,15 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     // Which devices the threads took, and so must be listed.
     std::set<std::string> mustList{SettingsLine(kDevice)};
     int neverTaken = 0;
+    int neverReached = 0;
     std::uint64_t taken = 0;
+    std::uint64_t repliesRead = 0;
+    std::uint64_t announcementsRead = 0;
     for (int d = 0; d < kDevices; ++d) {
+        const std::uint32_t reads = tally.reached[static_cast<std::size_t>(d)].load();
+        (d < kDevices / 2 ? repliesRead : announcementsRead) += reads;
+        if (reads == 0)
+            ++neverReached;
         const std::uint32_t count = d < kDevices / 2 ? tally.replies[static_cast<std::size_t>(d)].load()
                                                      : tally.announcements[static_cast<std::size_t>(d)].load();
         taken += count;
@@ -357,12 +386,17 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     const std::vector<std::string> lines = Lines();
     const std::set<std::string> listed(lines.begin(), lines.end());
 
-    // Input right after: a click selects a line, keys reach an edit box.
+    // Input right after: a click selects a line, keys reach an edit box, and
+    // "Выбрать" runs its command (a settings-mode line: 1 s) for that line.
     Window().show();
     const auto inputStart = Clock::now();
     auto* list = qobject_cast<QListWidget*>(Window().GetDlgItem(IDC_LIST_DEVICES));
     ASSERT_NE(list, nullptr);
-    const int row = list->count() / 2;
+    int row = list->count() / 4;
+    while (row < list->count() && !list->item(row)->text().endsWith(QStringLiteral("  Настройка ")))
+        ++row;
+    ASSERT_LT(row, list->count());
+    const QString chosen = list->item(row)->text();
     list->scrollToItem(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
     auto* canEdit = qobject_cast<QLineEdit*>(Window().GetDlgItem(IDC_EDIT_CAN));
@@ -370,13 +404,19 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     canEdit->clear();
     QTest::keyClicks(canEdit, "250");
     const auto inputEnd = Clock::now();
+    EXPECT_EQ(canEdit->text().toStdString(), "250");
+    Window().UpdateData(TRUE);
+    EXPECT_EQ(Window().m_strNewCanSpeed.toStdString(), "250");
+    auto* select = Window().GetDlgItem(IDC_BUTTON_SELECT);
+    ASSERT_NE(select, nullptr);
+    QTest::mouseClick(select, Qt::LeftButton);
 
     auto ms = [](Clock::duration d) { return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };
     std::printf("flood: %llu datagrams sent (%llu valid) in %lld ms, %llu sends refused by the sender's kernel\n"
                 "flood: %llu read by the receive threads, %llu answers handed on (%llu replies, %llu announcements),"
                 " %llu announcements lost behind open frames\n"
                 "flood: kernel drops: %llu RcvbufErrors, %llu InErrors, %llu at h0, %llu at d0\n"
-                "flood: devices taken %d of %d; pending batch at its peak %zu lines (reply %d)\n"
+                "flood: devices reached %d, taken %d of %d; pending batch at its peak %zu lines (reply %d)\n"
                 "flood: RSS %lld KiB before, %lld KiB after (+%lld KiB)\n"
                 "flood: command %lld ms, drained %lld ms after it, rendered in %lld ms, input in %lld ms, test %lld ms\n",
                 static_cast<unsigned long long>(sentTotal.load()), static_cast<unsigned long long>(sentValid.load()),
@@ -388,7 +428,7 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
                 static_cast<unsigned long long>(tally.announcementsLost.load()),
                 static_cast<unsigned long long>(rcvbuf), static_cast<unsigned long long>(inErrors),
                 static_cast<unsigned long long>(hostDrops), static_cast<unsigned long long>(deviceDrops),
-                kDevices - neverTaken, kDevices, pending.lines.size(), pending.lastReply.has_value() ? 1 : 0,
+                kDevices - neverReached, kDevices - neverTaken, kDevices, pending.lines.size(), pending.lastReply.has_value() ? 1 : 0,
                 static_cast<long long>(rssBefore), static_cast<long long>(rssAfter),
                 static_cast<long long>(rssAfter - rssBefore), ms(commandEnd - commandStart), ms(drained - commandEnd),
                 ms(rendered - renderStart), ms(inputEnd - inputStart), ms(Clock::now() - testStart));
@@ -398,17 +438,18 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     EXPECT_EQ(tally.strangers.load(), 0u) << "garbage was taken as an answer";
     // Every datagram sent is read or counted as dropped by the kernel.
     EXPECT_EQ(read + inErrors + hostDrops + deviceDrops, sentTotal.load());
-    // The threads handed on exactly what the model says they took.
+    // The threads handed on exactly what the model says they took: every
+    // reply read, and every announcement read but those behind an open frame.
     EXPECT_EQ(Relay().Replies() + Relay().Announcements(), taken);
+    EXPECT_EQ(Relay().Replies(), repliesRead);
+    EXPECT_EQ(Relay().Announcements() + tally.announcementsLost.load(), announcementsRead);
     // The batch coalesces: one entry per distinct device, not per datagram.
     EXPECT_EQ(pending.lines.size(), static_cast<std::size_t>(kDevices - neverTaken));
     EXPECT_EQ(lines.size(), listed.size()) << "a device listed twice";
     EXPECT_EQ(listed, mustList);
     EXPECT_LT(rssAfter - rssBefore, kRssGrowthBoundKiB);
     EXPECT_EQ(Window().m_listDevices.GetCurSel(), row);
-    EXPECT_EQ(canEdit->text().toStdString(), "250");
-    Window().UpdateData(TRUE);
-    EXPECT_EQ(Window().m_strNewCanSpeed.toStdString(), "250");
+    EXPECT_EQ(Window().m_strSelected, chosen.left(chosen.size() - 12));
 }
 
 }  // namespace
