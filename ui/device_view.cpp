@@ -138,6 +138,11 @@ void COrvel_configDlg::OnAppAnnounce(const std::uint8_t* message, int length)
 
 void COrvel_configDlg::ApplyPendingRenderings()
 {
+    if (m_exchangeDepth > 0) {
+        // The batch stays queued (so no new wake-up comes); the exchange posts again.
+        m_renderingDeferred = true;
+        return;
+    }
     const orvel::RenderBatch batch = m_mailbox->Take();
     if (g_pDlg == nullptr)
         return;

@@ -74,9 +74,7 @@ BOOL COrvel_configDlg::OnInitDialog()
 
     g_pDlg = this;
     // The receive threads only post; the batch renders from this thread's loop.
-    m_mailbox->Attach([this] {
-        QMetaObject::invokeMethod(this, [this] { ApplyPendingRenderings(); }, Qt::QueuedConnection);
-    });
+    m_mailbox->Attach([this] { PostRenderings(); });
 
     if (!orvel::sys::Current().SocketStartup()) {
         MessageBox(QStringLiteral("Can't init WinSock by func WSAStartup"), QString(), MB_OK);
@@ -95,8 +93,17 @@ BOOL COrvel_configDlg::OnInitDialog()
     return TRUE;
 }
 
+void COrvel_configDlg::PostRenderings()
+{
+    QMetaObject::invokeMethod(this, [this] { ApplyPendingRenderings(); }, Qt::QueuedConnection);
+}
+
 void COrvel_configDlg::DoDataExchange(CDataExchange* pDX)
 {
+    // The length message of a read-back runs a loop of its own; a batch that
+    // comes due there waits for the exchange to end, so the members a command
+    // reads afterwards are what the window showed.
+    ++m_exchangeDepth;
     CDialog::DoDataExchange(pDX);
     DDX_Text(pDX, IDC_STATIC_MAC, m_strMac);
     DDX_Text(pDX, IDC_STATIC_MODE, m_strMode);
@@ -127,6 +134,10 @@ void COrvel_configDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_PROGRESS, m_progress);
     DDX_Text(pDX, IDC_STATIC_INFO, m_strInfo);
     DDX_Text(pDX, IDC_STATIC_DEBUG, m_strDebugInfo);
+    if (--m_exchangeDepth == 0 && m_renderingDeferred) {
+        m_renderingDeferred = false;
+        PostRenderings();
+    }
 }
 
 bool COrvel_configDlg::OnCommand(int id, int notifyCode)

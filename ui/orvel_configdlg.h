@@ -92,7 +92,12 @@ protected:
 private:
     class ListTarget;
 
+    /// Queues ApplyPendingRenderings on the window's event loop.
+    void PostRenderings();
+
     orvel::WindowMailbox* const m_mailbox;  // outlives the window
+    int m_exchangeDepth = 0;                 // exchanges running (a tick may nest one)
+    bool m_renderingDeferred = false;        // a batch came due inside an exchange
 };
 
 /// The published window: set in window initialisation, cleared when the modal

@@ -162,6 +162,41 @@ private slots:
         QCOMPARE(seenInsideTheBox, 10);
     }
 
+    void testNoRenderingInsideAReadBack()
+    {
+        // "Неизвестная" in the CAN edit makes every read-back show the length
+        // message, whose loop serves events; a reply that comes due there must
+        // not land between the read-back's bindings and the command after it.
+        ReplyFields unknown{Quad{10, 0, 0, 1}};
+        unknown.canCode = 25;
+        const Reply shown = MakeReply(unknown);
+        m_window->ShowDeviceConfig(shown.data());
+        m_window->UpdateData(FALSE);
+        int boxes = 0;
+        SetMessageBoxHook([&](const MessageBoxCall&) {
+            ++boxes;
+            std::thread receiver([&] { Deliver(*m_window, MakeReply(ReplyFields{Quad{10, 0, 0, 2}, 0})); });
+            receiver.join();
+            for (int i = 0; i < 5; ++i)  // stands in for the box's own loop
+                QCoreApplication::processEvents();
+            return IDOK;
+        });
+        QCOMPARE(m_window->UpdateData(TRUE), FALSE);
+        QCOMPARE(boxes, 1);
+        // The read-back's members are what the window showed, the command's
+        // mode word among them.
+        QCOMPARE(m_window->m_strMode, QStringLiteral("Настройка"));
+        QCOMPARE(m_window->m_strIp, QStringLiteral("10.0.0.1"));
+        QCOMPARE(m_window->m_strNewCanSpeed, QStringLiteral("Неизвестная"));
+        QCOMPARE(m_window->m_listDevices.GetCount(), 0);
+        SetMessageBoxHook(nullptr);
+        // Rendered once the exchange is over, from the next loop.
+        QTRY_COMPARE(m_window->m_strMode, QStringLiteral("Приложение"));
+        QCOMPARE(LinesOf(*m_window), QStringList{QStringLiteral("10.0.0.2  Настройка ")});
+        QCOMPARE(m_window->m_strIp, QStringLiteral("--"));
+        QCOMPARE(m_window->m_strNewCanSpeed, QStringLiteral("--"));
+    }
+
     void testCoalescedRenderingEqualsOneByOne()
     {
         COrvel_configDlg naive;  // rendered event by event, as the answers arrive
