@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "sys.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
@@ -24,9 +26,15 @@ int Sys::SpawnDetached(const std::vector<std::string>& argv)
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    // Our sockets are close-on-exec already; this also covers whatever a
-    // library opened without the flag.
+    // The child inherits no descriptor of ours. Our sockets are close-on-exec
+    // already; this also covers whatever a library opened without the flag.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // Nor our standard streams: what the command prints (arp reports a
+    // missing entry or a refused deletion) must not run into the diagnostic
+    // log on our standard output, nor wait for our input.
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -50,8 +50,9 @@ public:
     virtual void Sleep(unsigned milliseconds);
 
     /// Starts argv[0] (searched in PATH) directly, without a shell, inheriting
-    /// no descriptor beyond 0..2, without waiting; the child is reaped when it
-    /// ends. Returns 0, or the error code when it cannot be started.
+    /// no descriptor (its standard streams are /dev/null), without waiting; the
+    /// child is reaped when it ends. Returns 0, or the error code when it
+    /// cannot be started.
     virtual int SpawnDetached(const std::vector<std::string>& argv);
 
     /// Writes the text to standard output as it stands and flushes.
