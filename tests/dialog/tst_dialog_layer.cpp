@@ -211,6 +211,28 @@ private slots:
         QCOMPARE(qobject_cast<QLabel*>(dialog.GetDlgItem(10))->text().size(), 300);
     }
 
+    void testPushComparesUpTo255Characters_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("255: compared, equal, untouched") << 255 << false;
+        QTest::newRow("256: written without comparing") << 256 << true;
+    }
+    void testPushComparesUpTo255Characters()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, rewritten);
+        SmallDialog dialog;
+        dialog.Create();
+        QLineEdit* edit = dialog.Edit(11);
+        dialog.first = QString(length, QLatin1Char('7'));
+        dialog.UpdateData(FALSE);
+        edit->setSelection(2, 3);  // a rewrite would drop the selection
+        dialog.UpdateData(FALSE);
+        QCOMPARE(edit->text(), dialog.first);
+        QCOMPARE(edit->hasSelectedText(), !rewritten);
+    }
+
     void testReadBackStopsAtOverlongEdit()
     {
         SmallDialog dialog;

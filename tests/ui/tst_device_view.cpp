@@ -11,6 +11,13 @@ using orvel::test::WindowFixture;
 
 namespace {
 
+const QString kSettingsInfo = QStringLiteral(
+    "В режиме настройки вы можете просмотреть и изменить все отображаемые параметры устройства. Для этого выполните "
+    "редактирование и нажмите кнопку 'Установить' соответствующего элемента.\nДля перехода в операционный режим "
+    "нажмите кнопку 'Переключить'");
+const QString kApplicationInfo = QStringLiteral(
+    "В режиме приложения параметры недоступны для просмотра и редактирования. Для перехода в режим настройки нажмите "
+    "кнопку 'Переключить'");
 const QString kApp = QStringLiteral("  Приложение");
 const QString kSettings = QStringLiteral("  Настройка ");
 
@@ -104,7 +111,7 @@ private slots:
         QCOMPARE(m_window->m_strCanSpeed, QStringLiteral("1000"));
         QCOMPARE(m_window->m_strNewCanSpeed, QStringLiteral("1000"));
         QCOMPARE(m_window->m_strMode, QStringLiteral("Настройка"));
-        QVERIFY(m_window->m_strInfo.startsWith(QStringLiteral("В режиме настройки")));
+        QCOMPARE(m_window->m_strInfo, kSettingsInfo);
         QVERIFY(m_window->m_bRefreshPending);
     }
 
@@ -146,7 +153,7 @@ private slots:
         for (const QString& value : values)
             QCOMPARE(value, QStringLiteral("--"));
         QCOMPARE(m_window->m_strMode, QStringLiteral("Приложение"));
-        QVERIFY(m_window->m_strInfo.startsWith(QStringLiteral("В режиме приложения")));
+        QCOMPARE(m_window->m_strInfo, kApplicationInfo);
         QCOMPARE(m_fixture.Lines(), QStringList{"10.0.0.3" + kSettings});
         QCOMPARE(m_window->m_strSelected, QStringLiteral("10.0.0.3"));
         QCOMPARE(m_window->m_strDebugInfo, QStringLiteral("debug"));

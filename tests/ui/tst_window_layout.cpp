@@ -209,6 +209,45 @@ private slots:
         }
     }
 
+    void testStylesAndPlaceholders()
+    {
+        const QHash<int, QString> placeholders{
+            {1003, "Static"}, {1005, "Static"}, {1007, "Static"}, {1008, "Static"}, {1025, "Static"},
+            {1004, "Отключен"}, {1028, "Выберете устройство"}, {1029, "DEBUG INFO"}};
+        const std::uint32_t list = STYLE_BORDER | STYLE_VSCROLL | STYLE_TABSTOP | STYLE_SORT | STYLE_NOTIFY |
+                                   STYLE_NO_INTEGRAL_HEIGHT;
+        for (const ControlTemplate& row : kOrvelConfigTemplate.controls) {
+            const QString where = QString::number(row.id) + QLatin1Char(' ') + QString::fromUtf8(row.text);
+            switch (row.kind) {
+            case ControlKind::PushButton: {
+                const bool isDefault = row.id >= 3 && row.id <= 10;  // button 2 is a plain push button
+                const std::uint32_t style = STYLE_TABSTOP | (isDefault ? std::uint32_t{STYLE_DEFAULT_BUTTON} : 0u);
+                QVERIFY2(row.style == style, qPrintable(where));
+                break;
+            }
+            case ControlKind::Label:
+                QVERIFY2(row.style == STYLE_GROUP, qPrintable(where));
+                break;
+            case ControlKind::Display: {
+                QVERIFY2(row.style == (STYLE_GROUP | STYLE_SUNKEN), qPrintable(where));
+                QCOMPARE(QString::fromUtf8(row.text), placeholders.value(row.id));
+                const auto* label = qobject_cast<const QLabel*>(m_window->GetDlgItem(row.id));
+                QCOMPARE(label->frameShadow(), QFrame::Sunken);
+                break;
+            }
+            case ControlKind::Edit:
+                QVERIFY2(row.style == (STYLE_BORDER | STYLE_TABSTOP | STYLE_AUTO_HSCROLL), qPrintable(where));
+                break;
+            case ControlKind::ListBox:
+                QVERIFY(row.style == list);
+                break;
+            case ControlKind::Progress:
+                QVERIFY(row.style == STYLE_BORDER);
+                break;
+            }
+        }
+    }
+
     void testTabOrderAndFirstFocus()
     {
         QWidget* first = m_window->GetDlgItem(IDCANCEL);
@@ -258,6 +297,18 @@ private slots:
         });
         QCOMPARE(window.DoModal(), IDCANCEL);
         QVERIFY(g_pDlg == nullptr);  // cleared as the run ends
+    }
+
+    void testSpaceRightAfterStartEndsTheRun()
+    {
+        // Through the window, as the keyboard delivers it: to the first focus.
+        COrvel_configDlg& window = *m_window;
+        QTimer::singleShot(0, &window, [&] {
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QCOMPARE(QApplication::focusWidget(), window.GetDlgItem(IDCANCEL));
+            QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+        });
+        QCOMPARE(window.DoModal(), IDCANCEL);
     }
 
     void testIcon()
