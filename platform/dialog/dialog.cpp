@@ -20,7 +20,9 @@ QString ControlObjectName(int id, int templateIndex)
 }
 
 CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // A window of its own with a taskbar button: Qt::Dialog would make it
+    // transient for the application, which taskbars leave out.
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_template(dialogTemplate),
       m_units(DialogFont())
 {

@@ -168,6 +168,9 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        // A plain top-level window: a dialog type would make it transient for
+        // the application on X11, and taskbars show no button for it.
+        QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Test dialog"));
         const DialogUnits& units = dialog.Units();
         QCOMPARE(dialog.minimumSize(), QSize(units.ToPixelsX(160), units.ToPixelsY(100)));
