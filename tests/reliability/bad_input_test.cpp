@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <random>
 #include <set>
@@ -276,7 +277,6 @@ TEST_F(BadInput, RandomDatagramsListOnlyWhatTheyNameAndLeaveTheNextValidOnesInta
     model.Init();
     std::set<std::string> bootNamed;
     std::set<std::string> appNamed;
-    bool anyReply = false;
     for (int k = 0; k < 400; ++k) {
         const bool boot = k % 2 == 0;
         Bytes bytes(random() % 301);
@@ -290,7 +290,6 @@ TEST_F(BadInput, RandomDatagramsListOnlyWhatTheyNameAndLeaveTheNextValidOnesInta
         if (boot && n >= CONFIG_REPLY_MIN_SIZE && n <= UDPS_RECEIVE_BUFFER_SIZE && bytes[0] == OP_GET_CONFIG) {
             const Octets ip = ReadWireAddress(&bytes[20]);
             bootNamed.insert(Dotted(ip));
-            anyReply = true;
         }
         if (!boot && n >= 2 && n <= UDPS_RECEIVE_BUFFER_SIZE && bytes[0] == FRAME_START &&
             bytes[1] == MSG_APP_ANNOUNCE) {
@@ -312,8 +311,7 @@ TEST_F(BadInput, RandomDatagramsListOnlyWhatTheyNameAndLeaveTheNextValidOnesInta
     named.insert(appNamed.begin(), appNamed.end());
     EXPECT_EQ(addresses, named);
     EXPECT_EQ(Lines().size(), named.size());
-    std::printf("random: %zu addresses named by replies, %zu by announcements, any reply %d\n", bootNamed.size(),
-                appNamed.size(), anyReply);
+    std::printf("random: %zu addresses named by replies, %zu by announcements\n", bootNamed.size(), appNamed.size());
     for (const std::string& line : Lines())
         expected.insert(line);
     ExpectValidAfter(202, model.decodeState == IN_FRAME);

@@ -27,10 +27,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -52,7 +52,7 @@ constexpr int kDevices = 1000;  // the first half answer in settings mode, the s
 constexpr int kValidEvery = 10;
 constexpr std::uint64_t kHugeEvery = 20000;
 constexpr auto kSendLimit = std::chrono::seconds(40);
-constexpr std::int64_t kRssGrowthBoundKiB = 8 * 1024;
+constexpr std::int64_t kRssGrowthBoundKiB = std::int64_t{8} * 1024;
 
 Quad DeviceAddress(int d)
 {
@@ -138,7 +138,7 @@ public:
         m_alone.Init();
     }
 
-    void OnReceived(std::uint16_t port, const std::uint8_t* data, std::size_t stored, ssize_t length) override
+    void OnReceived(std::uint16_t port, const std::uint8_t* data, ssize_t length) override
     {
         const auto n = static_cast<std::int32_t>(length);
         if (port == PORT_BOOT_HOST) {
@@ -155,7 +155,6 @@ public:
         }
         if (n < 2 || n > UDPS_RECEIVE_BUFFER_SIZE || data[0] != FRAME_START || data[1] != MSG_APP_ANNOUNCE)
             return;
-        static_cast<void>(stored);
         // Decoded on its own, only a device's announcement names a device.
         std::int32_t position = 0;
         std::int32_t messageLength = 0;
@@ -254,6 +253,7 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
 
     // The sequence: every tenth datagram a device's answer, in turn; the rest garbage.
     std::vector<Datagram> valid;
+    valid.reserve(kDevices);
     for (int d = 0; d < kDevices; ++d)
         valid.push_back(d < kDevices / 2 ? Datagram{PORT_BOOT_HOST, Reply(DeviceAddress(d))}
                                          : Datagram{PORT_APP_HOST, Announcement(DeviceAddress(d))});
@@ -411,27 +411,22 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     ASSERT_NE(select, nullptr);
     QTest::mouseClick(select, Qt::LeftButton);
 
-    auto ms = [](Clock::duration d) { return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };
-    std::printf("flood: %llu datagrams sent (%llu valid) in %lld ms, %llu sends refused by the sender's kernel\n"
-                "flood: %llu read by the receive threads, %llu answers handed on (%llu replies, %llu announcements),"
-                " %llu announcements lost behind open frames\n"
-                "flood: kernel drops: %llu RcvbufErrors, %llu InErrors, %llu at h0, %llu at d0\n"
-                "flood: devices reached %d, taken %d of %d; pending batch at its peak %zu lines (reply %d)\n"
-                "flood: RSS %lld KiB before, %lld KiB after (+%lld KiB)\n"
-                "flood: command %lld ms, drained %lld ms after it, rendered in %lld ms, input in %lld ms, test %lld ms\n",
-                static_cast<unsigned long long>(sentTotal.load()), static_cast<unsigned long long>(sentValid.load()),
-                ms(sendEnd - commandStart), static_cast<unsigned long long>(refused.load()),
-                static_cast<unsigned long long>(read),
-                static_cast<unsigned long long>(Relay().Replies() + Relay().Announcements()),
-                static_cast<unsigned long long>(Relay().Replies()),
-                static_cast<unsigned long long>(Relay().Announcements()),
-                static_cast<unsigned long long>(tally.announcementsLost.load()),
-                static_cast<unsigned long long>(rcvbuf), static_cast<unsigned long long>(inErrors),
-                static_cast<unsigned long long>(hostDrops), static_cast<unsigned long long>(deviceDrops),
-                kDevices - neverReached, kDevices - neverTaken, kDevices, pending.lines.size(), pending.lastReply.has_value() ? 1 : 0,
-                static_cast<long long>(rssBefore), static_cast<long long>(rssAfter),
-                static_cast<long long>(rssAfter - rssBefore), ms(commandEnd - commandStart), ms(drained - commandEnd),
-                ms(rendered - renderStart), ms(inputEnd - inputStart), ms(Clock::now() - testStart));
+    auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+    const std::uint64_t handed = Relay().Replies() + Relay().Announcements();
+    std::cout << "flood: " << sentTotal << " datagrams sent (" << sentValid << " valid) in " << ms(sendEnd - commandStart)
+              << " ms, " << refused << " sends refused by the sender's kernel\n"
+              << "flood: " << read << " read by the receive threads, " << handed << " answers handed on ("
+              << Relay().Replies() << " replies, " << Relay().Announcements() << " announcements), "
+              << tally.announcementsLost << " announcements lost behind open frames\n"
+              << "flood: kernel drops: " << rcvbuf << " RcvbufErrors, " << inErrors << " InErrors, " << hostDrops
+              << " at h0, " << deviceDrops << " at d0\n"
+              << "flood: devices reached " << kDevices - neverReached << ", taken " << kDevices - neverTaken << " of "
+              << kDevices << "; pending batch at its peak " << pending.lines.size() << " lines\n"
+              << "flood: RSS " << rssBefore << " KiB before, " << rssAfter << " KiB after (+" << rssAfter - rssBefore
+              << " KiB)\n"
+              << "flood: command " << ms(commandEnd - commandStart) << " ms, drained " << ms(drained - commandEnd)
+              << " ms after it, rendered in " << ms(rendered - renderStart) << " ms, input in "
+              << ms(inputEnd - inputStart) << " ms, test " << ms(Clock::now() - testStart) << " ms" << std::endl;
 
     EXPECT_EQ(sentTotal.load(), kDatagrams) << "the sender ran out of time";
     EXPECT_GT(ms(commandEnd - commandStart), 9000) << "the command ran in real time";

@@ -21,7 +21,8 @@ namespace orvel::test {
 class DatagramObserver {
 public:
     virtual ~DatagramObserver() = default;
-    virtual void OnReceived(std::uint16_t port, const std::uint8_t* data, std::size_t stored, ssize_t length) = 0;
+    /// data holds the first min(length, receive buffer) bytes.
+    virtual void OnReceived(std::uint16_t port, const std::uint8_t* data, ssize_t length) = 0;
 };
 
 class ObservingSys : public sys::Sys {
