@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The hand-over from the receive threads to the window's thread.
+#include <functional>
 #include <latch>
 #include <random>
 #include <thread>
@@ -199,9 +200,20 @@ private slots:
 
     void testCoalescedRenderingEqualsOneByOne()
     {
-        COrvel_configDlg naive;  // rendered event by event, as the answers arrive
+        // The reference renders every answer by itself, in arrival order, at
+        // the moments the window's thread serves its loop; between those
+        // moments the window's thread works on both windows alike: a search
+        // empties the list, a switch renders its own application-mode reply.
+        COrvel_configDlg naive;
         naive.Create();
         COrvel_configDlg& coalesced = *m_window;
+        std::vector<std::function<void()>> waiting;  // the reference's answers not yet served
+        const auto serve = [&] {
+            for (const auto& render : waiting)
+                render();
+            waiting.clear();
+            coalesced.ApplyPendingRenderings();
+        };
         std::mt19937 random(20261222);
         const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
         for (int trial = 0; trial < 400; ++trial) {
@@ -221,7 +233,7 @@ private slots:
                 const Quad ip{10, 0, 0, static_cast<std::uint8_t>(pick(6))};
                 if (pick(2) == 0) {
                     const Announce announce = MakeAnnounce(ip);
-                    naive.AddDeviceToList(announce.data(), true);
+                    waiting.push_back([&naive, announce] { naive.AddDeviceToList(announce.data(), true); });
                     Deliver(coalesced, announce);
                 } else {
                     ReplyFields fields{ip};
@@ -229,13 +241,30 @@ private slots:
                     fields.canCode = static_cast<std::uint8_t>(24 + pick(8));
                     fields.mac[5] = static_cast<std::uint8_t>(pick(256));
                     const Reply reply = MakeReply(fields);
-                    naive.OnConfigReply(reply.data());
+                    waiting.push_back([&naive, reply] { naive.OnConfigReply(reply.data()); });
                     Deliver(coalesced, reply);
                 }
-                if (pick(8) == 0)  // the window's thread takes a batch in between
-                    coalesced.ApplyPendingRenderings();
+                switch (pick(16)) {
+                case 0:
+                case 1:  // the window's thread serves its loop
+                    serve();
+                    break;
+                case 2:  // a search empties the list while answers wait
+                    for (COrvel_configDlg* w : {&naive, &coalesced})
+                        while (w->m_listDevices.GetCount() > 0)
+                            w->m_listDevices.DeleteString(0);
+                    break;
+                case 3: {  // a switch to application mode renders its own reply
+                    const Reply own{};
+                    naive.ShowDeviceConfig(own.data());
+                    coalesced.ShowDeviceConfig(own.data());
+                    break;
+                }
+                default:
+                    break;
+                }
             }
-            coalesced.ApplyPendingRenderings();
+            serve();
             QCOMPARE(StateOf(coalesced), StateOf(naive));
         }
     }
