@@ -24,21 +24,17 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "flood_traffic.h"
 #include "net/udps.h"
-#include "protocol/app_messages.h"
-#include "protocol/config_packet.h"
-#include "protocol/frame_codec.h"
 #include "ui/resource_ids.h"
 #include "window_lab.h"
 
@@ -48,145 +44,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t kDatagrams = 1000000;
-constexpr int kDevices = 1000;  // the first half answer in settings mode, the second half announce
 constexpr int kValidEvery = 10;
 constexpr std::uint64_t kHugeEvery = 20000;
 constexpr auto kSendLimit = std::chrono::seconds(40);
 constexpr std::int64_t kRssGrowthBoundKiB = std::int64_t{8} * 1024;
-
-Quad DeviceAddress(int d)
-{
-    return {10, 80, static_cast<std::uint8_t>(10 + d / 250), static_cast<std::uint8_t>(4 + d % 250)};
-}
-
-int DeviceOf(const std::uint8_t* wireAddress)  // last octet first
-{
-    if (wireAddress[3] != 10 || wireAddress[2] != 80 || wireAddress[1] < 10 || wireAddress[0] < 4)
-        return -1;
-    const int d = (wireAddress[1] - 10) * 250 + (wireAddress[0] - 4);
-    return d < kDevices && wireAddress[0] < 254 ? d : -1;
-}
-
-struct Datagram {
-    std::uint16_t port;
-    Bytes bytes;
-};
-
-// Garbage for either port; none of it is a reply (0xAB, 24..256 bytes) or
-// decodes to an announcement, so it can name no device.
-std::vector<Datagram> Garbage()
-{
-    std::vector<Datagram> g;
-    std::uint64_t seed = 7;
-    auto random = [&] { return seed = seed * 6364136223846793005ULL + 1442695040888963407ULL, seed >> 33; };
-    const Bytes reply = Reply(DeviceAddress(3));
-    const Bytes announcement = Announcement(DeviceAddress(kDevices - 3));
-    const Bytes head{FRAME_START, MSG_APP_ANNOUNCE, 0x00, 0x05, 0x0B, 0x50, 0x0A};
-    for (std::uint16_t port : {PORT_BOOT_HOST, PORT_APP_HOST}) {
-        g.push_back({port, {}});
-        for (std::size_t n = 1; n < CONFIG_REPLY_MIN_SIZE; n += 3)
-            g.push_back({port, Bytes(reply.begin(), reply.begin() + static_cast<long>(n))});
-        for (const int opcode : {0x00, 0xA1, 0xA2, 0xA4, 0xAA, 0xAC, 0xAD, 0xFF}) {
-            Bytes other = reply;
-            other[0] = static_cast<std::uint8_t>(opcode);
-            g.push_back({port, other});
-        }
-        for (std::size_t n : {257u, 600u, 1472u}) {
-            Bytes big = reply;
-            big.resize(n, 0x1A);
-            g.push_back({port, big});
-        }
-        g.push_back({port, {FRAME_START}});
-        g.push_back({port, {FRAME_START, MSG_APP_ANNOUNCE}});
-        g.push_back({port, head});                                   // no end byte
-        g.push_back({port, head + Bytes{FRAME_ESCAPE}});             // escape as the last byte
-        g.push_back({port, {FRAME_START, MSG_APP_ANNOUNCE, 0x00, 0x05, FRAME_END}});  // too short
-        Bytes overlong = head;
-        overlong.resize(143, 0x00);
-        overlong.push_back(FRAME_END);
-        g.push_back({port, overlong});
-        Bytes oversized = head;
-        oversized.resize(300, FRAME_ESCAPE);
-        oversized.push_back(FRAME_END);
-        g.push_back({port, oversized});
-        for (const int type : {0x00, 0x10, 0x12, 0x18, 0xFF}) {
-            Bytes other = announcement;
-            other[1] = static_cast<std::uint8_t>(type);
-            g.push_back({port, other});
-        }
-        for (int k = 0; k < 64; ++k) {
-            Bytes noise(1 + random() % 300);
-            for (std::uint8_t& b : noise)
-                b = static_cast<std::uint8_t>(random());
-            if (noise[0] == OP_GET_CONFIG || noise[0] == FRAME_START)
-                noise[0] = 0x55;
-            g.push_back({port, noise});
-        }
-    }
-    g.push_back({PORT_BOOT_HOST, announcement});  // answers to the wrong port
-    g.push_back({PORT_APP_HOST, reply});
-    return g;
-}
-
-// Replays the receive threads' rules on what they read, on a codec of its
-// own: which devices' answers were taken, and whether anything else was.
-class Tally : public DatagramObserver {
-public:
-    Tally()
-    {
-        m_model.Init();
-        m_alone.Init();
-    }
-
-    void OnReceived(std::uint16_t port, const std::uint8_t* data, ssize_t length) override
-    {
-        const auto n = static_cast<std::int32_t>(length);
-        if (port == PORT_BOOT_HOST) {
-            if (n < CONFIG_REPLY_MIN_SIZE || n > UDPS_RECEIVE_BUFFER_SIZE || data[0] != OP_GET_CONFIG)
-                return;
-            const int d = DeviceOf(&data[20]);
-            if (d >= 0 && d < kDevices / 2) {
-                ++reached[static_cast<std::size_t>(d)];
-                ++replies[static_cast<std::size_t>(d)];
-            }
-            else
-                ++strangers;
-            return;
-        }
-        if (n < 2 || n > UDPS_RECEIVE_BUFFER_SIZE || data[0] != FRAME_START || data[1] != MSG_APP_ANNOUNCE)
-            return;
-        // Decoded on its own, only a device's announcement names a device.
-        std::int32_t position = 0;
-        std::int32_t messageLength = 0;
-        m_alone.Reset();
-        const std::uint8_t* alone = m_alone.Decode(data, &position, n, &messageLength);
-        const int sender = alone != nullptr && messageLength >= APP_ANNOUNCE_MIN_SIZE ? DeviceOf(&alone[2]) : -1;
-        if (sender >= kDevices / 2)
-            ++reached[static_cast<std::size_t>(sender)];
-        position = 0;
-        const std::uint8_t* message = m_model.Decode(data, &position, n, &messageLength);
-        if (message == nullptr || messageLength < APP_ANNOUNCE_MIN_SIZE) {
-            if (sender >= 0)
-                ++announcementsLost;
-            return;
-        }
-        const int d = DeviceOf(&message[2]);
-        if (d >= kDevices / 2)
-            ++announcements[static_cast<std::size_t>(d)];
-        else
-            ++strangers;
-    }
-
-    std::array<std::atomic<std::uint32_t>, kDevices> reached{};  // an answer of the device was read
-    std::array<std::atomic<std::uint32_t>, kDevices> replies{};
-    std::array<std::atomic<std::uint32_t>, kDevices> announcements{};
-    std::atomic<std::uint64_t> strangers{0};
-    std::atomic<std::uint64_t> announcementsLost{0};  // behind a frame that garbage left open
-
-private:
-    FrameCodec m_model;  // the APP thread's alone
-    FrameCodec m_alone;  // reset for every datagram
-};
 
 std::int64_t RssKiB()
 {
@@ -251,19 +112,11 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     Window().UpdateData(FALSE);
     ASSERT_EQ(Window().m_strMode.toStdString(), "Настройка");
 
-    // The sequence: every tenth datagram a device's answer, in turn; the rest garbage.
-    std::vector<Datagram> valid;
-    valid.reserve(kDevices);
-    for (int d = 0; d < kDevices; ++d)
-        valid.push_back(d < kDevices / 2 ? Datagram{PORT_BOOT_HOST, Reply(DeviceAddress(d))}
-                                         : Datagram{PORT_APP_HOST, Announcement(DeviceAddress(d))});
+    // The sequence: every tenth datagram a device's answer, in turn; now and
+    // then a huge one; the rest garbage.
+    const std::vector<Datagram> valid = ValidAnswers();
     const std::vector<Datagram> garbage = Garbage();
-    // The largest datagram UDP carries, now and then: 45 fragments each.
-    Bytes hugeReply = Reply(DeviceAddress(0));
-    hugeReply.resize(65507, 0x00);
-    Bytes hugeFrame = Announcement(DeviceAddress(kDevices - 1));
-    hugeFrame.insert(hugeFrame.begin() + 2, 65507 - hugeFrame.size(), 0x00);
-    const Datagram huge[2] = {{PORT_BOOT_HOST, hugeReply}, {PORT_APP_HOST, hugeFrame}};
+    const std::vector<Datagram> huge = Huge();
 
     UdpCounters countersBefore;
     ASSERT_TRUE(lab.ReadUdpCounters(host, &countersBefore)) << lab.Error();
@@ -298,7 +151,7 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
                 const std::uint64_t k = i + static_cast<std::uint64_t>(count);
                 const Datagram* d = nullptr;
                 if (k % kValidEvery == 0) {
-                    d = &valid[(k / kValidEvery) % kDevices];
+                    d = &valid[(k / kValidEvery) % kFloodDevices];
                     ++validInBatch;
                 } else if (k % kHugeEvery == 1) {
                     d = &huge[(k / kHugeEvery) % 2];
@@ -370,18 +223,18 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     std::uint64_t taken = 0;
     std::uint64_t repliesRead = 0;
     std::uint64_t announcementsRead = 0;
-    for (int d = 0; d < kDevices; ++d) {
+    for (int d = 0; d < kFloodDevices; ++d) {
         const std::uint32_t reads = tally.reached[static_cast<std::size_t>(d)].load();
-        (d < kDevices / 2 ? repliesRead : announcementsRead) += reads;
+        (d < kFloodDevices / 2 ? repliesRead : announcementsRead) += reads;
         if (reads == 0)
             ++neverReached;
-        const std::uint32_t count = d < kDevices / 2 ? tally.replies[static_cast<std::size_t>(d)].load()
+        const std::uint32_t count = d < kFloodDevices / 2 ? tally.replies[static_cast<std::size_t>(d)].load()
                                                      : tally.announcements[static_cast<std::size_t>(d)].load();
         taken += count;
         if (count == 0)
             ++neverTaken;
         else
-            mustList.insert(d < kDevices / 2 ? SettingsLine(DeviceAddress(d)) : ApplicationLine(DeviceAddress(d)));
+            mustList.insert(d < kFloodDevices / 2 ? SettingsLine(DeviceAddress(d)) : ApplicationLine(DeviceAddress(d)));
     }
     const std::vector<std::string> lines = Lines();
     const std::set<std::string> listed(lines.begin(), lines.end());
@@ -420,8 +273,8 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
               << tally.announcementsLost << " announcements lost behind open frames\n"
               << "flood: kernel drops: " << rcvbuf << " RcvbufErrors, " << inErrors << " InErrors, " << hostDrops
               << " at h0, " << deviceDrops << " at d0\n"
-              << "flood: devices reached " << kDevices - neverReached << ", taken " << kDevices - neverTaken << " of "
-              << kDevices << "; pending batch at its peak " << pending.lines.size() << " lines\n"
+              << "flood: devices reached " << kFloodDevices - neverReached << ", taken " << kFloodDevices - neverTaken << " of "
+              << kFloodDevices << "; pending batch at its peak " << pending.lines.size() << " lines\n"
               << "flood: RSS " << rssBefore << " KiB before, " << rssAfter << " KiB after (+" << rssAfter - rssBefore
               << " KiB)\n"
               << "flood: command " << ms(commandEnd - commandStart) << " ms, drained " << ms(drained - commandEnd)
@@ -439,7 +292,7 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     EXPECT_EQ(Relay().Replies(), repliesRead);
     EXPECT_EQ(Relay().Announcements() + tally.announcementsLost.load(), announcementsRead);
     // The batch coalesces: one entry per distinct device, not per datagram.
-    EXPECT_EQ(pending.lines.size(), static_cast<std::size_t>(kDevices - neverTaken));
+    EXPECT_EQ(pending.lines.size(), static_cast<std::size_t>(kFloodDevices - neverTaken));
     EXPECT_EQ(lines.size(), listed.size()) << "a device listed twice";
     EXPECT_EQ(listed, mustList);
     EXPECT_LT(rssAfter - rssBefore, kRssGrowthBoundKiB);
