@@ -111,6 +111,20 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("12"));
     }
 
+    void testOnlyTheRefreshTimerPushes()
+    {
+        auto* window = m_fixture.Start<CountingWindow>();
+        const int pushes = window->pushes;
+        window->OnTimer(2);  // another timer of the window: passed on, nothing pushed
+        QCOMPARE(window->pushes, pushes);
+        QVERIFY(window->m_bRefreshPending);
+        window->OnTimer(1);
+        QCOMPARE(window->pushes, pushes + 1);
+        QVERIFY(!window->m_bRefreshPending);
+        window->OnTimer(1);  // the flag is down
+        QCOMPARE(window->pushes, pushes + 1);
+    }
+
     void testWindowSocketStartupFailure()
     {
         StartupSys failing(1);
