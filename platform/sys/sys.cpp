@@ -117,8 +117,10 @@ namespace {
 
 Sys& DefaultSys()
 {
-    static Sys instance;
-    return instance;
+    // Never destroyed: the detached receive threads call it until the process
+    // ends, also while static objects are destroyed after main returns.
+    static Sys* const instance = new Sys;
+    return *instance;
 }
 
 Sys* g_current = nullptr;
