@@ -11,7 +11,8 @@
 // devices), not one per datagram; afterwards the list holds 1,001 lines.
 // Both together are well under 1 MiB; the bound of 8 MiB leaves room for the
 // allocator and Qt, while keeping even 8 bytes per datagram (8 MB) out. The
-// kernel's socket buffers (2 x 2 MiB) are not the process's memory.
+// kernel's socket buffers (2 x 2 MiB) are not the process's memory. (Under
+// ThreadSanitizer the bound is 32 MiB, see below.)
 // ORVEL_FLOOD_RCVBUF=<bytes> shrinks the receive buffers to see drops counted.
 #include <gtest/gtest.h>
 
@@ -47,7 +48,13 @@ constexpr std::uint64_t kDatagrams = 1000000;
 constexpr int kValidEvery = 10;
 constexpr std::uint64_t kHugeEvery = 20000;
 constexpr auto kSendLimit = std::chrono::seconds(40);
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer shadows every byte the process touches several times over
+// and keeps a history per thread: the same growth costs it about 15 times more.
+constexpr std::int64_t kRssGrowthBoundKiB = std::int64_t{32} * 1024;
+#else
 constexpr std::int64_t kRssGrowthBoundKiB = std::int64_t{8} * 1024;
+#endif
 
 std::int64_t RssKiB()
 {
