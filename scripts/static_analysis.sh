@@ -17,7 +17,6 @@ for folder in "${@:-protocol platform net ui app tools tests fuzz bench}"; do
     done
 done
 [ ${#folders[@]} -gt 0 ] || { echo "static_analysis: no source folder given" >&2; exit 2; }
-regex="^$ROOT/($(IFS='|'; echo "${folders[*]}"))/"
 
 started=$(date +%s)
 # A clang compile database, with the fuzz targets in it; only the generated
@@ -29,7 +28,23 @@ mapfile -t generated < <(ninja -C "$BUILD" -t targets all | sed -n 's/^\([^:]*_a
 
 status=0
 echo "static_analysis: clang-tidy on ${folders[*]}"
-if ! run-clang-tidy-14 -quiet -p "$BUILD" -j "$JOBS" "$regex" >"$BUILD/clang-tidy.log" 2>&1; then
+# Test, fuzz and benchmark code skips the path-sensitive analyser: on the
+# expanded GoogleTest and Qt Test macros it takes most of the run's time, and
+# the sanitizer builds check that code as it runs.
+product=() checking=()
+for f in "${folders[@]}"; do
+    case "$f" in
+        tests* | fuzz* | bench*) checking+=("$f") ;;
+        *) product+=("$f") ;;
+    esac
+done
+: >"$BUILD/clang-tidy.log"
+if [ ${#product[@]} -gt 0 ] && ! run-clang-tidy-14 -quiet -p "$BUILD" -j "$JOBS" \
+    "^$ROOT/($(IFS='|'; echo "${product[*]}"))/" >>"$BUILD/clang-tidy.log" 2>&1; then
+    status=1
+fi
+if [ ${#checking[@]} -gt 0 ] && ! run-clang-tidy-14 -quiet -p "$BUILD" -j "$JOBS" -checks='-clang-analyzer-*' \
+    "^$ROOT/($(IFS='|'; echo "${checking[*]}"))/" >>"$BUILD/clang-tidy.log" 2>&1; then
     status=1
 fi
 # The log also lists the commands and suppressed-warning counts; keep the findings.
