@@ -46,7 +46,8 @@ public:
     void OnAppAnnounce(const std::uint8_t* message, int length) override;
 
     /// Renders everything the receive threads handed over; runs from the
-    /// window's event loop (a queued call) and from the tests.
+    /// window's event loop (a queued call) and from the tests. Called inside
+    /// an exchange, it leaves the batch queued until the exchange has ended.
     void ApplyPendingRenderings();
 
     // Command sequences (commands_*.cpp), on the window's thread.
