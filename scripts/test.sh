@@ -26,10 +26,19 @@ ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
 
 [ "${ORVEL_QUICK:-0}" = 1 ] && { step "done (quick)"; exit 0; }
 
-for extra in sanitize.sh:asan sanitize.sh:tsan static_analysis.sh: fuzz_smoke.sh: ; do
-    script=${extra%%:*}; arg=${extra#*:}
-    [ -x "scripts/$script" ] || continue
-    step "$script $arg"
-    bash "scripts/$script" $arg
-done
+step "AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
+JOBS=$JOBS bash scripts/sanitize.sh asan
+
+step "ThreadSanitizer: the threaded tests"
+JOBS=$JOBS bash scripts/sanitize.sh tsan
+
+step "static analysis (clang-tidy, cppcheck)"
+JOBS=$JOBS bash scripts/static_analysis.sh protocol platform net ui app tools
+
+if command -v clang++ >/dev/null; then
+    step "fuzz targets: short runs"
+    cmake --preset fuzz >/dev/null
+    cmake --build --preset fuzz -j "$JOBS"
+    ctest --preset fuzz -j "$JOBS"
+fi
 step "done"
