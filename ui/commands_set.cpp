@@ -117,6 +117,13 @@ void COrvel_configDlg::CommitAndRediscover()
     os.Sleep(1000);
     UpdateData(TRUE);
     Request(m_strIp, orvel::MakeConfigRequest(orvel::OP_COMMIT));
+    PollTwelveSteps();
+    m_progress.SetPos(0);
+}
+
+void COrvel_configDlg::PollTwelveSteps()
+{
+    orvel::sys::Sys& os = orvel::sys::Current();
     for (int i = 0; i < kSteps; ++i) {
         m_progress.SetPos(i * 100 / kSteps);
         UpdateData(FALSE);
@@ -126,5 +133,4 @@ void COrvel_configDlg::CommitAndRediscover()
     m_progress.SetPos(100);
     UpdateData(FALSE);
     os.Sleep(100);
-    m_progress.SetPos(0);
 }

@@ -39,15 +39,7 @@ void COrvel_configDlg::OnSwitch()
     } else {
         const std::uint8_t toSettings[1] = {orvel::MSG_APP_TO_SETTINGS};
         g_pUdp->SendAppRequest(selected.c_str(), toSettings, 1);
-        for (int i = 0; i < kSteps; ++i) {
-            m_progress.SetPos(i * 100 / kSteps);
-            UpdateData(FALSE);
-            os.Sleep(500);
-            g_pUdp->SendBroadcastRequest(orvel::MakeConfigRequest(orvel::OP_PRESENCE));
-        }
-        m_progress.SetPos(100);
-        UpdateData(FALSE);
-        os.Sleep(100);
+        PollTwelveSteps();
         g_pUdp->SendRequest(selected.c_str(), orvel::MakeConfigRequest(orvel::OP_GET_CONFIG));
         m_progress.SetPos(0);
     }

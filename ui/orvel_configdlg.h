@@ -95,6 +95,10 @@ private:
 
     /// Queues ApplyPendingRenderings on the window's event loop.
     void PostRenderings();
+    /// The settings-mode wait shared by the switch and the commit sequence:
+    /// twelve steps of progress, push, 500 ms, presence poll; then 100 %,
+    /// push and 100 ms.
+    void PollTwelveSteps();
 
     orvel::WindowMailbox* const m_mailbox;  // outlives the window
     int m_exchangeDepth = 0;                 // exchanges running (a tick may nest one)
