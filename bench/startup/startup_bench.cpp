@@ -183,7 +183,7 @@ int main(int argc, char** argv)
     Program programs[2] = {{"orvel_config", ORVEL_CONFIG_BIN, {}, {}}, {"bare_dialog", BARE_DIALOG_BIN, {}, {}}};
     int serial = 0;
     // A first start of each warms the page cache for both alike.
-    for (Program& program : programs)
+    for (const Program& program : programs)
         End(Launch(program, env, serial++).pid);
     for (int run = 0; run < runs; ++run) {
         for (int k = 0; k < 2; ++k) {

@@ -210,8 +210,9 @@ Harness* Start(int* argc, char*** argv)
     h->line = QRegularExpression(QStringLiteral("^(%1)(?:  Приложение|  Настройка )$").arg(address));
     h->address = QRegularExpression(QStringLiteral("^%1$").arg(address));
     h->octet = QRegularExpression(QStringLiteral("^%1$").arg(octet));
-    h->macByte = QRegularExpression(QStringLiteral("^(?: [0-9a-f]|[1-9a-f][0-9a-f])$"));
-    h->mac = QRegularExpression(QStringLiteral("^(?:(?: [0-9a-f]|[1-9a-f][0-9a-f]) : ){5}(?: [0-9a-f]|[1-9a-f][0-9a-f])$"));
+    const QString hex = QStringLiteral("(?: [0-9a-f]|[1-9a-f][0-9a-f])");  // "%2x"
+    h->macByte = QRegularExpression(QStringLiteral("^%1$").arg(hex));
+    h->mac = QRegularExpression(QStringLiteral("^(?:%1 : ){5}%1$").arg(hex));
     for (int code = 0; code < 256; ++code) {
         const std::string_view text = orvel::CanSpeedText(static_cast<std::uint8_t>(code));
         const QString speed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -229,6 +230,7 @@ Harness* Start(int* argc, char*** argv)
 }  // namespace
 
 // fontconfig keeps its caches unreachable until exit (one-time, not ours).
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the name LeakSanitizer looks up
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n";

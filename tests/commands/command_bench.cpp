@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "command_bench.h"
 
+#include <new>
+
 #include <QRegularExpression>
 
 #include "net/udps.h"
@@ -96,7 +98,7 @@ CommandBench::~CommandBench()
     // Nothing ends the window's modal run here, so nobody else unpublishes it.
     g_pDlg = nullptr;
     g_pUdp = nullptr;
-    COrvel_configDlg::SetTransportFactory([](ReplySink* sink) { return new UDPs(sink); });
+    COrvel_configDlg::SetTransportFactory([](ReplySink* sink) { return new (std::nothrow) UDPs(sink); });
     m_udp.reset();
 }
 

@@ -46,7 +46,8 @@ protected:
     {
         const std::string wrapped = "( " + script + " ) > \"$0.part\" && mv \"$0.part\" \"$0\"";
         EXPECT_EQ(sys::Sys().SpawnDetached({"sh", "-c", wrapped, m_report}), 0);
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        // Not the literal 10s: cppcheck 2.10 fails on it here.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
             std::ifstream in(m_report);
             if (in) {
@@ -129,7 +130,7 @@ TEST_F(SpawnTest, EndedChildrenDoNotStayBehindAsZombies)
     // The last child has run once its report is there; all of them end soon
     // after, and only a reaped child leaves the process table.
     EXPECT_EQ(RunAndReport("echo done"), "done\n");
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     int children = Children();
     while (children != 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(20ms);

@@ -80,7 +80,7 @@ QStringList Joined(std::initializer_list<QStringList> parts)
     return all;
 }
 
-std::uint64_t SleptMs(orvel::test::FakeSys& fake)
+std::uint64_t SleptMs(const orvel::test::FakeSys& fake)
 {
     std::uint64_t total = 0;
     for (const orvel::test::FakeEvent& event : fake.Events())

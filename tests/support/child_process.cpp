@@ -31,7 +31,7 @@ std::string FindProgram(const std::string& program)
     std::size_t start = 0;
     while (start <= dirs.size()) {
         const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+        std::string candidate = dirs.substr(start, end - start) + "/" + program;
         if (end > start && ::access(candidate.c_str(), X_OK) == 0)
             return candidate;
         start = end + 1;
@@ -63,6 +63,7 @@ pid_t StartInNamespace(int nsFd, const std::vector<std::string>& argv, int outFd
     // Everything the child needs is prepared here: after fork only
     // async-signal-safe calls are allowed.
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
