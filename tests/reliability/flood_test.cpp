@@ -52,6 +52,10 @@ constexpr auto kSendLimit = std::chrono::seconds(40);
 // ThreadSanitizer shadows every byte the process touches several times over
 // and keeps a history per thread: the same growth costs it about 15 times more.
 constexpr std::int64_t kRssGrowthBoundKiB = std::int64_t{32} * 1024;
+#elif defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer holds freed blocks in its quarantine (up to 256 MiB) and
+// pads every allocation with redzones, so freed memory is not handed back.
+constexpr std::int64_t kRssGrowthBoundKiB = std::int64_t{32} * 1024;
 #else
 constexpr std::int64_t kRssGrowthBoundKiB = std::int64_t{8} * 1024;
 #endif

@@ -57,8 +57,8 @@ int RunProgram(const std::vector<std::string_view>& args, std::ostream& out, std
 
     // The receive threads run until the process ends, so what they touch is
     // never destroyed.
-    static StderrLogSys logToStderr;
-    sys::SetCurrent(&logToStderr);
+    static auto* logToStderr = new StderrLogSys;
+    sys::SetCurrent(logToStderr);
     static auto* replies = new ReplyCollector;
     static auto* transport = new UDPs(replies);
     if (transport->m_dwBootThreadId == 0 || transport->m_dwAppThreadId == 0) {
