@@ -260,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // read beyond what arrived.
         const std::size_t stored = std::min<std::size_t>(received, orvel::UDPS_RECEIVE_BUFFER_SIZE);
         const std::size_t taken = std::min(stored, size - at);
-        auto buffer = std::make_unique<std::uint8_t[]>(std::max<std::size_t>(stored, 1));
+        auto buffer = std::make_unique<std::uint8_t[]>(stored);
         std::memcpy(buffer.get(), data + at, taken);
         std::memset(buffer.get() + taken, 0, stored - taken);
         at += taken;
