@@ -28,8 +28,8 @@ void HandleAppDatagram(FrameCodec& codec, const std::uint8_t* buffer, ssize_t re
     // An oversized datagram never reaches the decoder: its cut-off tail
     // would leave a frame open and spoil the next announcement.
     const auto length = static_cast<std::int32_t>(received);
-    if (length < 2 || length > UDPS_RECEIVE_BUFFER_SIZE || buffer[0] != FRAME_START ||
-        buffer[1] != MSG_APP_ANNOUNCE || sink == nullptr)
+    if (length < 2 || length > UDPS_RECEIVE_BUFFER_SIZE || buffer[0] != FRAME_START || buffer[1] != MSG_APP_ANNOUNCE ||
+        sink == nullptr)
         return;
     std::int32_t position = 0;
     std::int32_t messageLength = 0;
