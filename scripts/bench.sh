@@ -2,7 +2,7 @@
 # Runs every benchmark and writes docs/performance.md: the micro-benchmarks,
 # discovery at scale, start-up and idle, and timing fidelity, with the
 # machine they ran on and the commands that reproduce them. Needs root: the
-# end-to-end parts run in private network namespaces they make themselves.
+# end-to-end measurements run in private network namespaces they make themselves.
 #   BUILD_DIR=...          build folder (default: build-bench/)
 #   OUT=...                report (default: docs/performance.md)
 #   ORVEL_BENCH_QUICK=1    short runs (a few minutes less; idle window 10 s)
@@ -14,7 +14,7 @@ QUICK=${ORVEL_BENCH_QUICK:-0}
 cd "$ROOT"
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "bench.sh: needs root (the end-to-end parts make private network namespaces)" >&2
+    echo "bench.sh: needs root (the end-to-end measurements make private network namespaces)" >&2
     exit 1
 fi
 for tool in jq Xvfb ip; do

@@ -12,7 +12,7 @@
 
 namespace orvel::ctl {
 
-/// Exactly four decimal parts 0..255 joined by '.', no sign, blank or leading zero.
+/// Exactly four decimal octets 0..255 joined by '.', no sign, blank or leading zero.
 bool ParseIpv4(std::string_view text, Octets* out, std::string* error);
 /// Six pairs of hexadecimal digits joined by ':' or by '-' (one kind throughout).
 bool ParseMac(std::string_view text, MacBytes* out, std::string* error);
