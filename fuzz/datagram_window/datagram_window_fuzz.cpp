@@ -100,13 +100,7 @@ std::vector<QString*> ValueMembers(COrvel_configDlg& w)
 
 QStringList Lines(const COrvel_configDlg& w)
 {
-    QStringList lines;
-    for (int i = 0; i < w.m_listDevices.GetCount(); ++i) {
-        QString text;
-        w.m_listDevices.GetText(i, text);
-        lines << text;
-    }
-    return lines;
+    return w.m_listDevices.Lines();
 }
 
 // Back to the state after start-up, through the window's own list operations.

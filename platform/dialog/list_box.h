@@ -27,6 +27,8 @@ public:
     int SetCurSel(int index);
     /// Copies the line into text; returns its length or LB_ERR (text untouched).
     int GetText(int index, QString& text) const;
+    /// Every line, in list order.
+    const QStringList& Lines() const { return m_lines; }
     /// First line from the one after start on, wrapping to the top and ending
     /// with start itself, that begins with prefix ignoring case; LB_ERR if none.
     /// start -1 searches from the top.

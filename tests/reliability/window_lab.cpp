@@ -142,11 +142,8 @@ void WindowLab::Render()
 std::vector<std::string> WindowLab::Lines() const
 {
     std::vector<std::string> lines;
-    for (int i = 0; i < m_window->m_listDevices.GetCount(); ++i) {
-        QString line;
-        m_window->m_listDevices.GetText(i, line);
+    for (const QString& line : m_window->m_listDevices.Lines())
         lines.push_back(Std(line));
-    }
     return lines;
 }
 

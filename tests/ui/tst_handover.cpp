@@ -40,13 +40,7 @@ void Deliver(COrvel_configDlg& sink, const Announce& announce)
 
 QStringList LinesOf(const COrvel_configDlg& window)
 {
-    QStringList lines;
-    for (int i = 0; i < window.m_listDevices.GetCount(); ++i) {
-        QString line;
-        window.m_listDevices.GetText(i, line);
-        lines << line;
-    }
-    return lines;
+    return window.m_listDevices.Lines();
 }
 
 // Everything the renderings may change, for comparing two windows.

@@ -69,13 +69,7 @@ QString WindowFixture::Text(int id) const
 
 QStringList WindowFixture::Lines() const
 {
-    QStringList lines;
-    for (int i = 0; i < m_window->m_listDevices.GetCount(); ++i) {
-        QString line;
-        m_window->m_listDevices.GetText(i, line);
-        lines << line;
-    }
-    return lines;
+    return m_window->m_listDevices.Lines();
 }
 
 std::vector<QString> WindowFixture::ValueMembers() const
