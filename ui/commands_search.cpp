@@ -29,8 +29,7 @@ void COrvel_configDlg::OnSearch()
     const orvel::AppDiscoverMessage discover = orvel::MakeAppDiscover();
     g_pUdp->SendAppBroadcast(discover.data(), orvel::APP_DISCOVER_SIZE);
 
-    m_strDebugInfo = QStringLiteral("Обнаружено ") + QString::number(g_pUdp->m_nAddrCount) +
-                     QStringLiteral(" сети:\n");
+    m_strDebugInfo = QStringLiteral("Обнаружено ") + QString::number(g_pUdp->m_nAddrCount) + QStringLiteral(" сети:\n");
     QString searched = QStringLiteral("\nПоиск выполнен по следующим адресам: ");
     for (std::int32_t k = 0; k < g_pUdp->m_nAddrCount; ++k) {
         const QString local = QString::fromUtf8(g_pUdp->m_localAddrText[k]);

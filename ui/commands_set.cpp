@@ -71,8 +71,8 @@ void COrvel_configDlg::OnSetNet()
         orvel::MakeSetNetRequest(Converted(m_strNewIp, orvel::OctetByte), Converted(m_strNewMask, orvel::OctetByte),
                                  Converted(m_strNewGateway, orvel::OctetByte));
     // The device answers at its new address, spelt as the operator typed it.
-    const std::string typed[4] = {m_strNewIp[0].toStdString(), m_strNewIp[1].toStdString(),
-                                  m_strNewIp[2].toStdString(), m_strNewIp[3].toStdString()};
+    const std::string typed[4] = {m_strNewIp[0].toStdString(), m_strNewIp[1].toStdString(), m_strNewIp[2].toStdString(),
+                                  m_strNewIp[3].toStdString()};
     const std::string_view pieces[4] = {typed[0], typed[1], typed[2], typed[3]};
     char newIp[orvel::ADDRESS_TEXT_SIZE];
     orvel::JoinDottedText(pieces, newIp);
@@ -89,8 +89,9 @@ void COrvel_configDlg::OnSetCanSpeed()
     BeginSetting(*this);
     const std::optional<std::uint8_t> code = orvel::CanSpeedCode(m_strNewCanSpeed.toStdString());
     if (!code) {
-        MessageBox(QStringLiteral("Скорость не поддерживается.\n Используйте следующие значения: 1000, 800, 500, 250, 100"),
-                   Caption(), MB_OK);
+        MessageBox(
+            QStringLiteral("Скорость не поддерживается.\n Используйте следующие значения: 1000, 800, 500, 250, 100"),
+            Caption(), MB_OK);
         return;
     }
     Request(m_strIp, orvel::MakeSetCanSpeedRequest(*code));

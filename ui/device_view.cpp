@@ -47,9 +47,18 @@ public:
         const QString address = AddressText(line.address[0], line.address[1], line.address[2], line.address[3]);
         m_dialog.m_listDevices.AddString(line.isApp ? ApplicationLine(address) : SettingsLine(address));
     }
-    void ShowReply(const orvel::ReplyBytes& reply) override { m_dialog.ShowDeviceConfig(reply.data()); }
-    void SetModeApplication() override { m_dialog.m_strMode = QStringLiteral("Приложение"); }
-    void RaiseRefresh() override { m_dialog.m_bRefreshPending = true; }
+    void ShowReply(const orvel::ReplyBytes& reply) override
+    {
+        m_dialog.ShowDeviceConfig(reply.data());
+    }
+    void SetModeApplication() override
+    {
+        m_dialog.m_strMode = QStringLiteral("Приложение");
+    }
+    void RaiseRefresh() override
+    {
+        m_dialog.m_bRefreshPending = true;
+    }
 
 private:
     COrvel_configDlg& m_dialog;

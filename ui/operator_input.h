@@ -30,8 +30,14 @@ std::uint8_t OctetByte(std::string_view text);
 void CopyAddressText(std::string_view text, char (&out)[ADDRESS_TEXT_SIZE]);
 /// A destination for the sends, made from a window text.
 struct AddressText {
-    explicit AddressText(std::string_view source) { CopyAddressText(source, text); }
-    const char* c_str() const { return text; }
+    explicit AddressText(std::string_view source)
+    {
+        CopyAddressText(source, text);
+    }
+    const char* c_str() const
+    {
+        return text;
+    }
     char text[ADDRESS_TEXT_SIZE];
 };
 

@@ -95,7 +95,8 @@ BOOL COrvel_configDlg::OnInitDialog()
 
 void COrvel_configDlg::PostRenderings()
 {
-    QMetaObject::invokeMethod(this, [this] { ApplyPendingRenderings(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ApplyPendingRenderings(); }, Qt::QueuedConnection);
 }
 
 void COrvel_configDlg::DoDataExchange(CDataExchange* pDX)

@@ -19,7 +19,7 @@
 namespace orvel {
 class UDPs;
 class WindowMailbox;
-}
+}  // namespace orvel
 
 class COrvel_configDlg : public orvel::dialog::CDialog, public orvel::ReplySink {
 public:
@@ -101,8 +101,8 @@ private:
     void PollTwelveSteps();
 
     orvel::WindowMailbox* const m_mailbox;  // outlives the window
-    int m_exchangeDepth = 0;                 // exchanges running (a tick may nest one)
-    bool m_renderingDeferred = false;        // a batch came due inside an exchange
+    int m_exchangeDepth = 0;                // exchanges running (a tick may nest one)
+    bool m_renderingDeferred = false;       // a batch came due inside an exchange
 };
 
 /// The published window: set in window initialisation, cleared when the modal

@@ -7,8 +7,8 @@ namespace orvel {
 
 namespace {
 
-constexpr int kReplyAddress = 20;      // bytes 20..23, byte 23 the first octet
-constexpr int kAnnounceAddress = 2;    // bytes 2..5, byte 5 the first octet
+constexpr int kReplyAddress = 20;    // bytes 20..23, byte 23 the first octet
+constexpr int kAnnounceAddress = 2;  // bytes 2..5, byte 5 the first octet
 constexpr int kReplyModeFlag = 16;
 
 std::array<std::uint8_t, 4> DisplayOrder(const std::uint8_t* wire)

@@ -26,12 +26,15 @@ struct LineCandidate {
 };
 
 struct RenderBatch {
-    std::vector<LineCandidate> lines;  // distinct addresses, in arrival order
+    std::vector<LineCandidate> lines;     // distinct addresses, in arrival order
     std::optional<ReplyBytes> lastReply;  // last reply with mode flag 0 or 1
     std::uint64_t lastReplySequence = 0;
     bool anyReply = false;  // any reply at all: raises the refresh flag
 
-    bool Empty() const { return lines.empty() && !anyReply; }
+    bool Empty() const
+    {
+        return lines.empty() && !anyReply;
+    }
 };
 
 /// What applying a batch needs of the window; the window implements it, and

@@ -19,7 +19,12 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // The messages the system really frames, and the two ends of the escaping range.
-enum Case : int { DISCOVER, ANNOUNCE, RANDOM_128, ALL_ESCAPED_128 };
+enum Case : int {
+    DISCOVER,
+    ANNOUNCE,
+    RANDOM_128,
+    ALL_ESCAPED_128
+};
 
 Bytes Message(int which)
 {

@@ -36,8 +36,8 @@ bool WindowLab::Start(const std::vector<std::string>& deviceCidrs, std::string* 
         return false;
     }
     // The veth's near end lands in this process's namespace, named by our pid.
-    if (!m_lab.Ip(m_device, {"link", "add", "d0", "type", "veth", "peer", "name", "h0", "netns",
-                             std::to_string(::getpid())}) ||
+    if (!m_lab.Ip(m_device,
+                  {"link", "add", "d0", "type", "veth", "peer", "name", "h0", "netns", std::to_string(::getpid())}) ||
         !m_lab.AddAddress(m_device, "d0", "10.77.0.2/16") || !m_lab.Ip(m_device, {"link", "set", "d0", "up"})) {
         *why = m_lab.Error();
         return false;
@@ -48,7 +48,8 @@ bool WindowLab::Start(const std::vector<std::string>& deviceCidrs, std::string* 
             return false;
         }
     }
-    return Here({"ip", "addr", "add", "10.77.0.1/16", "dev", "h0"}, why) && Here({"ip", "link", "set", "h0", "up"}, why);
+    return Here({"ip", "addr", "add", "10.77.0.1/16", "dev", "h0"}, why) &&
+           Here({"ip", "link", "set", "h0", "up"}, why);
 }
 
 pid_t WindowLab::StartSimulator(const std::vector<std::string>& args, const std::string& logPath, std::string* why)

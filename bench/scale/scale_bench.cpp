@@ -44,8 +44,14 @@ public:
     {
         qobject_cast<QListWidget*>(dlg.GetDlgItem(IDC_LIST_DEVICES))->viewport()->installEventFilter(this);
     }
-    bool Shown() const { return m_shown; }
-    Clock::time_point ShownAt() const { return m_shownAt; }
+    bool Shown() const
+    {
+        return m_shown;
+    }
+    Clock::time_point ShownAt() const
+    {
+        return m_shownAt;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

@@ -51,8 +51,14 @@ public:
         m_slept = {};
         m_sleeps = 0;
     }
-    double SleptMs() const { return Ms(m_slept); }
-    int Sleeps() const { return m_sleeps; }
+    double SleptMs() const
+    {
+        return Ms(m_slept);
+    }
+    int Sleeps() const
+    {
+        return m_sleeps;
+    }
 
 private:
     Clock::duration m_slept{};
@@ -84,7 +90,11 @@ std::vector<Command> Commands()
     const QString settingsLine = QString::fromLatin1(kSettingsDevice) + QString::fromUtf16(SUFFIX_SETTINGS);
     const QString appLine = QString::fromLatin1(kAppDevice) + QString::fromUtf16(SUFFIX_APPLICATION);
     return {
-        {"search", 1000, 10, [](COrvel_configDlg& dlg) { dlg.OnSearch(); return true; }},
+        {"search", 1000, 10,
+         [](COrvel_configDlg& dlg) {
+             dlg.OnSearch();
+             return true;
+         }},
         {"select_settings", 1000, 10, [=](COrvel_configDlg& dlg) { return SelectLine(dlg, settingsLine); }},
         {"set_can", 9100, 16,
          [](COrvel_configDlg& dlg) {

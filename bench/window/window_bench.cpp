@@ -28,7 +28,10 @@ WindowFixture* g_window = nullptr;
 
 const int kListed[] = {0, 1000, 10000};
 
-enum class Answer { Reply, Announce };
+enum class Answer {
+    Reply,
+    Announce
+};
 
 void Deliver(WindowFixture& w, Answer kind, const orvel::Octets& address)
 {
@@ -72,7 +75,8 @@ void RenderNew(benchmark::State& state, int listed, Answer kind, bool shown)
         state.SkipWithError("an answer from a new device added no line");
     if (w.Dlg().m_listDevices.GetCount() != listed)
         state.SkipWithError("the list did not keep its length");
-    state.counters["list_paints"] = benchmark::Counter(static_cast<double>(listPaints), benchmark::Counter::kAvgIterations);
+    state.counters["list_paints"] =
+        benchmark::Counter(static_cast<double>(listPaints), benchmark::Counter::kAvgIterations);
 }
 
 void RenderListed(benchmark::State& state, int listed)
@@ -96,14 +100,15 @@ void RenderListed(benchmark::State& state, int listed)
 void FillMembers(COrvel_configDlg& dlg, bool second)
 {
     using orvel::bench::ReplyFrom;
-    const orvel::ConfigPacket reply =
-        second ? ReplyFrom({10, 1, 2, 3}, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}, {254, 254, 254, 128}, {10, 1, 2, 254}, 29)
-               : ReplyFrom({192, 168, 7, 9}, {0x02, 0xC0, 0xA8, 0x07, 0x09, 0x01}, {255, 255, 255, 0},
-                           {192, 168, 7, 1}, 26);
+    const orvel::ConfigPacket reply = second ? ReplyFrom({10, 1, 2, 3}, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC},
+                                                         {254, 254, 254, 128}, {10, 1, 2, 254}, 29)
+                                             : ReplyFrom({192, 168, 7, 9}, {0x02, 0xC0, 0xA8, 0x07, 0x09, 0x01},
+                                                         {255, 255, 255, 0}, {192, 168, 7, 1}, 26);
     dlg.ShowDeviceConfig(reply.data());
     dlg.m_strMode = second ? QStringLiteral("Настройка") : QStringLiteral("Приложение");
     dlg.m_strInfo = second ? QStringLiteral("second information text") : QStringLiteral("first information text");
-    dlg.m_strDebugInfo = second ? QStringLiteral("Обнаружено 1 сети:\n10.1.2.1\n") : QStringLiteral("Обнаружено 0 сети:\n");
+    dlg.m_strDebugInfo =
+        second ? QStringLiteral("Обнаружено 1 сети:\n10.1.2.1\n") : QStringLiteral("Обнаружено 0 сети:\n");
 }
 
 void Push(benchmark::State& state, bool changed)
@@ -131,7 +136,8 @@ void Push(benchmark::State& state, bool changed)
         if (changed)
             WindowFixture::Settle();  // what the event loop does between pushes
     }
-    state.counters["controls_painted"] = benchmark::Counter(static_cast<double>(painted), benchmark::Counter::kAvgIterations);
+    state.counters["controls_painted"] =
+        benchmark::Counter(static_cast<double>(painted), benchmark::Counter::kAvgIterations);
 }
 
 void Register()

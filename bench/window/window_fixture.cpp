@@ -19,8 +19,8 @@ constexpr int kMostListed = 100000;
 
 int TextBoundIds(int* out)
 {
-    const int displays[] = {IDC_STATIC_MAC,  IDC_STATIC_MODE, IDC_STATIC_IP,    IDC_STATIC_MASK, IDC_STATIC_GATEWAY,
-                            IDC_STATIC_CAN,  IDC_EDIT_CAN,    IDC_STATIC_INFO,  IDC_STATIC_DEBUG};
+    const int displays[] = {IDC_STATIC_MAC, IDC_STATIC_MODE, IDC_STATIC_IP,   IDC_STATIC_MASK, IDC_STATIC_GATEWAY,
+                            IDC_STATIC_CAN, IDC_EDIT_CAN,    IDC_STATIC_INFO, IDC_STATIC_DEBUG};
     int n = 0;
     for (const int id : displays)
         out[n++] = id;

@@ -30,9 +30,18 @@ QString LineOf(const Octets& address, bool isApp);
 class PaintCounter : public QObject {
 public:
     void Watch(QWidget* widget);
-    void Arm(bool armed) { m_armed = armed; }
-    std::int64_t Count() const { return m_count; }
-    void Clear() { m_count = 0; }
+    void Arm(bool armed)
+    {
+        m_armed = armed;
+    }
+    std::int64_t Count() const
+    {
+        return m_count;
+    }
+    void Clear()
+    {
+        m_count = 0;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,19 +56,37 @@ public:
     /// Creates and shows the window; call once a QApplication exists.
     WindowFixture();
 
-    COrvel_configDlg& Dlg() { return m_dlg; }
-    ReplySink& Sink() { return m_dlg; }
+    COrvel_configDlg& Dlg()
+    {
+        return m_dlg;
+    }
+    ReplySink& Sink()
+    {
+        return m_dlg;
+    }
     /// Paints of the 27 controls with a text binding.
-    PaintCounter& BoundPaints() { return m_boundPaints; }
+    PaintCounter& BoundPaints()
+    {
+        return m_boundPaints;
+    }
     /// Paints of the device list's viewport.
-    PaintCounter& ListPaints() { return m_listPaints; }
+    PaintCounter& ListPaints()
+    {
+        return m_listPaints;
+    }
 
     /// Empties the list and lists `count` settings-mode devices, at addresses
     /// spread over 10.0.0.0/8 so that new lines land all over the sorted list.
     void ListDevices(int count);
     /// Addresses of devices not listed by ListDevices, in random order.
-    const std::vector<Octets>& Newcomers() const { return m_newcomers; }
-    const std::vector<Octets>& Listed() const { return m_listed; }
+    const std::vector<Octets>& Newcomers() const
+    {
+        return m_newcomers;
+    }
+    const std::vector<Octets>& Listed() const
+    {
+        return m_listed;
+    }
     /// Removes the line of the device at address; false if absent.
     bool RemoveLine(const Octets& address, bool isApp);
     /// Runs the event loop until nothing is left to do now.

@@ -17,8 +17,14 @@ public:
     /// Attaches once; false when already attached or the widget is not of the
     /// control's kind.
     bool Attach(QWidget* widget);
-    bool IsAttached() const { return m_widget != nullptr; }
-    QWidget* GetWidget() const { return m_widget; }
+    bool IsAttached() const
+    {
+        return m_widget != nullptr;
+    }
+    QWidget* GetWidget() const
+    {
+        return m_widget;
+    }
 
 protected:
     virtual bool Accepts(QWidget* widget) const = 0;

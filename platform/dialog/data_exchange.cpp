@@ -28,8 +28,7 @@ void SetTextOf(QWidget* widget, const QString& text)
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(text);
         edit->setCursorPosition(0);  // a text set by the program shows from its start
-    }
-    else if (auto* label = qobject_cast<QLabel*>(widget))
+    } else if (auto* label = qobject_cast<QLabel*>(widget))
         label->setText(text);
     else
         return;

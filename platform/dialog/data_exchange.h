@@ -18,8 +18,14 @@ class CDataExchange {
 public:
     CDataExchange(CDialog* dialog, bool saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
 
-    bool Failed() const { return m_failed; }
-    void Fail() { m_failed = true; }
+    bool Failed() const
+    {
+        return m_failed;
+    }
+    void Fail()
+    {
+        m_failed = true;
+    }
 
     CDialog* const m_pDlgWnd;
     const bool m_bSaveAndValidate;  // true: controls into members

@@ -22,8 +22,7 @@ QString ControlObjectName(int id, int templateIndex)
 CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
     // A window of its own with a taskbar button: Qt::Dialog would make it
     // transient for the application, which taskbars leave out.
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_template(dialogTemplate),
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_template(dialogTemplate),
       m_units(DialogFont())
 {
     setFont(DialogFont());

@@ -45,9 +45,18 @@ public:
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);
     BOOL KillTimer(UINT_PTR id);
 
-    const DialogTemplate& Template() const { return m_template; }
-    const DialogUnits& Units() const { return m_units; }
-    bool IsIconic() const { return isMinimized(); }
+    const DialogTemplate& Template() const
+    {
+        return m_template;
+    }
+    const DialogUnits& Units() const
+    {
+        return m_units;
+    }
+    bool IsIconic() const
+    {
+        return isMinimized();
+    }
 
     void reject() override;  // Escape
 

@@ -10,9 +10,9 @@ namespace orvel::dialog {
 
 enum class ControlKind : std::uint8_t {
     PushButton,
-    Label,     // static text without an id
-    Display,   // static text with an id and a sunken edge
-    Edit,      // single-line edit
+    Label,    // static text without an id
+    Display,  // static text with an id and a sunken edge
+    Edit,     // single-line edit
     ListBox,
     Progress,
 };
@@ -24,7 +24,7 @@ enum ControlStyle : std::uint32_t {
     STYLE_GROUP = 1u << 1,
     STYLE_DEFAULT_BUTTON = 1u << 2,
     STYLE_BORDER = 1u << 3,
-    STYLE_SUNKEN = 1u << 4,         // client edge
+    STYLE_SUNKEN = 1u << 4,  // client edge
     STYLE_AUTO_HSCROLL = 1u << 5,
     STYLE_VSCROLL = 1u << 6,
     STYLE_SORT = 1u << 7,
@@ -44,8 +44,8 @@ struct ControlTemplate {
 
 struct DialogTemplate {
     int id;
-    const char* caption;  // UTF-8
-    int width, height;    // client area, dialog units
+    const char* caption;   // UTF-8
+    int width, height;     // client area, dialog units
     const char* fontFace;  // the face the template names; see DialogFont()
     int pointSize;
     std::span<const ControlTemplate> controls;

@@ -17,8 +17,14 @@ public:
     explicit DialogUnits(const QFont& font);
     DialogUnits(int averageCharWidth, int charHeight);
 
-    int averageCharWidth() const { return m_baseX; }
-    int charHeight() const { return m_baseY; }
+    int averageCharWidth() const
+    {
+        return m_baseX;
+    }
+    int charHeight() const
+    {
+        return m_baseY;
+    }
 
     int ToPixelsX(int x) const;
     int ToPixelsY(int y) const;

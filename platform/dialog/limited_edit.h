@@ -16,7 +16,10 @@ public:
 
     /// 0 means no limit of ours.
     void SetLimit(int maxChars);
-    int Limit() const { return m_limit; }
+    int Limit() const
+    {
+        return m_limit;
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

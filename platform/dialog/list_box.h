@@ -28,7 +28,10 @@ public:
     /// Copies the line into text; returns its length or LB_ERR (text untouched).
     int GetText(int index, QString& text) const;
     /// Every line, in list order.
-    const QStringList& Lines() const { return m_lines; }
+    const QStringList& Lines() const
+    {
+        return m_lines;
+    }
     /// First line from the one after start on, wrapping to the top and ending
     /// with start itself, that begins with prefix ignoring case; LB_ERR if none.
     /// start -1 searches from the top.
@@ -45,9 +48,12 @@ protected:
 
 private:
     QListWidget* List() const;
-    static QString Key(const QString& text) { return text.toCaseFolded(); }
+    static QString Key(const QString& text)
+    {
+        return text.toCaseFolded();
+    }
 
-    QStringList m_lines;  // mirror of the control's lines, in order
+    QStringList m_lines;          // mirror of the control's lines, in order
     QHash<QString, int> m_index;  // folded text -> how many lines carry it
 };
 

@@ -13,7 +13,13 @@ class QWidget;
 
 namespace orvel::dialog {
 
-enum class MessageIcon { None, Error, Question, Warning, Information };
+enum class MessageIcon {
+    None,
+    Error,
+    Question,
+    Warning,
+    Information
+};
 
 struct MessageBoxCall {
     QString text;

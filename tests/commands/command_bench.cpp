@@ -31,8 +31,7 @@ QString Payload(const SentDatagram& sent)
         codec.Init();
         std::int32_t position = 0;
         std::int32_t length = 0;
-        const std::uint8_t* message =
-            codec.Decode(b.data(), &position, static_cast<std::int32_t>(b.size()), &length);
+        const std::uint8_t* message = codec.Decode(b.data(), &position, static_cast<std::int32_t>(b.size()), &length);
         if (message != nullptr && length > 0 && position == static_cast<std::int32_t>(b.size()))
             return QStringLiteral("app %1/%2").arg(message[0], 2, 16, QLatin1Char('0')).arg(length) +
                    NonZeroBytes(message, static_cast<std::size_t>(length));

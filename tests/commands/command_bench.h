@@ -40,8 +40,14 @@ public:
     CommandBench(const CommandBench&) = delete;
     CommandBench& operator=(const CommandBench&) = delete;
 
-    RecordingDlg& Dlg() { return *m_dlg; }
-    FakeSys& Fake() { return m_fake; }
+    RecordingDlg& Dlg()
+    {
+        return *m_dlg;
+    }
+    FakeSys& Fake()
+    {
+        return m_fake;
+    }
 
     /// Pushes the members into the controls and starts a new timeline at 0 ms.
     void Begin();

@@ -25,24 +25,19 @@ TEST_P(MacByteTest, FollowsStrtolBase16AndKeepsLowByte)
     EXPECT_EQ(MacByte(c.text), c.byte) << '"' << c.text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, MacByteTest,
-                         testing::Values(ValueCase{"", 0, 0x00}, ValueCase{"0", 0, 0x00}, ValueCase{"ab", 0xAB, 0xAB},
-                                         ValueCase{"AB", 0xAB, 0xAB}, ValueCase{" a", 0x0A, 0x0A},
-                                         ValueCase{"\t\n\v\f\r7", 7, 0x07}, ValueCase{"-1", -1, 0xFF},
-                                         ValueCase{"+f", 15, 0x0F}, ValueCase{"g", 0, 0x00},
-                                         ValueCase{"1g", 1, 0x01}, ValueCase{"--", 0, 0x00},
-                                         ValueCase{"-", 0, 0x00}, ValueCase{"0x1f", 0x1F, 0x1F},
-                                         ValueCase{"0X1F", 0x1F, 0x1F}, ValueCase{"0x", 0, 0x00},
-                                         ValueCase{"0xg", 0, 0x00}, ValueCase{"-0x2", -2, 0xFE},
-                                         ValueCase{"x1", 0, 0x00}, ValueCase{"1ff", 0x1FF, 0xFF},
-                                         ValueCase{"100", 0x100, 0x00}, ValueCase{" -80", -0x80, 0x80},
-                                         ValueCase{"7fffffff", INT32_MAX, 0xFF},
-                                         ValueCase{"80000000", INT32_MAX, 0xFF},
-                                         ValueCase{"123456789abcdef01", INT32_MAX, 0xFF},
-                                         ValueCase{"-80000000", INT32_MIN, 0x00},
-                                         ValueCase{"-80000001", INT32_MIN, 0x00},
-                                         ValueCase{"-7fffffff", -INT32_MAX, 0x01},
-                                         ValueCase{"\xd0\x9f", 0, 0x00}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, MacByteTest,
+    testing::Values(ValueCase{"", 0, 0x00}, ValueCase{"0", 0, 0x00}, ValueCase{"ab", 0xAB, 0xAB},
+                    ValueCase{"AB", 0xAB, 0xAB}, ValueCase{" a", 0x0A, 0x0A}, ValueCase{"\t\n\v\f\r7", 7, 0x07},
+                    ValueCase{"-1", -1, 0xFF}, ValueCase{"+f", 15, 0x0F}, ValueCase{"g", 0, 0x00},
+                    ValueCase{"1g", 1, 0x01}, ValueCase{"--", 0, 0x00}, ValueCase{"-", 0, 0x00},
+                    ValueCase{"0x1f", 0x1F, 0x1F}, ValueCase{"0X1F", 0x1F, 0x1F}, ValueCase{"0x", 0, 0x00},
+                    ValueCase{"0xg", 0, 0x00}, ValueCase{"-0x2", -2, 0xFE}, ValueCase{"x1", 0, 0x00},
+                    ValueCase{"1ff", 0x1FF, 0xFF}, ValueCase{"100", 0x100, 0x00}, ValueCase{" -80", -0x80, 0x80},
+                    ValueCase{"7fffffff", INT32_MAX, 0xFF}, ValueCase{"80000000", INT32_MAX, 0xFF},
+                    ValueCase{"123456789abcdef01", INT32_MAX, 0xFF}, ValueCase{"-80000000", INT32_MIN, 0x00},
+                    ValueCase{"-80000001", INT32_MIN, 0x00}, ValueCase{"-7fffffff", -INT32_MAX, 0x01},
+                    ValueCase{"\xd0\x9f", 0, 0x00}));
 
 class OctetByteTest : public testing::TestWithParam<ValueCase> {};
 
@@ -56,16 +51,16 @@ TEST_P(OctetByteTest, FollowsAtoiAndKeepsLowByte)
 INSTANTIATE_TEST_SUITE_P(Texts, OctetByteTest,
                          testing::Values(ValueCase{"", 0, 0}, ValueCase{"0", 0, 0}, ValueCase{"192", 192, 192},
                                          ValueCase{"255", 255, 255}, ValueCase{"256", 256, 0},
-                                         ValueCase{"300", 300, 44}, ValueCase{"-1", -1, 255},
-                                         ValueCase{"007", 7, 7}, ValueCase{" 10", 10, 10},
-                                         ValueCase{"+5", 5, 5}, ValueCase{"1a", 1, 1}, ValueCase{"a1", 0, 0},
-                                         ValueCase{"--", 0, 0}, ValueCase{"- 1", 0, 0},
+                                         ValueCase{"300", 300, 44}, ValueCase{"-1", -1, 255}, ValueCase{"007", 7, 7},
+                                         ValueCase{" 10", 10, 10}, ValueCase{"+5", 5, 5}, ValueCase{"1a", 1, 1},
+                                         ValueCase{"a1", 0, 0}, ValueCase{"--", 0, 0}, ValueCase{"- 1", 0, 0},
                                          ValueCase{"0x10", 0, 0}, ValueCase{"2147483647", INT32_MAX, 255},
                                          ValueCase{"2147483648", INT32_MAX, 255},
                                          ValueCase{"99999999999999999999", INT32_MAX, 255},
-                                         ValueCase{"-2147483648", INT32_MIN, 0},
-                                         ValueCase{"-2147483649", INT32_MIN, 0},
-                                         ValueCase{"\xd0\x9f" "1", 0, 0}));
+                                         ValueCase{"-2147483648", INT32_MIN, 0}, ValueCase{"-2147483649", INT32_MIN, 0},
+                                         ValueCase{"\xd0\x9f"
+                                                   "1",
+                                                   0, 0}));
 
 // Where the C library's result is defined and fits 32 bits, it is the oracle.
 TEST(OperatorInputTest, AgreesWithTheCLibraryInRange)

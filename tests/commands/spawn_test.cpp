@@ -72,8 +72,7 @@ TEST_F(SpawnTest, ChildHoldsOnlyItsStandardStreamsAndTheyLeadNowhere)
     ASSERT_GE(leaked, 3);
     // The children's own output must not mix with the diagnostic log on our
     // standard output, nor reach our standard error or read our input.
-    const std::string report =
-        RunAndReport("ls /proc/$$/fd; readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2");
+    const std::string report = RunAndReport("ls /proc/$$/fd; readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2");
     ::close(leaked);
     EXPECT_EQ(report, "0\n1\n2\n/dev/null\n/dev/null\n/dev/null\n");
 }

@@ -146,7 +146,7 @@ void TestCommands::testSearch()
         0 send 10.0.0.255:50024 app 10/104 | 0 send 192.168.1.255:50024 app 10/104
         0 send 172.16.255.255:50024 app 10/104
     )"),
-                                        CommandBench::Table(kTenSteps)}));
+                                       CommandBench::Table(kTenSteps)}));
     QCOMPARE(linesAtSends, QList<int>(6, 0));
     QCOMPARE(dlg.m_listDevices.GetCount(), 0);
     QCOMPARE(dlg.m_progress.GetPos(), 0);
@@ -195,8 +195,8 @@ void TestCommands::testSelect_data()
     QTest::newRow("settings-mode line") << QStringLiteral("192.168.0.7  Настройка ") << QStringLiteral("192.168.0.7")
                                         << settingsLine;
     // Sleep first in every step: the device is restarting into settings mode.
-    QTest::newRow("application-mode line") << QStringLiteral("10.0.0.7  Приложение") << QStringLiteral("10.0.0.7")
-                                           << CommandBench::Table(R"(
+    QTest::newRow("application-mode line")
+        << QStringLiteral("10.0.0.7  Приложение") << QStringLiteral("10.0.0.7") << CommandBench::Table(R"(
         0 send 10.0.0.7:50024 app 18/1 | 0 sleep 500 @0
         500 push @0 | 500 send 10.0.0.255:50026 cfg aa | 500 sleep 500 @0
         1000 push @8 | 1000 send 10.0.0.255:50026 cfg aa | 1000 sleep 500 @8
@@ -213,10 +213,9 @@ void TestCommands::testSelect_data()
         6000 push @100 | 6000 sleep 100 @100 | 6100 send 10.0.0.7:50026 cfg ab
         6100 push @0
     )");
-    QTest::newRow("longest line") << QStringLiteral("192.168.100.200  Настройка ")
-                                  << QStringLiteral("192.168.100.200")
-                                  << QStringList(settingsLine).replaceInStrings(QStringLiteral("192.168.0.7"),
-                                                                                QStringLiteral("192.168.100.200"));
+    QTest::newRow("longest line")
+        << QStringLiteral("192.168.100.200  Настройка ") << QStringLiteral("192.168.100.200")
+        << QStringList(settingsLine).replaceInStrings(QStringLiteral("192.168.0.7"), QStringLiteral("192.168.100.200"));
 }
 
 void TestCommands::testSelect()
@@ -395,8 +394,7 @@ void TestCommands::testSetMac()
     // "-1" goes out as ff, "g" as 0, " a" as 0a.
     QCOMPARE(bench.Timeline(),
              Joined({CommandBench::Table("0 read | 0 send 10.0.0.5:50026 cfg a1 [1]=12 [2]=34 [3]=ff [5]=0a [6]=ab"),
-                     CommandBench::Table(kCommitSequence),
-                     CommandBench::Table("9100 send 10.0.0.5:50026 cfg ab")}));
+                     CommandBench::Table(kCommitSequence), CommandBench::Table("9100 send 10.0.0.5:50026 cfg ab")}));
     QCOMPARE(SleptMs(bench.Fake()), std::uint64_t{9100});
     QCOMPARE(dlg.m_progress.GetPos(), 0);
 }
@@ -438,9 +436,9 @@ void TestCommands::testSetNet_data()
                            << QStringLiteral("cfg a2 [1]=06 [4]=0a") + maskAndGateway
                            << QStringLiteral("10.0.0.6:50026 cfg ab");
     // The final query goes to the text as typed: "010" reads as octal there.
-    QTest::newRow("leading zero kept in the query") << QStringList{"010", "0", "0", "6"}
-                                                    << QStringLiteral("cfg a2 [1]=06 [4]=0a") + maskAndGateway
-                                                    << QStringLiteral("8.0.0.6:50026 cfg ab");
+    QTest::newRow("leading zero kept in the query")
+        << QStringList{"010", "0", "0", "6"} << QStringLiteral("cfg a2 [1]=06 [4]=0a") + maskAndGateway
+        << QStringLiteral("8.0.0.6:50026 cfg ab");
     QTest::newRow("first octet 256") << QStringList{"256", "1", "2", "3"}
                                      << QStringLiteral("cfg a2 [1]=03 [2]=02 [3]=01") + maskAndGateway
                                      << QStringLiteral("255.255.255.255:50026 cfg ab refused");
@@ -481,8 +479,8 @@ void TestCommands::testSetNetRejectsFirstOctet_data()
     QTest::newRow("empty") << QStringLiteral("Настройка") << QString() << rejected;
     QTest::newRow("--") << QStringLiteral("Настройка") << QStringLiteral("--") << rejected;
     QTest::newRow("letters") << QStringLiteral("Настройка") << QStringLiteral("ab") << rejected;
-    QTest::newRow("application mode, --") << QStringLiteral("Приложение") << QStringLiteral("--")
-                                          << CommandBench::Table(kModeWarning) + rejected;
+    QTest::newRow("application mode, --")
+        << QStringLiteral("Приложение") << QStringLiteral("--") << CommandBench::Table(kModeWarning) + rejected;
 }
 
 void TestCommands::testSetNetRejectsFirstOctet()
@@ -509,9 +507,9 @@ void TestCommands::testSetCanSpeed()
 
     dlg.OnSetCanSpeed();
 
-    QCOMPARE(bench.Timeline(), Joined({CommandBench::Table("0 read | 0 send 10.0.0.5:50026 cfg a4 [1]=1c"),
-                                       CommandBench::Table(kCommitSequence),
-                                       CommandBench::Table("9100 send 10.0.0.5:50026 cfg ab")}));
+    QCOMPARE(bench.Timeline(),
+             Joined({CommandBench::Table("0 read | 0 send 10.0.0.5:50026 cfg a4 [1]=1c"),
+                     CommandBench::Table(kCommitSequence), CommandBench::Table("9100 send 10.0.0.5:50026 cfg ab")}));
     QCOMPARE(SleptMs(bench.Fake()), std::uint64_t{9100});
 }
 
@@ -571,10 +569,10 @@ void TestCommands::testOverlongEditStopsReadBackAndCommandGoesOn()
     dlg.OnSetMac();
 
     const QString lengthBox = QStringLiteral("0 box (app): Enter no more than 4 characters.");
-    QStringList expected = Joined({QStringList{lengthBox, QStringLiteral("0 read stopped")},
-                                   CommandBench::Table("0 send 10.0.0.5:50026 cfg a1 [1]=12 [2]=34 [3]=ff [5]=0a [6]=ab"),
-                                   CommandBench::Table(kCommitSequence),
-                                   CommandBench::Table("9100 send 10.0.0.5:50026 cfg ab")});
+    QStringList expected =
+        Joined({QStringList{lengthBox, QStringLiteral("0 read stopped")},
+                CommandBench::Table("0 send 10.0.0.5:50026 cfg a1 [1]=12 [2]=34 [3]=ff [5]=0a [6]=ab"),
+                CommandBench::Table(kCommitSequence), CommandBench::Table("9100 send 10.0.0.5:50026 cfg ab")});
     expected.replaceInStrings(QStringLiteral("3000 read"),
                               QStringLiteral("3000 box (app): Enter no more than 4 characters. | 3000 read stopped"));
     QCOMPARE(bench.Timeline(), CommandBench::Table(expected.join(QLatin1Char('\n')).toUtf8().constData()));

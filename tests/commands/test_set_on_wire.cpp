@@ -118,7 +118,8 @@ void TestSetOnWire::testSetCanSpeedOnTheWire()
         QCOMPARE(d.bytes[0], expected[k].opcode);
         QCOMPARE(QString::fromStdString(d.to), QString::fromLatin1(expected[k].to));
         QCOMPARE(QString::fromStdString(d.from), QStringLiteral("10.77.0.1"));
-        const auto atMs = std::chrono::duration_cast<std::chrono::milliseconds>(arrivals[k].at - arrivals[0].at).count();
+        const auto atMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(arrivals[k].at - arrivals[0].at).count();
         // Sleeps only ever overrun; a loaded CI machine may overrun a lot.
         QVERIFY2(atMs >= expected[k].atMs - 30 && atMs <= expected[k].atMs + 700,
                  qPrintable(QStringLiteral("datagram %1 at %2 ms").arg(k).arg(atMs)));

@@ -24,12 +24,12 @@
 namespace orvel::devsim {
 namespace {
 
+using orvel::test::NetnsLab;
+using orvel::test::ReceivedDatagram;
 using test::Bytes;
 using test::DiscoverFrame;
 using test::Frame;
 using test::Packet;
-using orvel::test::NetnsLab;
-using orvel::test::ReceivedDatagram;
 using WireEndpoint = orvel::test::UdpEndpoint;
 
 constexpr int REPLY_WAIT_MS = 1000;
@@ -80,12 +80,18 @@ protected:
     void StartSimulator(const std::vector<std::string>& extra = {})
     {
         std::vector<std::string> argv{ORVEL_DEVSIM_PATH,
-                                      "--iface", "d0",
-                                      "--device", "ip=10.9.1.21/24,mac=02:00:00:00:01:21,gw=10.9.1.1,can=250",
-                                      "--device", "ip=10.9.1.26/24,mode=app",
-                                      "--to-settings-delay", std::to_string(TO_SETTINGS_DELAY_MS),
-                                      "--log", m_dir + "/devsim.log",
-                                      "--state", StatePath()};
+                                      "--iface",
+                                      "d0",
+                                      "--device",
+                                      "ip=10.9.1.21/24,mac=02:00:00:00:01:21,gw=10.9.1.1,can=250",
+                                      "--device",
+                                      "ip=10.9.1.26/24,mode=app",
+                                      "--to-settings-delay",
+                                      std::to_string(TO_SETTINGS_DELAY_MS),
+                                      "--log",
+                                      m_dir + "/devsim.log",
+                                      "--state",
+                                      StatePath()};
         argv.insert(argv.end(), extra.begin(), extra.end());
         m_sim = m_lab.Spawn(m_device, argv);
         ASSERT_GT(m_sim, 0) << m_lab.Error();
@@ -95,8 +101,14 @@ protected:
         ASSERT_EQ(State()["pid"], std::to_string(m_sim)) << "orvel_devsim did not come up";
     }
 
-    std::string StatePath() const { return m_dir + "/devsim.state"; }
-    std::map<std::string, std::string> State() const { return ReadState(StatePath()); }
+    std::string StatePath() const
+    {
+        return m_dir + "/devsim.state";
+    }
+    std::map<std::string, std::string> State() const
+    {
+        return ReadState(StatePath());
+    }
 
     std::optional<ReceivedDatagram> AskConfig(const std::string& to, int waitMs = REPLY_WAIT_MS)
     {
@@ -120,8 +132,8 @@ TEST_F(DevsimOnTheWire, ConfigurationReplyBytes)
     ASSERT_TRUE(reply) << "no configuration reply";
     EXPECT_EQ(reply->from, "10.9.1.21");
     Bytes expected(CONFIG_PACKET_SIZE, 0);
-    const Bytes head{0xAB, 0x02, 0x00, 0x00, 0x00, 0x01, 0x21, 0, 255, 255, 255, 1, 1, 9, 10, 29, 1, 0, 0, 0,
-                     21,   1,    9,    10};
+    const Bytes head{0xAB, 0x02, 0x00, 0x00, 0x00, 0x01, 0x21, 0, 255, 255, 255, 1,
+                     1,    9,    10,   29,   1,    0,    0,    0, 21,  1,   9,   10};
     std::copy(head.begin(), head.end(), expected.begin());
     EXPECT_EQ(reply->bytes, expected);
 
@@ -154,8 +166,7 @@ TEST_F(DevsimOnTheWire, NewAddressMovesTheDevice)
     const std::optional<ReceivedDatagram> reply = AskConfig("10.9.1.99");
     ASSERT_TRUE(reply) << "the new address does not answer";
     EXPECT_EQ(reply->from, "10.9.1.99");
-    EXPECT_EQ(DecodeConfigReply(reply->bytes.data(), static_cast<int>(reply->bytes.size())).ip,
-              (Octets{10, 9, 1, 99}));
+    EXPECT_EQ(DecodeConfigReply(reply->bytes.data(), static_cast<int>(reply->bytes.size())).ip, (Octets{10, 9, 1, 99}));
     EXPECT_EQ(State()["device0.ip"], "10.9.1.99");
     EXPECT_EQ(State()["device0.commits"], "1");
 
@@ -220,8 +231,8 @@ TEST_F(DevsimOnTheWire, ScaleModeAnswersOneQueryWithDistinctAddresses)
         if (ip == Octets{10, 9, 1, 21})
             ++fromDevice;
         else
-            addresses.insert(std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) +
-                             "." + std::to_string(ip[3]));
+            addresses.insert(std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) + "." +
+                             std::to_string(ip[3]));
     }
     EXPECT_EQ(fromDevice, 1);
     EXPECT_EQ(addresses.size(), static_cast<std::size_t>(CROWD));

@@ -16,7 +16,12 @@ Bytes Resized(const ConfigPacket& packet, std::size_t size)
     return bytes;
 }
 
-enum class Reason { Length, Opcode, Frame, Value };
+enum class Reason {
+    Length,
+    Opcode,
+    Frame,
+    Value
+};
 
 struct BadCase {
     Channel channel;
@@ -53,28 +58,25 @@ const ConfigPacket GET = MakeConfigRequest(OP_GET_CONFIG);
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, BadInput,
-    testing::Values(BadCase{Channel::Boot, {}, false, Reason::Length, "empty"},
-                    BadCase{Channel::Boot, {0xAB}, false, Reason::Length, "opcode only"},
-                    BadCase{Channel::Boot, Resized(GET, 103), false, Reason::Length, "one byte short"},
-                    BadCase{Channel::Boot, Resized(GET, 105), false, Reason::Length, "one byte long"},
-                    BadCase{Channel::Boot, Resized(GET, 104), true, Reason::Length, "cut off by the buffer"},
-                    BadCase{Channel::Boot, Packet(MakeConfigRequest(0xA3)), false, Reason::Opcode, "no 0xA3"},
-                    BadCase{Channel::Boot, Packet(MakeConfigRequest(0x00)), false, Reason::Opcode, "zero"},
-                    BadCase{Channel::Boot, Packet(MakeConfigRequest(0xFF)), false, Reason::Opcode, "0xFF"},
-                    BadCase{Channel::Boot, Packet(MakeSetCanSpeedRequest(25)), false, Reason::Value, "code 25"},
-                    BadCase{Channel::Boot, Packet(MakeSetCanSpeedRequest(31)), false, Reason::Value, "code 31"},
-                    BadCase{Channel::Boot,
-                            Packet(MakeSetNetRequest(Ip("10.10.1.5"), Ip("255.0.255.0"), Ip("10.10.1.1"))), false,
-                            Reason::Value, "mask with holes"},
-                    BadCase{Channel::Boot,
-                            Packet(MakeSetNetRequest(Ip("0.0.0.0"), Ip("255.255.255.0"), Ip("10.10.1.1"))), false,
-                            Reason::Value, "ip 0.0.0.0"},
-                    BadCase{Channel::Boot,
-                            Packet(MakeSetNetRequest(Ip("10.10.1.255"), Ip("255.255.255.0"), Ip("10.10.1.1"))),
-                            false, Reason::Value, "broadcast address"},
-                    BadCase{Channel::Boot,
-                            Packet(MakeSetNetRequest(Ip("224.0.0.9"), Ip("255.255.255.0"), Ip("10.10.1.1"))), false,
-                            Reason::Value, "multicast"}));
+    testing::Values(
+        BadCase{Channel::Boot, {}, false, Reason::Length, "empty"},
+        BadCase{Channel::Boot, {0xAB}, false, Reason::Length, "opcode only"},
+        BadCase{Channel::Boot, Resized(GET, 103), false, Reason::Length, "one byte short"},
+        BadCase{Channel::Boot, Resized(GET, 105), false, Reason::Length, "one byte long"},
+        BadCase{Channel::Boot, Resized(GET, 104), true, Reason::Length, "cut off by the buffer"},
+        BadCase{Channel::Boot, Packet(MakeConfigRequest(0xA3)), false, Reason::Opcode, "no 0xA3"},
+        BadCase{Channel::Boot, Packet(MakeConfigRequest(0x00)), false, Reason::Opcode, "zero"},
+        BadCase{Channel::Boot, Packet(MakeConfigRequest(0xFF)), false, Reason::Opcode, "0xFF"},
+        BadCase{Channel::Boot, Packet(MakeSetCanSpeedRequest(25)), false, Reason::Value, "code 25"},
+        BadCase{Channel::Boot, Packet(MakeSetCanSpeedRequest(31)), false, Reason::Value, "code 31"},
+        BadCase{Channel::Boot, Packet(MakeSetNetRequest(Ip("10.10.1.5"), Ip("255.0.255.0"), Ip("10.10.1.1"))), false,
+                Reason::Value, "mask with holes"},
+        BadCase{Channel::Boot, Packet(MakeSetNetRequest(Ip("0.0.0.0"), Ip("255.255.255.0"), Ip("10.10.1.1"))), false,
+                Reason::Value, "ip 0.0.0.0"},
+        BadCase{Channel::Boot, Packet(MakeSetNetRequest(Ip("10.10.1.255"), Ip("255.255.255.0"), Ip("10.10.1.1"))),
+                false, Reason::Value, "broadcast address"},
+        BadCase{Channel::Boot, Packet(MakeSetNetRequest(Ip("224.0.0.9"), Ip("255.255.255.0"), Ip("10.10.1.1"))), false,
+                Reason::Value, "multicast"}));
 
 INSTANTIATE_TEST_SUITE_P(
     App, BadInput,
@@ -89,7 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{Channel::App, {0x01, 0x18, 0x00, 0x03}, false, Reason::Length, "to settings of 2"},
                     BadCase{Channel::App, {0x01, 0x10, 0x03}, false, Reason::Length, "discover of 1"},
                     BadCase{Channel::App, {0x01, 0x18, 0x03}, true, Reason::Length, "cut off"},
-                    BadCase{Channel::App, {0x01, 0x11, 0x00, 0x14, 0x01, 0xA8, 0xC0, 0x03}, false, Reason::Frame,
+                    BadCase{Channel::App,
+                            {0x01, 0x11, 0x00, 0x14, 0x01, 0xA8, 0xC0, 0x03},
+                            false,
+                            Reason::Frame,
                             "unescaped 0x01 inside"},
                     BadCase{Channel::App, {0x01, 0x11, 0x00, 0x03}, false, Reason::Opcode, "an announcement"},
                     BadCase{Channel::App, {0x01, 0x42, 0x03}, false, Reason::Opcode, "unknown type"}));

@@ -66,12 +66,18 @@ public:
     {
         return Send(Channel::Boot, destination, bytes, truncated);
     }
-    Outcome Boot(const char* destination, const ConfigPacket& packet) { return Boot(destination, Packet(packet)); }
-    Outcome App(const char* destination, const Bytes& bytes) { return Send(Channel::App, destination, bytes, false); }
+    Outcome Boot(const char* destination, const ConfigPacket& packet)
+    {
+        return Boot(destination, Packet(packet));
+    }
+    Outcome App(const char* destination, const Bytes& bytes)
+    {
+        return Send(Channel::App, destination, bytes, false);
+    }
 
     Outcome Send(Channel channel, const char* destination, const Bytes& bytes, bool truncated)
     {
-        Incoming in{channel, WORKSTATION, 40000, Ip(destination), bytes.data(), static_cast<int>(bytes.size()),
+        Incoming in{channel,  WORKSTATION, 40000, Ip(destination), bytes.data(), static_cast<int>(bytes.size()),
                     truncated};
         return engine.Receive(in, nowMs);
     }
@@ -82,7 +88,10 @@ public:
         return engine.Tick(nowMs);
     }
 
-    const SimDevice& At(std::size_t i) const { return engine.Devices().at(i); }
+    const SimDevice& At(std::size_t i) const
+    {
+        return engine.Devices().at(i);
+    }
 
     DeviceEngine engine;
     std::int64_t nowMs = 1000;

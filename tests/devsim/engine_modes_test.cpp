@@ -14,8 +14,7 @@ TEST(Announcement, IsFramedWithControlOctetsEscaped)
     // 10.3.1.26: the octets 26, 1 and 3 all travel escaped.
     const Bytes expected{0x01, 0x11, 0x00, 0x1A, 0x5A, 0x1A, 0x41, 0x1A, 0x43, 0x0A, 0x03};
     EXPECT_EQ(MakeAnnounceFrame(Ip("10.3.1.26")), expected);
-    EXPECT_EQ(MakeAnnounceFrame(Ip("192.168.1.20")),
-              (Bytes{0x01, 0x11, 0x00, 0x14, 0x1A, 0x41, 0xA8, 0xC0, 0x03}));
+    EXPECT_EQ(MakeAnnounceFrame(Ip("192.168.1.20")), (Bytes{0x01, 0x11, 0x00, 0x14, 0x1A, 0x41, 0xA8, 0xC0, 0x03}));
 }
 
 TEST(Announcement, DecodesToTheDeviceAddress)

@@ -11,18 +11,17 @@ namespace {
 
 TEST(ConfigReply, CarriesEveryFieldAtItsIndexAddressesReversed)
 {
-    const SimDevice device =
-        Device("ip=192.168.1.20/24,gw=192.168.1.254,mac=00:1a:2b:3c:4d:5e,can=250");
+    const SimDevice device = Device("ip=192.168.1.20/24,gw=192.168.1.254,mac=00:1a:2b:3c:4d:5e,can=250");
     const ConfigPacket reply = MakeConfigReply(device);
 
     Bytes expected(CONFIG_PACKET_SIZE, 0);
     const Bytes head{0xAB, 0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E,  // opcode, MAC in display order
-                     0, 255, 255, 255,                          // mask, last octet first
-                     254, 1, 168, 192,                          // gateway
+                     0,    255,  255,  255,                     // mask, last octet first
+                     254,  1,    168,  192,                     // gateway
                      29,                                        // CAN code of "250"
                      1,                                         // mode flag: settings
-                     0, 0, 0,                                   //
-                     20, 1, 168, 192};                          // IP
+                     0,    0,    0,                             //
+                     20,   1,    168,  192};                    // IP
     std::copy(head.begin(), head.end(), expected.begin());
     EXPECT_EQ(Packet(reply), expected);
 

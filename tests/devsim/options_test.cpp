@@ -9,8 +9,7 @@ namespace {
 
 TEST(DeviceSpec, EveryKeyLandsInItsField)
 {
-    const SimDevice d =
-        Device("ip=10.10.1.21/24,mode=app,mac=02:00:00:00:01:21,gw=10.10.1.254,can=1000,ignore-sets");
+    const SimDevice d = Device("ip=10.10.1.21/24,mode=app,mac=02:00:00:00:01:21,gw=10.10.1.254,can=1000,ignore-sets");
     EXPECT_EQ(d.net.ip, Ip("10.10.1.21"));
     EXPECT_EQ(d.net.mask, Ip("255.255.255.0"));
     EXPECT_EQ(d.net.gateway, Ip("10.10.1.254"));
@@ -45,8 +44,8 @@ TEST_P(BadDeviceSpec, IsRefusedWithAReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Specs, BadDeviceSpec,
-                         testing::Values("", "mode=app", "ip=10.10.1", "ip=10.10.1.256", "ip=010.10.1.1",
-                                         "ip=0.0.0.0", "ip=224.0.0.1", "ip=10.10.1.21/33", "ip=10.10.1.21/0",
+                         testing::Values("", "mode=app", "ip=10.10.1", "ip=10.10.1.256", "ip=010.10.1.1", "ip=0.0.0.0",
+                                         "ip=224.0.0.1", "ip=10.10.1.21/33", "ip=10.10.1.21/0",
                                          "ip=10.10.1.21,mask=255.0.255.0", "ip=10.10.1.21,mac=02:00:00:00:01",
                                          "ip=10.10.1.21,mac=02-00-00-00-01-21", "ip=10.10.1.21,mode=boot",
                                          "ip=10.10.1.21,can=500 ", "ip=10.10.1.21,can=0500",
@@ -56,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(Specs, BadDeviceSpec,
 
 TEST(CommandLine, ReadsEveryOption)
 {
-    const ParsedOptions parsed = ParseOptions({"--device", "ip=10.10.1.21", "--iface", "eth0", "--to-app-delay",
-                                               "250", "--to-settings-delay", "0", "--many", "1000", "--many-base",
+    const ParsedOptions parsed = ParseOptions({"--device", "ip=10.10.1.21", "--iface", "eth0", "--to-app-delay", "250",
+                                               "--to-settings-delay", "0", "--many", "1000", "--many-base",
                                                "10.30.0.1/12", "--log", "/tmp/x.log", "--state", "/tmp/x.state"});
     ASSERT_TRUE(parsed.options) << parsed.error;
     const Options& o = *parsed.options;
@@ -99,13 +98,11 @@ TEST_P(BadCommandLine, IsRefused)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, BadCommandLine,
-    testing::Values(std::vector<std::string_view>{},
-                    std::vector<std::string_view>{"--iface", "eth0"},
+    testing::Values(std::vector<std::string_view>{}, std::vector<std::string_view>{"--iface", "eth0"},
                     std::vector<std::string_view>{"--device"},
                     std::vector<std::string_view>{"--device", "ip=10.10.1.21", "--bogus", "1"},
                     std::vector<std::string_view>{"--device", "ip=10.10.1.21", "stray"},
-                    std::vector<std::string_view>{"--many", "0"},
-                    std::vector<std::string_view>{"--many", "100001"},
+                    std::vector<std::string_view>{"--many", "0"}, std::vector<std::string_view>{"--many", "100001"},
                     std::vector<std::string_view>{"--many", "10", "--many-base", "223.255.255.250"},
                     std::vector<std::string_view>{"--device", "ip=10.10.1.21", "--to-settings-delay", "-1"},
                     std::vector<std::string_view>{"--device", "ip=10.10.1.21", "--to-app-delay", "600001"},

@@ -69,9 +69,9 @@ TEST(LogLine, NamesDirectionPeerLengthMeaningAndHex)
 TEST(LogLine, RequestMeaningIsDecoded)
 {
     EngineDriver driver({Device("ip=10.10.1.21/24")});
-    EXPECT_EQ(driver.Boot("10.10.1.21", MakeSetNetRequest(Ip("10.10.1.5"), Ip("255.255.255.0"), Ip("10.10.1.1")))
-                  .meaning,
-              "OP_SET_NET ip=10.10.1.5 mask=255.255.255.0 gw=10.10.1.1; 10.10.1.21 staged the network settings");
+    EXPECT_EQ(
+        driver.Boot("10.10.1.21", MakeSetNetRequest(Ip("10.10.1.5"), Ip("255.255.255.0"), Ip("10.10.1.1"))).meaning,
+        "OP_SET_NET ip=10.10.1.5 mask=255.255.255.0 gw=10.10.1.1; 10.10.1.21 staged the network settings");
     EXPECT_EQ(driver.Boot("10.10.1.21", MakeConfigRequest(0xA3)).meaning, "unknown opcode 0xA3; ignored, bad opcode");
 }
 

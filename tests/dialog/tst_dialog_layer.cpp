@@ -42,7 +42,10 @@ public:
     int timerTicks = 0;
     UINT_PTR lastTimer = 0;
 
-    QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(GetDlgItem(id)); }
+    QLineEdit* Edit(int id) const
+    {
+        return qobject_cast<QLineEdit*>(GetDlgItem(id));
+    }
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override
@@ -78,7 +81,10 @@ private slots:
             return IDOK;
         });
     }
-    void cleanup() { SetMessageBoxHook(nullptr); }
+    void cleanup()
+    {
+        SetMessageBoxHook(nullptr);
+    }
 
     void testDialogFontMetrics()
     {
@@ -251,9 +257,9 @@ private slots:
         QCOMPARE(dialog.UpdateData(TRUE), FALSE);
         QCOMPARE(dialog.display, QStringLiteral("shown"));  // displays are read too
         QCOMPARE(dialog.first, QStringLiteral("12"));
-        QCOMPARE(dialog.second, QStringLiteral("abc"));   // keeps the text just read
-        QCOMPARE(dialog.third, QStringLiteral("kept"));   // not read: the exchange stopped
-        QVERIFY(dialog.list.IsAttached());                // bindings before the stop ran
+        QCOMPARE(dialog.second, QStringLiteral("abc"));  // keeps the text just read
+        QCOMPARE(dialog.third, QStringLiteral("kept"));  // not read: the exchange stopped
+        QVERIFY(dialog.list.IsAttached());               // bindings before the stop ran
         QCOMPARE(m_boxes.size(), std::size_t{1});
         QCOMPARE(m_boxes[0].text, QStringLiteral("Enter no more than 2 characters."));
         QCOMPARE(m_boxes[0].caption, AppName());

@@ -17,8 +17,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 class RecordingSink : public ReplySink {
 public:
-    void OnConfigReply(const std::uint8_t* reply, int length) override { Add(&m_replies, reply, length); }
-    void OnAppAnnounce(const std::uint8_t* message, int length) override { Add(&m_announces, message, length); }
+    void OnConfigReply(const std::uint8_t* reply, int length) override
+    {
+        Add(&m_replies, reply, length);
+    }
+    void OnAppAnnounce(const std::uint8_t* message, int length) override
+    {
+        Add(&m_announces, message, length);
+    }
 
     /// Waits until at least count replies (announcements) have come; false after timeout.
     bool WaitReplies(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5))

@@ -151,7 +151,7 @@ TEST_F(Sends, MessageOverOneHundredTwentyEightBytesIsRefused)
     EXPECT_EQ(Transport().SendAppRequest("192.168.1.20", tooLong.data(), FRAME_MAX_PAYLOAD + 1), -1);
     EXPECT_TRUE(fake.Sends().empty());
     EXPECT_EQ(fake.Logs(), (std::vector<std::string>{"MirkSocket::Send: Can't transpare message\n",
-                                                      "MirkSocket::Send: Can't transpare message\n"}));
+                                                     "MirkSocket::Send: Can't transpare message\n"}));
     EXPECT_EQ(fake.OpenSockets(), receiveSockets);
 }
 

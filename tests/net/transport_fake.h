@@ -37,7 +37,10 @@ public:
     /// "SendTo", "StartThread") fails with code.
     void FailNth(const std::string& call, int n, int code);
     /// Datagrams Recv hands out in order; Recv fails once they are gone.
-    void Queue(std::vector<std::uint8_t> datagram) { m_incoming.push_back(std::move(datagram)); }
+    void Queue(std::vector<std::uint8_t> datagram)
+    {
+        m_incoming.push_back(std::move(datagram));
+    }
     /// Runs started routine `index` to its end on the calling thread.
     void RunThread(std::size_t index);
 

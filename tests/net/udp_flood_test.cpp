@@ -39,7 +39,10 @@ public:
         std::unique_lock lock(m_mutex);
         return m_done.wait_for(lock, timeout, [&] { return m_count.load() >= kReplies; });
     }
-    int Count() const { return m_count.load(); }
+    int Count() const
+    {
+        return m_count.load();
+    }
 
 private:
     std::atomic<int> m_count{0};

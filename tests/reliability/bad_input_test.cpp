@@ -23,14 +23,18 @@
 namespace orvel::test {
 namespace {
 
-enum class App { Nothing, Lists, OpensFrame };
+enum class App {
+    Nothing,
+    Lists,
+    OpensFrame
+};
 
 struct BadCase {
     std::string name;
     Bytes bytes;
-    bool bootLists = false;        // the BOOT port takes it as a reply of `device`
+    bool bootLists = false;  // the BOOT port takes it as a reply of `device`
     App app = App::Nothing;
-    std::optional<Quad> device;    // the device it names, when it names one
+    std::optional<Quad> device;  // the device it names, when it names one
 };
 
 // Every case names its own devices: 10.79.<case>.5 the bad datagram's,
@@ -84,16 +88,22 @@ std::vector<BadCase> Cases()
                            taken ? App::Lists : App::Nothing, d};
         });
     }
-    add("frame without an end byte",
-        [](const Quad& d) { return BadCase{"", Head(d), false, App::OpensFrame, std::nullopt}; });
+    add("frame without an end byte", [](const Quad& d) {
+        return BadCase{"", Head(d), false, App::OpensFrame, std::nullopt};
+    });
     // A start byte inside a frame cuts it off and opens none: nothing stays open.
-    add("frame cut off by a start byte at its end",
-        [](const Quad& d) { return BadCase{"", Head(d) + Bytes{FRAME_START}, false, App::Nothing, std::nullopt}; });
+    add("frame cut off by a start byte at its end", [](const Quad& d) {
+        return BadCase{"", Head(d) + Bytes{FRAME_START}, false, App::Nothing, std::nullopt};
+    });
     add("stray start, then a whole announcement", [](const Quad& d) {
-        return BadCase{"", Bytes{FRAME_START, MSG_APP_ANNOUNCE, 0x00, FRAME_START} + Announcement(d), false, App::Lists, d};
+        return BadCase{"", Bytes{FRAME_START, MSG_APP_ANNOUNCE, 0x00, FRAME_START} + Announcement(d), false, App::Lists,
+                       d};
     });
     add("two stray starts around an empty frame", [](const Quad&) {
-        return BadCase{"", {FRAME_START, MSG_APP_ANNOUNCE, FRAME_START, FRAME_START, FRAME_END}, false, App::Nothing,
+        return BadCase{"",
+                       {FRAME_START, MSG_APP_ANNOUNCE, FRAME_START, FRAME_START, FRAME_END},
+                       false,
+                       App::Nothing,
                        std::nullopt};
     });
     add("escape as the last byte", [](const Quad& d) {

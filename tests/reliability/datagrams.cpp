@@ -11,9 +11,8 @@ namespace orvel::test {
 
 Bytes Reply(const Quad& ip, std::uint8_t canCode, std::uint8_t modeFlag)
 {
-    ConfigPacket reply =
-        devsim::MakeConfigReply({0x02, 0x00, 0x00, ip[1], ip[2], ip[3]}, ip, {255, 255, 0, 0}, {ip[0], ip[1], 0, 254},
-                                canCode);
+    ConfigPacket reply = devsim::MakeConfigReply({0x02, 0x00, 0x00, ip[1], ip[2], ip[3]}, ip, {255, 255, 0, 0},
+                                                 {ip[0], ip[1], 0, 254}, canCode);
     reply[16] = modeFlag;
     return Bytes(reply.begin(), reply.end());
 }
@@ -50,7 +49,7 @@ ShownReply ShownFor(const Quad& ip, std::uint8_t canCode)
 {
     char mac[64];
     std::snprintf(mac, sizeof mac, "%2x : %2x : %2x : %2x : %2x : %2x", 2, 0, 0, ip[1], ip[2], ip[3]);
-    return {mac, Dotted(ip), "255.255.0.0", Dotted({ip[0], ip[1], 0, 254}), std::string(CanSpeedText(canCode)),
+    return {mac,        Dotted(ip), "255.255.0.0", Dotted({ip[0], ip[1], 0, 254}), std::string(CanSpeedText(canCode)),
             "Настройка"};
 }
 

@@ -23,7 +23,7 @@ namespace {
 struct FaultCase {
     const char* name;
     const char* call;
-    int nth;         // 1-based call from the window's start; 0: every call once the window runs
+    int nth;  // 1-based call from the window's start; 0: every call once the window runs
     int code;
     const char* log;  // the one line construction logs; nullptr: none
     bool bootRuns;

@@ -240,7 +240,7 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
         if (reads == 0)
             ++neverReached;
         const std::uint32_t count = d < kFloodDevices / 2 ? tally.replies[static_cast<std::size_t>(d)].load()
-                                                     : tally.announcements[static_cast<std::size_t>(d)].load();
+                                                          : tally.announcements[static_cast<std::size_t>(d)].load();
         taken += count;
         if (count == 0)
             ++neverTaken;
@@ -277,15 +277,15 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
 
     auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
     const std::uint64_t handed = Relay().Replies() + Relay().Announcements();
-    std::cout << "flood: " << sentTotal << " datagrams sent (" << sentValid << " valid) in " << ms(sendEnd - commandStart)
-              << " ms, " << refused << " sends refused by the sender's kernel\n"
+    std::cout << "flood: " << sentTotal << " datagrams sent (" << sentValid << " valid) in "
+              << ms(sendEnd - commandStart) << " ms, " << refused << " sends refused by the sender's kernel\n"
               << "flood: " << read << " read by the receive threads, " << handed << " answers handed on ("
               << Relay().Replies() << " replies, " << Relay().Announcements() << " announcements), "
               << tally.announcementsLost << " announcements lost behind open frames\n"
               << "flood: kernel drops: " << rcvbuf << " RcvbufErrors, " << inErrors << " InErrors, " << hostDrops
               << " at h0, " << deviceDrops << " at d0\n"
-              << "flood: devices reached " << kFloodDevices - neverReached << ", taken " << kFloodDevices - neverTaken << " of "
-              << kFloodDevices << "; pending batch at its peak " << pending.lines.size() << " lines\n"
+              << "flood: devices reached " << kFloodDevices - neverReached << ", taken " << kFloodDevices - neverTaken
+              << " of " << kFloodDevices << "; pending batch at its peak " << pending.lines.size() << " lines\n"
               << "flood: RSS " << rssBefore << " KiB before, " << rssAfter << " KiB after (+" << rssAfter - rssBefore
               << " KiB)\n"
               << "flood: command " << ms(commandEnd - commandStart) << " ms, drained " << ms(drained - commandEnd)

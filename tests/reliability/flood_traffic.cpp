@@ -44,8 +44,8 @@ std::vector<Datagram> Garbage()
         }
         g.push_back({port, {FRAME_START}});
         g.push_back({port, {FRAME_START, MSG_APP_ANNOUNCE}});
-        g.push_back({port, head});                                   // no end byte
-        g.push_back({port, head + Bytes{FRAME_ESCAPE}});             // escape as the last byte
+        g.push_back({port, head});                                                    // no end byte
+        g.push_back({port, head + Bytes{FRAME_ESCAPE}});                              // escape as the last byte
         g.push_back({port, {FRAME_START, MSG_APP_ANNOUNCE, 0x00, 0x05, FRAME_END}});  // too short
         Bytes overlong = head;
         overlong.resize(143, 0x00);

@@ -166,7 +166,8 @@ ssize_t ObservingSys::Recv(int fd, void* buffer, std::size_t length, int flags)
     const ssize_t n = Sys::Recv(fd, buffer, length, flags);
     if (port != nullptr && n >= 0) {
         if (DatagramObserver* observer = m_observer.load())
-            observer->OnReceived(port == &m_boot ? PORT_BOOT_HOST : PORT_APP_HOST, static_cast<std::uint8_t*>(buffer), n);
+            observer->OnReceived(port == &m_boot ? PORT_BOOT_HOST : PORT_APP_HOST, static_cast<std::uint8_t*>(buffer),
+                                 n);
         ++port->returned;
     }
     return n;

@@ -36,11 +36,17 @@ public:
     void ClearFaults();
     /// Sleeps only add to SleptMs(); process starts are recorded, not made.
     void SetVirtual(bool on);
-    std::uint64_t SleptMs() const { return m_sleptMs.load(); }
+    std::uint64_t SleptMs() const
+    {
+        return m_sleptMs.load();
+    }
     std::vector<std::vector<std::string>> Spawns() const;
     std::vector<std::string> Logs() const;
     void ClearRecords();
-    void SetObserver(DatagramObserver* observer) { m_observer.store(observer); }
+    void SetObserver(DatagramObserver* observer)
+    {
+        m_observer.store(observer);
+    }
 
     /// Receive calls that began / returned a datagram on port, since the
     /// latest socket bound to it. A thread that has begun k + 1 receives is

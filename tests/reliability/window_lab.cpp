@@ -62,8 +62,7 @@ void WindowLab::SetUp()
     host = lab.AddNamespace("host");
     device = lab.AddNamespace("device");
     ASSERT_GE(device, 0) << lab.Error();
-    ASSERT_TRUE(lab.Link(host, "h0", std::string(kHost) + "/24", device, "d0", Dotted(kDevice) + "/24"))
-        << lab.Error();
+    ASSERT_TRUE(lab.Link(host, "h0", std::string(kHost) + "/24", device, "d0", Dotted(kDevice) + "/24")) << lab.Error();
     sender = lab.SocketIn(device, AF_INET, SOCK_DGRAM, 0);
     ASSERT_GE(sender, 0) << lab.Error();
     // The window's thread joins host, so its transport and its sends live there.
@@ -171,14 +170,14 @@ void WindowLab::Tick()
 
 std::ostream& operator<<(std::ostream& out, const ShownReply& s)
 {
-    return out << "{mac '" << s.mac << "', ip " << s.ip << ", mask " << s.mask << ", gateway " << s.gateway
-               << ", can " << s.canSpeed << ", mode " << s.mode << "}";
+    return out << "{mac '" << s.mac << "', ip " << s.ip << ", mask " << s.mask << ", gateway " << s.gateway << ", can "
+               << s.canSpeed << ", mode " << s.mode << "}";
 }
 
 bool operator==(const ShownReply& a, const ShownReply& b)
 {
-    return a.mac == b.mac && a.ip == b.ip && a.mask == b.mask && a.gateway == b.gateway &&
-           a.canSpeed == b.canSpeed && a.mode == b.mode;
+    return a.mac == b.mac && a.ip == b.ip && a.mask == b.mask && a.gateway == b.gateway && a.canSpeed == b.canSpeed &&
+           a.mode == b.mode;
 }
 
 }  // namespace orvel::test

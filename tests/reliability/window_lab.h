@@ -33,14 +33,26 @@ std::string& NoPrivateNetwork();
 /// test sees how large the window's pending batch has grown.
 class RelaySink : public ReplySink {
 public:
-    explicit RelaySink(ReplySink* window) : m_window(window) { m_shadow.Open(); }
+    explicit RelaySink(ReplySink* window) : m_window(window)
+    {
+        m_shadow.Open();
+    }
     void OnConfigReply(const std::uint8_t* reply, int length) override;
     void OnAppAnnounce(const std::uint8_t* message, int length) override;
 
-    std::uint64_t Replies() const { return m_replies.load(); }
-    std::uint64_t Announcements() const { return m_announcements.load(); }
+    std::uint64_t Replies() const
+    {
+        return m_replies.load();
+    }
+    std::uint64_t Announcements() const
+    {
+        return m_announcements.load();
+    }
     /// What the shadow queue holds, and a fresh start for it.
-    RenderBatch TakeShadow() { return m_shadow.Take(); }
+    RenderBatch TakeShadow()
+    {
+        return m_shadow.Take();
+    }
 
 private:
     ReplySink* const m_window;
@@ -59,10 +71,22 @@ protected:
 
     /// Initialises a window whose transport is a real UDPs made in host.
     void StartWindow();
-    COrvel_configDlg& Window() { return *m_window; }
-    UDPs* Transport() const { return m_transport; }
-    RelaySink& Relay() { return *m_relay; }
-    ObservingSys& Os() { return ObservingSys::Instance(); }
+    COrvel_configDlg& Window()
+    {
+        return *m_window;
+    }
+    UDPs* Transport() const
+    {
+        return m_transport;
+    }
+    RelaySink& Relay()
+    {
+        return *m_relay;
+    }
+    ObservingSys& Os()
+    {
+        return ObservingSys::Instance();
+    }
 
     /// One datagram from device to host:port; false when the kernel refused it.
     bool Send(std::uint16_t port, const Bytes& bytes);

@@ -19,8 +19,8 @@ namespace orvel::test {
 /// One datagram handed to SendTo. As on Linux, a send to 255.255.255.255 from
 /// a socket without SO_BROADCAST is refused (and still recorded).
 struct SentDatagram {
-    std::uint64_t atMs = 0;        // virtual time of the send
-    std::string destination;       // dotted text of the target address
+    std::uint64_t atMs = 0;   // virtual time of the send
+    std::string destination;  // dotted text of the target address
     std::uint16_t port = 0;
     bool broadcastEnabled = false;  // SO_BROADCAST was set on the socket first
     std::vector<std::uint8_t> bytes;
@@ -29,13 +29,19 @@ struct SentDatagram {
 
 /// One thing that happened, in the order it happened.
 struct FakeEvent {
-    enum class Kind { Send, Sleep, Spawn, Log, Note };
+    enum class Kind {
+        Send,
+        Sleep,
+        Spawn,
+        Log,
+        Note
+    };
     Kind kind = Kind::Note;
-    std::uint64_t atMs = 0;             // virtual time when it began
-    unsigned sleepMs = 0;               // Sleep
-    std::size_t sendIndex = 0;          // Send: index into sends()
-    std::vector<std::string> argv;      // Spawn
-    std::string text;                   // Log, Note; Sleep: what onSleep returned
+    std::uint64_t atMs = 0;         // virtual time when it began
+    unsigned sleepMs = 0;           // Sleep
+    std::size_t sendIndex = 0;      // Send: index into sends()
+    std::vector<std::string> argv;  // Spawn
+    std::string text;               // Log, Note; Sleep: what onSleep returned
 };
 
 class FakeSys : public sys::Sys {
@@ -45,8 +51,8 @@ public:
     // What the fake answers; set before use.
     std::vector<sys::AdapterAddress> adapters;
     bool adapterListFails = false;
-    int spawnResult = 0;          // 0, or the error code SpawnDetached returns
-    bool runThreads = false;      // false: StartThread succeeds without running the routine
+    int spawnResult = 0;      // 0, or the error code SpawnDetached returns
+    bool runThreads = false;  // false: StartThread succeeds without running the routine
     /// Called at the start of every Socket, Bind, SetSockOpt, SendTo, Recv,
     /// Close and StartThread with the call's name; a non-zero result fails the
     /// call with that error code. Unset: every call succeeds.
@@ -101,8 +107,14 @@ private:
 /// Installs a FakeSys as sys::Current() for its lifetime.
 class ScopedFakeSys {
 public:
-    explicit ScopedFakeSys(FakeSys& fake) { sys::SetCurrent(&fake); }
-    ~ScopedFakeSys() { sys::SetCurrent(nullptr); }
+    explicit ScopedFakeSys(FakeSys& fake)
+    {
+        sys::SetCurrent(&fake);
+    }
+    ~ScopedFakeSys()
+    {
+        sys::SetCurrent(nullptr);
+    }
     ScopedFakeSys(const ScopedFakeSys&) = delete;
     ScopedFakeSys& operator=(const ScopedFakeSys&) = delete;
 };

@@ -73,8 +73,8 @@ int NetnsLab::AddNamespace(const std::string& label)
         return -1;
     }
     const int index = static_cast<int>(m_namespaces.size());
-    m_namespaces.push_back(Namespace{
-        fd, "orvt" + std::to_string(::getpid()) + "-" + std::to_string(g_namespaceCounter++) + "-" + label});
+    m_namespaces.push_back(
+        Namespace{fd, "orvt" + std::to_string(::getpid()) + "-" + std::to_string(g_namespaceCounter++) + "-" + label});
     if (!Ip(index, {"link", "set", "lo", "up"}))
         return -1;
     return index;

@@ -91,7 +91,10 @@ public:
     /// "orvt<pid>-<n>-<label>", unique on the machine, for messages.
     std::string Name(int ns) const;
     /// What the last failed call reported.
-    const std::string& Error() const { return m_error; }
+    const std::string& Error() const
+    {
+        return m_error;
+    }
 
 private:
     struct Namespace {

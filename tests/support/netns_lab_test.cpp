@@ -17,7 +17,7 @@ namespace {
 
 ino_t NamespaceOf(const char* path)
 {
-    struct stat info{};
+    struct stat info {};
     return ::stat(path, &info) == 0 ? info.st_ino : 0;
 }
 

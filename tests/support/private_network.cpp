@@ -26,8 +26,8 @@ int ThreadCount()
 
 bool SameNamespaceAsInit()
 {
-    struct stat own{};
-    struct stat init{};
+    struct stat own {};
+    struct stat init {};
     return ::stat("/proc/self/ns/net", &own) == 0 && ::stat("/proc/1/ns/net", &init) == 0 &&
            own.st_ino == init.st_ino && own.st_dev == init.st_dev;
 }

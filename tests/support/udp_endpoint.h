@@ -15,9 +15,9 @@ class NetnsLab;
 
 struct ReceivedDatagram {
     std::vector<std::uint8_t> bytes;
-    std::string from;       // sender's address
+    std::string from;  // sender's address
     std::uint16_t fromPort = 0;
-    std::string to;         // destination address in the IP header
+    std::string to;  // destination address in the IP header
 };
 
 class UdpEndpoint {
@@ -28,10 +28,19 @@ public:
     UdpEndpoint(const UdpEndpoint&) = delete;
     UdpEndpoint& operator=(const UdpEndpoint&) = delete;
 
-    bool Ok() const { return m_fd >= 0; }
+    bool Ok() const
+    {
+        return m_fd >= 0;
+    }
     /// Why the socket could not be made or bound.
-    const std::string& Error() const { return m_error; }
-    int Fd() const { return m_fd; }
+    const std::string& Error() const
+    {
+        return m_error;
+    }
+    int Fd() const
+    {
+        return m_fd;
+    }
 
     /// The next datagram, or nothing after timeoutMs.
     std::optional<ReceivedDatagram> Receive(int timeoutMs);

@@ -32,15 +32,27 @@ std::array<std::uint8_t, 6> Announce(std::uint8_t last)
 struct Recorder : RenderTarget {
     std::set<std::uint8_t> listed;
     std::vector<std::string> calls;
-    bool IsListed(const LineCandidate& line) const override { return listed.count(line.address[3]) != 0; }
+    bool IsListed(const LineCandidate& line) const override
+    {
+        return listed.count(line.address[3]) != 0;
+    }
     void AddLine(const LineCandidate& line) override
     {
         listed.insert(line.address[3]);
         calls.push_back("add " + std::to_string(line.address[3]) + (line.isApp ? " app" : " settings"));
     }
-    void ShowReply(const ReplyBytes& reply) override { calls.push_back("show " + std::to_string(reply[23])); }
-    void SetModeApplication() override { calls.push_back("mode app"); }
-    void RaiseRefresh() override { calls.push_back("refresh"); }
+    void ShowReply(const ReplyBytes& reply) override
+    {
+        calls.push_back("show " + std::to_string(reply[23]));
+    }
+    void SetModeApplication() override
+    {
+        calls.push_back("mode app");
+    }
+    void RaiseRefresh() override
+    {
+        calls.push_back("refresh");
+    }
 };
 
 TEST(RenderQueue, DropsWhileClosedAndWakesOncePerBatch)
@@ -125,18 +137,25 @@ TEST_P(ApplyBatchTest, RendersTheEndState)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ApplyBatchTest,
-    ::testing::Values(
-        ApplyCase{"nothing", {}, {}, {}},
-        ApplyCase{"a listed address adds nothing, raises nothing", {4}, {{'a', 4}}, {}},
-        ApplyCase{"a new line sets the mode word", {}, {{'a', 4}}, {"add 4 app", "mode app", "refresh"}},
-        ApplyCase{"a reply's own line does not override its mode", {}, {{'r', 4}},
-                  {"add 4 settings", "show 10", "refresh"}},
-        ApplyCase{"a new line after the reply sets the mode word after it", {}, {{'r', 4}, {'a', 5}},
-                  {"add 4 settings", "add 5 app", "show 10", "mode app", "refresh"}},
-        ApplyCase{"a repeat after the reply is no new line", {}, {{'a', 5}, {'r', 4}, {'a', 5}},
-                  {"add 5 app", "add 4 settings", "show 10", "refresh"}},
-        ApplyCase{"a listed address after the reply leaves its mode", {5}, {{'r', 4}, {'a', 5}},
-                  {"add 4 settings", "show 10", "refresh"}}));
+    ::testing::Values(ApplyCase{"nothing", {}, {}, {}},
+                      ApplyCase{"a listed address adds nothing, raises nothing", {4}, {{'a', 4}}, {}},
+                      ApplyCase{"a new line sets the mode word", {}, {{'a', 4}}, {"add 4 app", "mode app", "refresh"}},
+                      ApplyCase{"a reply's own line does not override its mode",
+                                {},
+                                {{'r', 4}},
+                                {"add 4 settings", "show 10", "refresh"}},
+                      ApplyCase{"a new line after the reply sets the mode word after it",
+                                {},
+                                {{'r', 4}, {'a', 5}},
+                                {"add 4 settings", "add 5 app", "show 10", "mode app", "refresh"}},
+                      ApplyCase{"a repeat after the reply is no new line",
+                                {},
+                                {{'a', 5}, {'r', 4}, {'a', 5}},
+                                {"add 5 app", "add 4 settings", "show 10", "refresh"}},
+                      ApplyCase{"a listed address after the reply leaves its mode",
+                                {5},
+                                {{'r', 4}, {'a', 5}},
+                                {"add 4 settings", "show 10", "refresh"}}));
 
 }  // namespace
 }  // namespace orvel

@@ -35,8 +35,14 @@ class TestDeviceView : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { m_window = m_fixture.Start(); }
-    void cleanup() { m_fixture.Stop(); }
+    void init()
+    {
+        m_window = m_fixture.Start();
+    }
+    void cleanup()
+    {
+        m_fixture.Stop();
+    }
 
     void testSuffixesHaveTwelveCharacters()
     {
@@ -165,8 +171,8 @@ private slots:
             const auto announce = MakeAnnounce({10, 0, 0, last});
             m_window->AddDeviceToList(announce.data(), true);
         }
-        QCOMPARE(m_fixture.Lines(), (QStringList{"10.0.0.1" + kApp, "10.0.0.10" + kApp, "10.0.0.100" + kApp,
-                                                 "10.0.0.2" + kApp}));
+        QCOMPARE(m_fixture.Lines(),
+                 (QStringList{"10.0.0.1" + kApp, "10.0.0.10" + kApp, "10.0.0.100" + kApp, "10.0.0.2" + kApp}));
         const auto longest = MakeReply(At({255, 255, 255, 255}));
         m_window->AddDeviceToList(longest.data(), false);
         QCOMPARE(m_fixture.Lines().last().size(), 27);

@@ -79,7 +79,10 @@ class TestHandover : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { m_window = m_fixture.Start(); }
+    void init()
+    {
+        m_window = m_fixture.Start();
+    }
     void cleanup()
     {
         QCoreApplication::processEvents();  // queued wake-ups that are still due

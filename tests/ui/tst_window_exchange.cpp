@@ -21,7 +21,10 @@ private slots:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
-    void cleanup() { m_fixture.Stop(); }
+    void cleanup()
+    {
+        m_fixture.Stop();
+    }
 
     void testEqualControlIsUntouched()
     {
@@ -50,11 +53,16 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("MAC byte") << IDC_EDIT_MAC[3] << "abc" << "ab";
-        QTest::newRow("IP octet") << IDC_EDIT_IP[2] << "1234" << "123";
-        QTest::newRow("mask octet") << IDC_EDIT_MASK[0] << "2555" << "255";
-        QTest::newRow("gateway octet") << IDC_EDIT_GATEWAY[3] << "0001" << "000";
-        QTest::newRow("CAN speed") << IDC_EDIT_CAN << "10000" << "1000";
+        QTest::newRow("MAC byte") << IDC_EDIT_MAC[3] << "abc"
+                                  << "ab";
+        QTest::newRow("IP octet") << IDC_EDIT_IP[2] << "1234"
+                                  << "123";
+        QTest::newRow("mask octet") << IDC_EDIT_MASK[0] << "2555"
+                                    << "255";
+        QTest::newRow("gateway octet") << IDC_EDIT_GATEWAY[3] << "0001"
+                                       << "000";
+        QTest::newRow("CAN speed") << IDC_EDIT_CAN << "10000"
+                                   << "1000";
     }
     void testLimitsOnTyping()
     {
@@ -141,8 +149,14 @@ private:
         int* m_count;
     };
 
-    QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(m_window->GetDlgItem(id)); }
-    QLabel* Label(int id) const { return qobject_cast<QLabel*>(m_window->GetDlgItem(id)); }
+    QLineEdit* Edit(int id) const
+    {
+        return qobject_cast<QLineEdit*>(m_window->GetDlgItem(id));
+    }
+    QLabel* Label(int id) const
+    {
+        return qobject_cast<QLabel*>(m_window->GetDlgItem(id));
+    }
 
     WindowFixture m_fixture;
     COrvel_configDlg* m_window = nullptr;

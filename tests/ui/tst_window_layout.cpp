@@ -98,8 +98,8 @@ const Placed kLabels[] = {
     {ID_STATIC, ControlKind::Label, ".", 527, 145, 8, 10},
 };
 
-const int kTabOrder[] = {2,    1001, 1002, 3,    4,    5,    1006, 1009, 1010, 1011, 1012, 1013, 1014, 1015, 1016,
-                         6,    1017, 1018, 1019, 1020, 7,    1021, 1022, 1023, 1024, 8,    1026, 9,    10};
+const int kTabOrder[] = {2, 1001, 1002, 3,    4,    5, 1006, 1009, 1010, 1011, 1012, 1013, 1014, 1015, 1016,
+                         6, 1017, 1018, 1019, 1020, 7, 1021, 1022, 1023, 1024, 8,    1026, 9,    10};
 
 ControlKind KindOf(const QWidget* widget)
 {
@@ -132,8 +132,14 @@ class TestWindowLayout : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { m_window = m_fixture.Start(); }
-    void cleanup() { m_fixture.Stop(); }
+    void init()
+    {
+        m_window = m_fixture.Start();
+    }
+    void cleanup()
+    {
+        m_fixture.Stop();
+    }
 
     void testWindowFrame()
     {
@@ -211,11 +217,16 @@ private slots:
 
     void testStylesAndPlaceholders()
     {
-        const QHash<int, QString> placeholders{
-            {1003, "Static"}, {1005, "Static"}, {1007, "Static"}, {1008, "Static"}, {1025, "Static"},
-            {1004, "Отключен"}, {1028, "Выберете устройство"}, {1029, "DEBUG INFO"}};
-        const std::uint32_t list = STYLE_BORDER | STYLE_VSCROLL | STYLE_TABSTOP | STYLE_SORT | STYLE_NOTIFY |
-                                   STYLE_NO_INTEGRAL_HEIGHT;
+        const QHash<int, QString> placeholders{{1003, "Static"},
+                                               {1005, "Static"},
+                                               {1007, "Static"},
+                                               {1008, "Static"},
+                                               {1025, "Static"},
+                                               {1004, "Отключен"},
+                                               {1028, "Выберете устройство"},
+                                               {1029, "DEBUG INFO"}};
+        const std::uint32_t list =
+            STYLE_BORDER | STYLE_VSCROLL | STYLE_TABSTOP | STYLE_SORT | STYLE_NOTIFY | STYLE_NO_INTEGRAL_HEIGHT;
         for (const ControlTemplate& row : kOrvelConfigTemplate.controls) {
             const QString where = QString::number(row.id) + QLatin1Char(' ') + QString::fromUtf8(row.text);
             switch (row.kind) {

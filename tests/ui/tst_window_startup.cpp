@@ -26,7 +26,10 @@ const QString kFirstInfo = QStringLiteral(
 class StartupSys : public orvel::sys::Sys {
 public:
     explicit StartupSys(int failFrom) : m_failFrom(failFrom) {}
-    bool SocketStartup() override { return ++calls < m_failFrom; }
+    bool SocketStartup() override
+    {
+        return ++calls < m_failFrom;
+    }
     int calls = 0;
 
 private:

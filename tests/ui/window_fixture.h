@@ -48,7 +48,10 @@ public:
     }
     void Stop();
 
-    COrvel_configDlg& Window() const { return *m_window; }
+    COrvel_configDlg& Window() const
+    {
+        return *m_window;
+    }
     /// Text of the control id (label or edit).
     QString Text(int id) const;
     /// Lines of the device list, in order.

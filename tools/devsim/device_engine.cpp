@@ -86,16 +86,15 @@ Outcome DeviceEngine::Receive(const Incoming& datagram, std::int64_t nowMs)
         Act(i, request, datagram, nowMs, &outcome);
     }
 
-    const bool crowdAnswers = m_crowdCount > 0 && (request.kind == RequestKind::GetConfig ||
-                                                   request.kind == RequestKind::AppDiscover);
+    const bool crowdAnswers =
+        m_crowdCount > 0 && (request.kind == RequestKind::GetConfig || request.kind == RequestKind::AppDiscover);
     if (crowdAnswers) {
         const bool boot = datagram.channel == Channel::Boot;
-        outcome.crowd = CrowdBurst{datagram.channel, datagram.source, boot ? PORT_BOOT_HOST : PORT_APP_HOST,
-                                   m_crowdCount};
+        outcome.crowd =
+            CrowdBurst{datagram.channel, datagram.source, boot ? PORT_BOOT_HOST : PORT_APP_HOST, m_crowdCount};
         ++m_counters.crowdBursts;
         outcome.stateChanged = true;
-    }
-    else if (!addressed) {
+    } else if (!addressed) {
         ++m_counters.notAddressed;
         outcome.meaning += "; addressed to no device";
         outcome.stateChanged = true;
@@ -120,8 +119,8 @@ void DeviceEngine::Act(int index, const DeviceRequest& request, const Incoming& 
     switch (request.kind) {
     case RequestKind::GetConfig: {
         const ConfigPacket reply = MakeConfigReply(device);
-        outcome->replies.push_back(Reply(index, datagram, PORT_BOOT_HOST, {reply.begin(), reply.end()},
-                                         "configuration reply of " + who));
+        outcome->replies.push_back(
+            Reply(index, datagram, PORT_BOOT_HOST, {reply.begin(), reply.end()}, "configuration reply of " + who));
         break;
     }
     case RequestKind::Presence: {
@@ -185,8 +184,12 @@ void DeviceEngine::Commit(int index, Outcome* outcome)
         applied += " ip=" + FormatIpv4(device.net.ip) + " mask=" + FormatIpv4(device.net.mask) +
                    " gw=" + FormatIpv4(device.net.gateway);
         if (old.ip != device.net.ip || old.mask != device.net.mask) {
-            AddressMove move{index, old.ip, PrefixOfMask(old.mask).value_or(32), device.net.ip,
-                             PrefixOfMask(device.net.mask).value_or(32), true};
+            AddressMove move{index,
+                             old.ip,
+                             PrefixOfMask(old.mask).value_or(32),
+                             device.net.ip,
+                             PrefixOfMask(device.net.mask).value_or(32),
+                             true};
             for (const SimDevice& other : m_devices)
                 if (&other != &device && other.net.ip == old.ip)
                     move.dropOld = false;
@@ -211,8 +214,8 @@ void DeviceEngine::StartModeChange(int index, Mode to, std::int64_t delayMs, std
     // A repeated request does not push the change further out.
     if (!device.pending || device.pending->to != to)
         device.pending = PendingModeChange{to, nowMs + delayMs};
-    outcome->meaning += "; " + who + " goes to " + ModeName(to) + " mode in " +
-                        std::to_string(device.pending->dueMs - nowMs) + " ms";
+    outcome->meaning +=
+        "; " + who + " goes to " + ModeName(to) + " mode in " + std::to_string(device.pending->dueMs - nowMs) + " ms";
 }
 
 Outcome DeviceEngine::Tick(std::int64_t nowMs)

@@ -92,14 +92,22 @@ public:
     /// When the next mode change is due, if one is pending.
     std::optional<std::int64_t> NextDeadline() const;
 
-    const std::vector<SimDevice>& Devices() const { return m_devices; }
-    const ProcessCounters& Counters() const { return m_counters; }
-    int CrowdCount() const { return m_crowdCount; }
+    const std::vector<SimDevice>& Devices() const
+    {
+        return m_devices;
+    }
+    const ProcessCounters& Counters() const
+    {
+        return m_counters;
+    }
+    int CrowdCount() const
+    {
+        return m_crowdCount;
+    }
 
 private:
     bool IsAddressedTo(const SimDevice& device, const Octets& destination) const;
-    void Act(int index, const DeviceRequest& request, const Incoming& datagram, std::int64_t nowMs,
-             Outcome* outcome);
+    void Act(int index, const DeviceRequest& request, const Incoming& datagram, std::int64_t nowMs, Outcome* outcome);
     void Commit(int index, Outcome* outcome);
     void StartModeChange(int index, Mode to, std::int64_t delayMs, std::int64_t nowMs, Outcome* outcome);
     Outgoing Reply(int index, const Incoming& datagram, std::uint16_t port, std::vector<std::uint8_t> bytes,

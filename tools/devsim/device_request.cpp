@@ -37,15 +37,15 @@ std::string Hex(std::uint8_t value)
 DeviceRequest ParseSetNet(const std::uint8_t* data)
 {
     NetSettings net{ReadWireAddress(&data[1]), ReadWireAddress(&data[5]), ReadWireAddress(&data[9])};
-    const std::string text = "OP_SET_NET ip=" + FormatIpv4(net.ip) + " mask=" + FormatIpv4(net.mask) +
-                             " gw=" + FormatIpv4(net.gateway);
+    const std::string text =
+        "OP_SET_NET ip=" + FormatIpv4(net.ip) + " mask=" + FormatIpv4(net.mask) + " gw=" + FormatIpv4(net.gateway);
     const std::optional<int> prefix = PrefixOfMask(net.mask);
     if (!prefix || *prefix == 0)
         return Bad(BadReason::Value, text + " (mask not contiguous)");
     if (!IsAssignable(net.ip))
         return Bad(BadReason::Value, text + " (not a host address)");
-    if (*prefix < 31 && (net.ip == DirectedBroadcast(net.ip, net.mask) ||
-                         ToNumber(net.ip) == (ToNumber(net.ip) & ToNumber(net.mask))))
+    if (*prefix < 31 &&
+        (net.ip == DirectedBroadcast(net.ip, net.mask) || ToNumber(net.ip) == (ToNumber(net.ip) & ToNumber(net.mask))))
         return Bad(BadReason::Value, text + " (network or broadcast address)");
     DeviceRequest request = Ok(RequestKind::SetNet, text);
     request.net = net;

@@ -72,50 +72,42 @@ bool ApplyDeviceKey(std::string_view key, std::string_view value, SimDevice* dev
         if (!ParseAddressWithPrefix(value, &device->net.ip, prefix) || !IsAssignable(device->net.ip))
             return Fail(error, "ip wants a host address A.B.C.D[/LEN]: " + std::string(value));
         *haveIp = true;
-    }
-    else if (key == "mask") {
+    } else if (key == "mask") {
         const std::optional<Octets> mask = ParseIpv4(value);
         const std::optional<int> length = mask ? PrefixOfMask(*mask) : std::nullopt;
         if (!length || *length == 0)
             return Fail(error, "mask wants a contiguous mask: " + std::string(value));
         *prefix = *length;
-    }
-    else if (key == "gw") {
+    } else if (key == "gw") {
         const std::optional<Octets> gateway = ParseIpv4(value);
         if (!gateway)
             return Fail(error, "gw wants A.B.C.D: " + std::string(value));
         device->net.gateway = *gateway;
         *haveGateway = true;
-    }
-    else if (key == "mac") {
+    } else if (key == "mac") {
         if (!ParseMac(value, &device->mac))
             return Fail(error, "mac wants six hex pairs aa:bb:cc:dd:ee:ff: " + std::string(value));
         *haveMac = true;
-    }
-    else if (key == "mode") {
+    } else if (key == "mode") {
         if (value == "settings")
             device->mode = Mode::Settings;
         else if (value == "app")
             device->mode = Mode::App;
         else
             return Fail(error, "mode wants settings or app: " + std::string(value));
-    }
-    else if (key == "can") {
+    } else if (key == "can") {
         const std::optional<std::uint8_t> code = CanSpeedCode(value);
         if (!code)
             return Fail(error, "can wants 1000, 800, 500, 250 or 100: " + std::string(value));
         device->canSpeedCode = *code;
-    }
-    else if (key == "can-code") {
+    } else if (key == "can-code") {
         if (!ParseNumber<std::uint8_t>(value, 0, 255, &device->canSpeedCode))
             return Fail(error, "can-code wants 0..255: " + std::string(value));
-    }
-    else if (key == "ignore-sets") {
+    } else if (key == "ignore-sets") {
         if (!value.empty())
             return Fail(error, "ignore-sets takes no value");
         device->ignoreSets = true;
-    }
-    else {
+    } else {
         return Fail(error, "unknown device key: " + std::string(key));
     }
     return true;
@@ -180,9 +172,9 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
             ignoreSets = true;
             continue;
         }
-        static constexpr std::string_view VALUED[] = {"--device",    "--iface", "--to-app-delay",
-                                                      "--to-settings-delay", "--many",  "--many-base",
-                                                      "--log",       "--state"};
+        static constexpr std::string_view VALUED[] = {
+            "--device", "--iface",     "--to-app-delay", "--to-settings-delay",
+            "--many",   "--many-base", "--log",          "--state"};
         if (std::find(std::begin(VALUED), std::end(VALUED), arg) == std::end(VALUED))
             return fail(arg.starts_with("-") ? "unknown option (see --help)" : "unexpected argument");
         if (i + 1 >= args.size())
@@ -194,37 +186,29 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
             if (!device)
                 return fail(error);
             options.devices.push_back(*device);
-        }
-        else if (arg == "--iface") {
+        } else if (arg == "--iface") {
             if (value.empty() || value.size() > 15 || value.find('/') != std::string_view::npos)
                 return fail("not an interface name");
             options.iface = value;
-        }
-        else if (arg == "--to-app-delay") {
+        } else if (arg == "--to-app-delay") {
             if (!ParseNumber<std::int64_t>(value, 0, MAX_DELAY_MS, &options.timing.toAppDelayMs))
                 return fail("wants milliseconds 0..600000");
-        }
-        else if (arg == "--to-settings-delay") {
+        } else if (arg == "--to-settings-delay") {
             if (!ParseNumber<std::int64_t>(value, 0, MAX_DELAY_MS, &options.timing.toSettingsDelayMs))
                 return fail("wants milliseconds 0..600000");
-        }
-        else if (arg == "--many") {
+        } else if (arg == "--many") {
             if (!ParseNumber(value, 1, CROWD_MAX, &options.crowd.count))
                 return fail("wants a count 1..100000");
-        }
-        else if (arg == "--many-base") {
+        } else if (arg == "--many-base") {
             std::optional<int> prefix;
             if (!ParseAddressWithPrefix(value, &options.crowd.base, &prefix) || !IsAssignable(options.crowd.base))
                 return fail("wants a host address A.B.C.D[/LEN]");
             options.crowd.prefix = prefix.value_or(options.crowd.prefix);
-        }
-        else if (arg == "--log") {
+        } else if (arg == "--log") {
             options.logPath = value;
-        }
-        else if (arg == "--state") {
+        } else if (arg == "--state") {
             options.statePath = value;
-        }
-        else {
+        } else {
             return fail("unknown option (see --help)");  // listed in VALUED but not handled
         }
     }

@@ -10,7 +10,10 @@
 
 namespace orvel::devsim {
 
-enum class Mode : std::uint8_t { Settings, App };
+enum class Mode : std::uint8_t {
+    Settings,
+    App
+};
 
 const char* ModeName(Mode mode);  // "settings" or "app"
 
@@ -26,12 +29,12 @@ struct PendingModeChange {
 };
 
 struct DeviceCounters {
-    std::uint64_t received = 0;        // datagrams this device acted on
-    std::uint64_t sent = 0;            // replies it sent
-    std::uint64_t wrongMode = 0;       // requests of the other mode's protocol
-    std::uint64_t ignoredSets = 0;     // sets and commits dropped under ignore-sets
-    std::uint64_t commits = 0;         // commits that applied something
-    std::uint64_t emptyCommits = 0;    // commits with nothing staged
+    std::uint64_t received = 0;      // datagrams this device acted on
+    std::uint64_t sent = 0;          // replies it sent
+    std::uint64_t wrongMode = 0;     // requests of the other mode's protocol
+    std::uint64_t ignoredSets = 0;   // sets and commits dropped under ignore-sets
+    std::uint64_t commits = 0;       // commits that applied something
+    std::uint64_t emptyCommits = 0;  // commits with nothing staged
 };
 
 struct SimDevice {
@@ -48,7 +51,10 @@ struct SimDevice {
 
     DeviceCounters counters;
 
-    bool HasStaged() const { return stagedMac || stagedNet || stagedCanSpeed; }
+    bool HasStaged() const
+    {
+        return stagedMac || stagedNet || stagedCanSpeed;
+    }
     void DropStaged();
 };
 

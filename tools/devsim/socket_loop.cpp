@@ -35,12 +35,8 @@ std::int64_t NowMs()
 class Simulator {
 public:
     Simulator(const Options& options, UdpEndpoint boot, UdpEndpoint app, int signalFd)
-        : m_options(options),
-          m_engine(options.devices, options.timing, options.crowd.count),
-          m_boot(std::move(boot)),
-          m_app(std::move(app)),
-          m_signalFd(signalFd),
-          m_addresser(options.iface)
+        : m_options(options), m_engine(options.devices, options.timing, options.crowd.count), m_boot(std::move(boot)),
+          m_app(std::move(app)), m_signalFd(signalFd), m_addresser(options.iface)
     {
     }
 
@@ -70,8 +66,7 @@ private:
 bool Simulator::Start()
 {
     if (!m_log.Open(m_options.logPath)) {
-        std::fprintf(stderr, "orvel_devsim: can't open log %s: %s\n", m_options.logPath.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "orvel_devsim: can't open log %s: %s\n", m_options.logPath.c_str(), std::strerror(errno));
         return false;
     }
     if (!m_options.iface.empty() && !m_addresser.KeepSecondaries())
@@ -126,8 +121,8 @@ void Simulator::Drain(const UdpEndpoint& endpoint, Channel channel)
 void Simulator::Handle(const UdpEndpoint& endpoint, Channel channel, const ReceivedDatagram& datagram,
                        const std::uint8_t* data)
 {
-    const Incoming incoming{channel,         datagram.source, datagram.sourcePort, datagram.destination,
-                            data,            datagram.length, datagram.truncated};
+    const Incoming incoming{channel, datagram.source, datagram.sourcePort, datagram.destination,
+                            data,    datagram.length, datagram.truncated};
     const Outcome outcome = m_engine.Receive(incoming, NowMs());
     m_log.Datagram(LogEntry{false, datagram.source, datagram.sourcePort, datagram.destination, endpoint.Port(), data,
                             datagram.length, outcome.meaning});
@@ -176,8 +171,7 @@ void Simulator::SendCrowd(const CrowdBurst& burst, const UdpEndpoint& endpoint)
         if (burst.channel == Channel::Boot) {
             const ConfigPacket reply = MakeCrowdConfigReply(address, m_options.crowd.prefix);
             datagrams.emplace_back(reply.begin(), reply.end());
-        }
-        else {
+        } else {
             datagrams.push_back(MakeAnnounceFrame(address));
         }
     }

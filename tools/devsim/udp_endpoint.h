@@ -37,8 +37,14 @@ public:
     UdpEndpoint& operator=(const UdpEndpoint&) = delete;
     ~UdpEndpoint();
 
-    int Fd() const { return m_fd; }
-    std::uint16_t Port() const { return m_port; }
+    int Fd() const
+    {
+        return m_fd;
+    }
+    std::uint16_t Port() const
+    {
+        return m_port;
+    }
 
     /// One datagram without blocking; false when none is waiting.
     bool Receive(std::uint8_t* buffer, int size, ReceivedDatagram* out) const;
