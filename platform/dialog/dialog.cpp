@@ -40,34 +40,33 @@ constexpr const char* kDefaultButtonProperty = "orvelDefaultButton";
 QWidget* MakeControl(const ControlTemplate& control, QWidget* parent)
 {
     const QString text = QString::fromUtf8(control.text != nullptr ? control.text : "");
-    switch (control.kind) {
-    case ControlKind::PushButton: {
+    switch (control.controlClass) {
+    case ControlClass::Button: {
         auto* button = new QPushButton(text, parent);
         // Qt would make the first auto-default button take Enter in every
         // edit; here Enter presses only a button that has the focus.
         button->setAutoDefault(false);
-        button->setProperty(kDefaultButtonProperty, (control.style & STYLE_DEFAULT_BUTTON) != 0);
+        button->setProperty(kDefaultButtonProperty, (control.style & BUTTON_TYPEMASK) == BUTTON_DEFPUSH);
         return button;
     }
-    case ControlKind::Label:
-    case ControlKind::Display: {
+    case ControlClass::Static: {
         auto* label = new QLabel(text, parent);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap(true);
         label->setTextFormat(Qt::PlainText);
         label->setMargin(0);
-        if ((control.style & STYLE_SUNKEN) != 0)
+        if ((control.exStyle & EXSTYLE_CLIENTEDGE) != 0)
             label->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
         return label;
     }
-    case ControlKind::Edit: {
+    case ControlClass::Edit: {
         auto* edit = new LimitedEdit(parent);
         edit->setText(text);
         edit->setFrame((control.style & STYLE_BORDER) != 0);
         edit->setPlaceholderText(QString());
         return edit;
     }
-    case ControlKind::ListBox: {
+    case ControlClass::ListBox: {
         auto* list = new QListWidget(parent);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setUniformItemSizes(true);
@@ -78,7 +77,7 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent)
             list->setFrameShape(QFrame::NoFrame);
         return list;
     }
-    case ControlKind::Progress: {
+    case ControlClass::Progress: {
         auto* bar = new QProgressBar(parent);
         bar->setRange(0, 100);
         bar->setValue(0);

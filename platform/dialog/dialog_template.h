@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 // A dialog described as data: the controls in template order (which is also
-// the tab order), each with id, kind, text, style and place in dialog units.
+// the tab order), each with id, class, text, window style, extended style and
+// place in dialog units. Styles carry the Windows API's values, so a Windows
+// backend hands them to the system as they are and the Qt backend reads them;
+// the names are our own, since the Windows headers take the usual ones as
+// macros.
 #pragma once
 
 #include <cstdint>
@@ -8,45 +12,85 @@
 
 namespace orvel::dialog {
 
-enum class ControlKind : std::uint8_t {
-    PushButton,
-    Label,    // static text without an id
-    Display,  // static text with an id and a sunken edge
-    Edit,     // single-line edit
-    ListBox,
-    Progress,
+// Window styles (WS_*).
+inline constexpr std::uint32_t STYLE_POPUP = 0x80000000u;
+inline constexpr std::uint32_t STYLE_CHILD = 0x40000000u;
+inline constexpr std::uint32_t STYLE_VISIBLE = 0x10000000u;
+inline constexpr std::uint32_t STYLE_CAPTION = 0x00C00000u;
+inline constexpr std::uint32_t STYLE_BORDER = 0x00800000u;
+inline constexpr std::uint32_t STYLE_VSCROLL = 0x00200000u;
+inline constexpr std::uint32_t STYLE_SYSMENU = 0x00080000u;
+inline constexpr std::uint32_t STYLE_GROUP = 0x00020000u;
+inline constexpr std::uint32_t STYLE_MINIMIZEBOX = 0x00020000u;  // same bit as GROUP: top-level windows only
+inline constexpr std::uint32_t STYLE_TABSTOP = 0x00010000u;
+
+// Dialog styles (DS_*).
+inline constexpr std::uint32_t DIALOG_FIXEDSYS = 0x0008u;
+inline constexpr std::uint32_t DIALOG_SETFONT = 0x0040u;
+inline constexpr std::uint32_t DIALOG_MODALFRAME = 0x0080u;
+
+// Control styles (BS_*, SS_*, ES_*, LBS_*).
+inline constexpr std::uint32_t BUTTON_PUSH = 0x0000u;
+inline constexpr std::uint32_t BUTTON_DEFPUSH = 0x0001u;
+inline constexpr std::uint32_t BUTTON_TYPEMASK = 0x000Fu;
+inline constexpr std::uint32_t STATIC_LEFT = 0x0000u;
+inline constexpr std::uint32_t EDIT_LEFT = 0x0000u;
+inline constexpr std::uint32_t EDIT_AUTOHSCROLL = 0x0080u;
+inline constexpr std::uint32_t LIST_NOTIFY = 0x0001u;
+inline constexpr std::uint32_t LIST_SORT = 0x0002u;
+inline constexpr std::uint32_t LIST_NOINTEGRALHEIGHT = 0x0100u;
+
+// Extended styles (WS_EX_*).
+inline constexpr std::uint32_t EXSTYLE_CLIENTEDGE = 0x00000200u;
+inline constexpr std::uint32_t EXSTYLE_APPWINDOW = 0x00040000u;
+
+/// The window class of a control: the system's predefined classes and the
+/// common-control progress bar.
+enum class ControlClass : std::uint8_t {
+    Button,    // "Button"
+    Static,    // "Static"
+    Edit,      // "Edit"
+    ListBox,   // "ListBox"
+    Progress,  // "msctls_progress32"
 };
 
-// Style flags; a control carries only those its kind understands.
-enum ControlStyle : std::uint32_t {
-    STYLE_NONE = 0,
-    STYLE_TABSTOP = 1u << 0,
-    STYLE_GROUP = 1u << 1,
-    STYLE_DEFAULT_BUTTON = 1u << 2,
-    STYLE_BORDER = 1u << 3,
-    STYLE_SUNKEN = 1u << 4,  // client edge
-    STYLE_AUTO_HSCROLL = 1u << 5,
-    STYLE_VSCROLL = 1u << 6,
-    STYLE_SORT = 1u << 7,
-    STYLE_NOTIFY = 1u << 8,
-    STYLE_NO_INTEGRAL_HEIGHT = 1u << 9,
-};
+/// The class name the Windows API knows the class by.
+constexpr const char16_t* ClassName(ControlClass controlClass)
+{
+    switch (controlClass) {
+    case ControlClass::Button:
+        return u"Button";
+    case ControlClass::Static:
+        return u"Static";
+    case ControlClass::Edit:
+        return u"Edit";
+    case ControlClass::ListBox:
+        return u"ListBox";
+    case ControlClass::Progress:
+        return u"msctls_progress32";
+    }
+    return u"";
+}
 
-inline constexpr int ID_STATIC = -1;
+inline constexpr int ID_STATIC = -1;  // labels: a static control without an id of its own
 
 struct ControlTemplate {
     int id;  // ID_STATIC for labels
-    ControlKind kind;
+    ControlClass controlClass;
     const char* text;  // UTF-8; the placeholder of displays
     std::uint32_t style;
+    std::uint32_t exStyle;
     int x, y, width, height;  // dialog units
 };
 
 struct DialogTemplate {
     int id;
-    const char* caption;   // UTF-8
+    const char* caption;  // UTF-8
+    std::uint32_t style;
+    std::uint32_t exStyle;
+    int x, y;              // 0, 0: centred, as no positioning style is given
     int width, height;     // client area, dialog units
-    const char* fontFace;  // the face the template names; see DialogFont()
+    const char* fontFace;  // with DIALOG_SETFONT; each backend picks its stand-in
     int pointSize;
     std::span<const ControlTemplate> controls;
 };

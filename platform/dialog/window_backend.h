@@ -19,7 +19,13 @@ struct DialogTemplate;
 /// Texts cross the seam as UTF-16, the wide API's own form.
 using Text = std::u16string;
 
-enum class MessageIcon { None, Error, Question, Warning, Information };
+enum class MessageIcon {
+    None,
+    Error,
+    Question,
+    Warning,
+    Information
+};
 
 /// What a paint of the window may do; only the minimized window paints itself.
 class PaintSurface {
@@ -123,6 +129,8 @@ void SetWindowBackendFactory(WindowBackendFactory factory);
 
 /// A message box without a window (the application's), with an OK button.
 int ShowAppMessageBox(const Text& text, const Text& caption, MessageIcon icon);
+/// The program file's name without its folder and extension.
+Text ApplicationName();
 
 /// The platform's application run: sets up the window system for argv and
 /// calls body; returns its exit status.

@@ -22,16 +22,18 @@ using namespace orvel::dialog;
 namespace {
 
 // A small dialog: a display, three limited edits, a list and two buttons.
+constexpr std::uint32_t kChild = STYLE_CHILD | STYLE_VISIBLE;
 constexpr std::array<ControlTemplate, 7> kControls{{
-    {IDCANCEL, ControlKind::PushButton, "Close", STYLE_TABSTOP, 100, 80, 50, 14},
-    {10, ControlKind::Display, "Placeholder", STYLE_GROUP | STYLE_SUNKEN, 5, 5, 60, 13},
-    {11, ControlKind::Edit, "", STYLE_BORDER | STYLE_TABSTOP, 5, 20, 30, 12},
-    {12, ControlKind::Edit, "", STYLE_BORDER | STYLE_TABSTOP, 40, 20, 30, 12},
-    {13, ControlKind::Edit, "", STYLE_BORDER | STYLE_TABSTOP, 75, 20, 30, 12},
-    {14, ControlKind::ListBox, "", STYLE_BORDER | STYLE_TABSTOP | STYLE_VSCROLL, 5, 40, 80, 40},
-    {15, ControlKind::PushButton, "Other", STYLE_TABSTOP | STYLE_DEFAULT_BUTTON, 100, 60, 50, 14},
+    {IDCANCEL, ControlClass::Button, "Close", kChild | STYLE_TABSTOP, 0, 100, 80, 50, 14},
+    {10, ControlClass::Static, "Placeholder", kChild | STYLE_GROUP, EXSTYLE_CLIENTEDGE, 5, 5, 60, 13},
+    {11, ControlClass::Edit, "", kChild | STYLE_BORDER | STYLE_TABSTOP, 0, 5, 20, 30, 12},
+    {12, ControlClass::Edit, "", kChild | STYLE_BORDER | STYLE_TABSTOP, 0, 40, 20, 30, 12},
+    {13, ControlClass::Edit, "", kChild | STYLE_BORDER | STYLE_TABSTOP, 0, 75, 20, 30, 12},
+    {14, ControlClass::ListBox, "", kChild | STYLE_BORDER | STYLE_TABSTOP | STYLE_VSCROLL, 0, 5, 40, 80, 40},
+    {15, ControlClass::Button, "Other", kChild | STYLE_TABSTOP | BUTTON_DEFPUSH, 0, 100, 60, 50, 14},
 }};
-constexpr DialogTemplate kTemplate{1, "Test dialog", 160, 100, "MS Shell Dlg", 8, kControls};
+constexpr DialogTemplate kTemplate{
+    1, "Test dialog", STYLE_POPUP | STYLE_CAPTION, EXSTYLE_APPWINDOW, 0, 0, 160, 100, "MS Shell Dlg", 8, kControls};
 
 class SmallDialog : public CDialog {
 public:

@@ -18,6 +18,33 @@ using orvel::test::WindowFixture;
 
 namespace {
 
+// What a control is to the operator; the template says it with class, id and edge.
+enum class ControlKind {
+    PushButton,
+    Label,
+    Display,
+    Edit,
+    ListBox,
+    Progress
+};
+
+ControlKind KindOf(const ControlTemplate& row)
+{
+    switch (row.controlClass) {
+    case ControlClass::Button:
+        return ControlKind::PushButton;
+    case ControlClass::Static:
+        return (row.exStyle & EXSTYLE_CLIENTEDGE) != 0 ? ControlKind::Display : ControlKind::Label;
+    case ControlClass::Edit:
+        return ControlKind::Edit;
+    case ControlClass::ListBox:
+        return ControlKind::ListBox;
+    case ControlClass::Progress:
+        return ControlKind::Progress;
+    }
+    return ControlKind::Label;
+}
+
 struct Placed {
     int id;
     ControlKind kind;
@@ -207,10 +234,10 @@ private slots:
             const ControlTemplate& row = kOrvelConfigTemplate.controls[static_cast<std::size_t>(i)];
             QWidget* widget = widgets[i];
             QCOMPARE(widget->objectName(), ControlObjectName(row.id, i));
-            QCOMPARE(KindOf(widget), row.kind);
+            QCOMPARE(KindOf(widget), KindOf(row));
             QCOMPARE(units.ToDialogUnits(widget->geometry()), QRect(row.x, row.y, row.width, row.height));
             QCOMPARE(widget->focusPolicy() != Qt::NoFocus, (row.style & STYLE_TABSTOP) != 0);
-            if (row.kind == ControlKind::Label || row.kind == ControlKind::PushButton)
+            if (KindOf(row) == ControlKind::Label || KindOf(row) == ControlKind::PushButton)
                 QCOMPARE(TextOf(widget), QString::fromUtf8(row.text));
         }
     }
@@ -225,38 +252,51 @@ private slots:
                                                {1004, "Отключен"},
                                                {1028, "Выберете устройство"},
                                                {1029, "DEBUG INFO"}};
-        const std::uint32_t list =
-            STYLE_BORDER | STYLE_VSCROLL | STYLE_TABSTOP | STYLE_SORT | STYLE_NOTIFY | STYLE_NO_INTEGRAL_HEIGHT;
+        // The window styles and extended styles as the Windows API numbers them.
         for (const ControlTemplate& row : kOrvelConfigTemplate.controls) {
             const QString where = QString::number(row.id) + QLatin1Char(' ') + QString::fromUtf8(row.text);
-            switch (row.kind) {
-            case ControlKind::PushButton: {
-                const bool isDefault = row.id >= 3 && row.id <= 10;  // button 2 is a plain push button
-                const std::uint32_t style = STYLE_TABSTOP | (isDefault ? std::uint32_t{STYLE_DEFAULT_BUTTON} : 0u);
-                QVERIFY2(row.style == style, qPrintable(where));
+            std::uint32_t style = 0;
+            std::uint32_t exStyle = 0;
+            switch (KindOf(row)) {
+            case ControlKind::PushButton:
+                // WS_CHILD | WS_VISIBLE | WS_TABSTOP, BS_DEFPUSHBUTTON on 3 to 10; button 2 a plain push button.
+                style = row.id >= 3 && row.id <= 10 ? 0x50010001u : 0x50010000u;
                 break;
-            }
             case ControlKind::Label:
-                QVERIFY2(row.style == STYLE_GROUP, qPrintable(where));
+                style = 0x50020000u;  // WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT
                 break;
             case ControlKind::Display: {
-                QVERIFY2(row.style == (STYLE_GROUP | STYLE_SUNKEN), qPrintable(where));
+                style = 0x50020000u;
+                exStyle = 0x200u;  // WS_EX_CLIENTEDGE
                 QCOMPARE(QString::fromUtf8(row.text), placeholders.value(row.id));
                 const auto* label = qobject_cast<const QLabel*>(m_window->GetDlgItem(row.id));
                 QCOMPARE(label->frameShadow(), QFrame::Sunken);
                 break;
             }
             case ControlKind::Edit:
-                QVERIFY2(row.style == (STYLE_BORDER | STYLE_TABSTOP | STYLE_AUTO_HSCROLL), qPrintable(where));
+                style = 0x50810080u;  // WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL
                 break;
             case ControlKind::ListBox:
-                QVERIFY(row.style == list);
+                // WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_SORT | LBS_NOTIFY |
+                // LBS_NOINTEGRALHEIGHT
+                style = 0x50A10103u;
                 break;
             case ControlKind::Progress:
-                QVERIFY(row.style == STYLE_BORDER);
+                style = 0x50800000u;  // WS_CHILD | WS_VISIBLE | WS_BORDER
                 break;
             }
+            QVERIFY2(row.style == style, qPrintable(where));
+            QVERIFY2(row.exStyle == exStyle, qPrintable(where));
         }
+        // WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_MINIMIZEBOX | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS,
+        // WS_EX_APPWINDOW.
+        QCOMPARE(kOrvelConfigTemplate.style, 0x90C200C8u);
+        QCOMPARE(kOrvelConfigTemplate.exStyle, 0x00040000u);
+        QCOMPARE(kOrvelConfigTemplate.x, 0);
+        QCOMPARE(kOrvelConfigTemplate.y, 0);
+        QCOMPARE(QString::fromUtf8(kOrvelConfigTemplate.fontFace), QStringLiteral("MS Shell Dlg"));
+        QCOMPARE(kOrvelConfigTemplate.pointSize, 8);
+        QCOMPARE(QString::fromUtf16(ClassName(ControlClass::Progress)), QStringLiteral("msctls_progress32"));
     }
 
     void testTabOrderAndFirstFocus()
