@@ -21,8 +21,11 @@ struct AppAnnounce {
 };
 
 using AppDiscoverMessage = std::array<std::uint8_t, APP_DISCOVER_SIZE>;
+using AppAnnounceMessage = std::array<std::uint8_t, APP_ANNOUNCE_MIN_SIZE>;
 
 AppDiscoverMessage MakeAppDiscover();
+/// The announcement a device sends (before framing): type, 0, its address.
+AppAnnounceMessage EncodeAppAnnounce(const AppAnnounce& announce);
 /// Reads the address at bytes 2..5; bytes at or past length read as zero.
 AppAnnounce DecodeAppAnnounce(const std::uint8_t* message, int length);
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The settings-mode datagram: 104 bytes, opcode in byte 0.
+// The settings-mode datagram: 104 bytes, opcode in byte 0. Every field's
+// place in it is known here and nowhere else.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace orvel {
 
@@ -19,6 +21,9 @@ inline constexpr std::uint8_t OP_GET_CONFIG = 0xAB;
 inline constexpr std::uint8_t OP_TO_APP = 0xAC;
 inline constexpr std::uint8_t OP_COMMIT = 0xAD;
 
+inline constexpr std::uint8_t MODE_FLAG_APP = 0;
+inline constexpr std::uint8_t MODE_FLAG_SETTINGS = 1;
+
 using ConfigPacket = std::array<std::uint8_t, CONFIG_PACKET_SIZE>;
 using Octets = std::array<std::uint8_t, 4>;  // display order: [0] is the first octet
 using MacBytes = std::array<std::uint8_t, 6>;
@@ -29,8 +34,15 @@ struct DeviceConfig {
     Octets mask{};
     Octets gateway{};
     std::uint8_t canSpeedCode = 0;
-    std::uint8_t modeFlag = 0;  // 1 settings mode, 0 application mode
+    std::uint8_t modeFlag = 0;  // MODE_FLAG_SETTINGS, MODE_FLAG_APP, or neither
     Octets ip{};
+};
+
+/// The three addresses a set-net request carries together.
+struct NetSettings {
+    Octets ip{};
+    Octets mask{};
+    Octets gateway{};
 };
 
 /// Opcode-only request: PRESENCE, GET_CONFIG, TO_APP, COMMIT.
@@ -39,9 +51,23 @@ ConfigPacket MakeSetMacRequest(const MacBytes& mac);
 ConfigPacket MakeSetNetRequest(const Octets& ip, const Octets& mask, const Octets& gateway);
 ConfigPacket MakeSetCanSpeedRequest(std::uint8_t code);
 
-/// Decodes bytes 1..23 of a reply whose byte 0 is OP_GET_CONFIG. The caller
-/// guarantees at least CONFIG_REPLY_MIN_SIZE bytes.
-DeviceConfig DecodeConfigReply(const std::uint8_t* data, int length);
+/// What a device reads from the set requests (the opcode is not checked).
+MacBytes DecodeSetMacRequest(const ConfigPacket& request);
+NetSettings DecodeSetNetRequest(const ConfigPacket& request);
+std::uint8_t DecodeSetCanSpeedRequest(const ConfigPacket& request);
+
+/// Decodes bytes 1..23 of a reply whose byte 0 is OP_GET_CONFIG; none when
+/// length is below CONFIG_REPLY_MIN_SIZE, so nothing past length is read.
+std::optional<DeviceConfig> DecodeConfigReply(const std::uint8_t* data, int length);
+/// The reply a device sends to OP_GET_CONFIG: byte 0 OP_GET_CONFIG, the
+/// record's fields, zeros elsewhere.
+ConfigPacket EncodeConfigReply(const DeviceConfig& config);
+
+/// The reply a device sends to OP_PRESENCE: byte 0 OP_PRESENCE and its address.
+ConfigPacket EncodePresenceReply(const Octets& ip);
+/// The device's address in a configuration or presence reply; none when
+/// length is below CONFIG_REPLY_MIN_SIZE.
+std::optional<Octets> DecodeReplyAddress(const std::uint8_t* data, int length);
 
 /// Wire order of an address: last octet at the lowest index.
 void WriteWireAddress(std::uint8_t* at, const Octets& address);

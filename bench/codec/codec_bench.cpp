@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,8 +34,13 @@ Bytes Message(int which)
         const orvel::AppDiscoverMessage discover = orvel::MakeAppDiscover();
         return Bytes(discover.begin(), discover.end());
     }
-    case ANNOUNCE:
-        return Bytes{orvel::MSG_APP_ANNOUNCE, 0, 20, 1, 168, 192, 0, 0};
+    case ANNOUNCE: {
+        // Two trailing bytes a device may add, which the decoder passes over.
+        const orvel::AppAnnounceMessage announce = orvel::EncodeAppAnnounce({{192, 168, 1, 20}});
+        Bytes bytes(announce.begin(), announce.end());
+        bytes.resize(bytes.size() + 2, 0);
+        return bytes;
+    }
     case RANDOM_128: {
         std::mt19937 random(7);
         Bytes bytes(orvel::FRAME_MAX_PAYLOAD);
@@ -123,16 +129,14 @@ void MemcpyFrame(benchmark::State& state, int which)
 
 orvel::ConfigPacket Reply()
 {
-    orvel::ConfigPacket reply{};
-    reply[0] = orvel::OP_GET_CONFIG;
-    const std::uint8_t mac[6] = {0x02, 0xC0, 0x0A, 0x14, 0x00, 0x07};
-    std::memcpy(&reply[1], mac, sizeof mac);
-    orvel::WriteWireAddress(&reply[7], {255, 255, 0, 0});
-    orvel::WriteWireAddress(&reply[11], {10, 20, 0, 1});
-    reply[15] = 28;
-    reply[16] = 1;
-    orvel::WriteWireAddress(&reply[20], {10, 20, 0, 7});
-    return reply;
+    orvel::DeviceConfig config;
+    config.mac = {0x02, 0xC0, 0x0A, 0x14, 0x00, 0x07};
+    config.mask = {255, 255, 0, 0};
+    config.gateway = {10, 20, 0, 1};
+    config.canSpeedCode = 28;
+    config.modeFlag = orvel::MODE_FLAG_SETTINGS;
+    config.ip = {10, 20, 0, 7};
+    return orvel::EncodeConfigReply(config);
 }
 
 void ConfigReplyDecode(benchmark::State& state)
@@ -142,7 +146,9 @@ void ConfigReplyDecode(benchmark::State& state)
         benchmark::DoNotOptimize(reply.data());
         benchmark::DoNotOptimize(orvel::DecodeConfigReply(reply.data(), orvel::CONFIG_PACKET_SIZE));
     }
-    if (orvel::DecodeConfigReply(reply.data(), orvel::CONFIG_PACKET_SIZE).ip != orvel::Octets{10, 20, 0, 7})
+    const std::optional<orvel::DeviceConfig> decoded =
+        orvel::DecodeConfigReply(reply.data(), orvel::CONFIG_PACKET_SIZE);
+    if (!decoded || decoded->ip != orvel::Octets{10, 20, 0, 7})
         state.SkipWithError("the reply decoded to the wrong address");
     SetBytes(state, orvel::CONFIG_PACKET_SIZE);
 }

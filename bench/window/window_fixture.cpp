@@ -9,6 +9,7 @@
 #include <random>
 #include <unordered_set>
 
+#include "protocol/app_messages.h"
 #include "ui/resource_ids.h"
 
 namespace orvel::bench {
@@ -46,15 +47,7 @@ std::uint32_t KeyOf(const Octets& a)
 ConfigPacket ReplyFrom(const Octets& address, const MacBytes& mac, const Octets& mask, const Octets& gateway,
                        std::uint8_t canCode)
 {
-    ConfigPacket reply{};
-    reply[0] = OP_GET_CONFIG;
-    std::copy(mac.begin(), mac.end(), reply.begin() + 1);
-    WriteWireAddress(&reply[7], mask);
-    WriteWireAddress(&reply[11], gateway);
-    reply[15] = canCode;
-    reply[16] = 1;  // settings mode
-    WriteWireAddress(&reply[20], address);
-    return reply;
+    return EncodeConfigReply(DeviceConfig{mac, mask, gateway, canCode, MODE_FLAG_SETTINGS, address});
 }
 
 ConfigPacket ReplyFrom(const Octets& address)
@@ -65,7 +58,8 @@ ConfigPacket ReplyFrom(const Octets& address)
 
 std::vector<std::uint8_t> AnnounceFrom(const Octets& address)
 {
-    return {0x11, 0, address[3], address[2], address[1], address[0]};
+    const AppAnnounceMessage message = EncodeAppAnnounce(AppAnnounce{address});
+    return std::vector<std::uint8_t>(message.begin(), message.end());
 }
 
 QString LineOf(const Octets& address, bool isApp)

@@ -36,13 +36,15 @@ TEST(CrowdAddresses, TheLargestCrowdFitsAndRunningOutIsRefused)
 TEST(CrowdReply, IsAConfigurationReplyOfItsAddress)
 {
     const ConfigPacket reply = MakeCrowdConfigReply(Ip("10.20.3.4"), 16);
-    const DeviceConfig config = DecodeConfigReply(reply.data(), CONFIG_PACKET_SIZE);
+    const std::optional<DeviceConfig> config = DecodeConfigReply(reply.data(), CONFIG_PACKET_SIZE);
+    ASSERT_TRUE(config);
     EXPECT_EQ(reply[0], OP_GET_CONFIG);
-    EXPECT_EQ(config.ip, Ip("10.20.3.4"));
-    EXPECT_EQ(config.mask, Ip("255.255.0.0"));
-    EXPECT_EQ(config.gateway, Ip("10.20.0.1"));
-    EXPECT_EQ(config.modeFlag, 1);
-    EXPECT_EQ(config.mac, (MacBytes{0x02, 0xC0, 10, 20, 3, 4}));
+    EXPECT_EQ(config->ip, Ip("10.20.3.4"));
+    EXPECT_EQ(config->mask, Ip("255.255.0.0"));
+    EXPECT_EQ(config->gateway, Ip("10.20.0.1"));
+    EXPECT_EQ(config->canSpeedCode, 28);
+    EXPECT_EQ(config->modeFlag, MODE_FLAG_SETTINGS);
+    EXPECT_EQ(config->mac, (MacBytes{0x02, 0xC0, 10, 20, 3, 4}));
 }
 
 TEST(CrowdBurst, AnswersQueriesAndDiscoveriesOnlyAndBesideTheDevices)

@@ -131,17 +131,20 @@ TEST_F(DevsimOnTheWire, ConfigurationReplyBytes)
     const std::optional<ReceivedDatagram> reply = AskConfig("10.9.1.21");
     ASSERT_TRUE(reply) << "no configuration reply";
     EXPECT_EQ(reply->from, "10.9.1.21");
-    Bytes expected(CONFIG_PACKET_SIZE, 0);
-    const Bytes head{0xAB, 0x02, 0x00, 0x00, 0x00, 0x01, 0x21, 0, 255, 255, 255, 1,
-                     1,    9,    10,   29,   1,    0,    0,    0, 21,  1,   9,   10};
-    std::copy(head.begin(), head.end(), expected.begin());
-    EXPECT_EQ(reply->bytes, expected);
+    DeviceConfig expected;
+    expected.mac = {0x02, 0x00, 0x00, 0x00, 0x01, 0x21};
+    expected.mask = {255, 255, 255, 0};
+    expected.gateway = {10, 9, 1, 1};
+    expected.canSpeedCode = 29;
+    expected.modeFlag = MODE_FLAG_SETTINGS;
+    expected.ip = {10, 9, 1, 21};
+    EXPECT_EQ(reply->bytes, Packet(EncodeConfigReply(expected)));
 
     // A broadcast is answered by the settings-mode device alone.
     ASSERT_TRUE(m_boot->SendTo("10.9.1.255", PORT_BOOT_DEVICE, Packet(MakeConfigRequest(OP_PRESENCE))));
     const std::vector<ReceivedDatagram> presence = m_boot->ReceiveAll(SILENCE_MS);
     ASSERT_EQ(presence.size(), 1u);
-    EXPECT_EQ(presence[0].bytes, Packet(MakePresenceReply({10, 9, 1, 21})));
+    EXPECT_EQ(presence[0].bytes, Packet(EncodePresenceReply({10, 9, 1, 21})));
 }
 
 TEST_F(DevsimOnTheWire, AnnouncementFrameWithEscapedOctets)
@@ -166,7 +169,7 @@ TEST_F(DevsimOnTheWire, NewAddressMovesTheDevice)
     const std::optional<ReceivedDatagram> reply = AskConfig("10.9.1.99");
     ASSERT_TRUE(reply) << "the new address does not answer";
     EXPECT_EQ(reply->from, "10.9.1.99");
-    EXPECT_EQ(DecodeConfigReply(reply->bytes.data(), static_cast<int>(reply->bytes.size())).ip, (Octets{10, 9, 1, 99}));
+    EXPECT_EQ(DecodeReplyAddress(reply->bytes.data(), static_cast<int>(reply->bytes.size())), (Octets{10, 9, 1, 99}));
     EXPECT_EQ(State()["device0.ip"], "10.9.1.99");
     EXPECT_EQ(State()["device0.commits"], "1");
 
@@ -227,7 +230,7 @@ TEST_F(DevsimOnTheWire, ScaleModeAnswersOneQueryWithDistinctAddresses)
     int fromDevice = 0;
     for (const ReceivedDatagram& reply : m_boot->ReceiveAll(SILENCE_MS)) {
         ASSERT_EQ(reply.bytes.size(), static_cast<std::size_t>(CONFIG_PACKET_SIZE));
-        const Octets ip = DecodeConfigReply(reply.bytes.data(), CONFIG_PACKET_SIZE).ip;
+        const Octets ip = DecodeReplyAddress(reply.bytes.data(), CONFIG_PACKET_SIZE).value();
         if (ip == Octets{10, 9, 1, 21})
             ++fromDevice;
         else

@@ -16,7 +16,8 @@ DeviceConfig Query(EngineDriver& driver, const char* destination)
     EXPECT_EQ(outcome.replies.size(), 1u) << "no single reply from " << destination;
     if (outcome.replies.empty())
         return DeviceConfig{};
-    return DecodeConfigReply(outcome.replies[0].bytes.data(), static_cast<int>(outcome.replies[0].bytes.size()));
+    return DecodeConfigReply(outcome.replies[0].bytes.data(), static_cast<int>(outcome.replies[0].bytes.size()))
+        .value_or(DeviceConfig{});
 }
 
 TEST(Staging, SetsChangeNothingUntilCommit)

@@ -9,40 +9,21 @@
 namespace orvel::devsim::test {
 namespace {
 
-TEST(ConfigReply, CarriesEveryFieldAtItsIndexAddressesReversed)
+// The byte layout is the protocol's; here, that a device reports what it holds.
+TEST(ConfigReply, CarriesTheDeviceSettingsInSettingsMode)
 {
     const SimDevice device = Device("ip=192.168.1.20/24,gw=192.168.1.254,mac=00:1a:2b:3c:4d:5e,can=250");
     const ConfigPacket reply = MakeConfigReply(device);
+    EXPECT_EQ(reply[0], OP_GET_CONFIG);
 
-    Bytes expected(CONFIG_PACKET_SIZE, 0);
-    const Bytes head{0xAB, 0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E,  // opcode, MAC in display order
-                     0,    255,  255,  255,                     // mask, last octet first
-                     254,  1,    168,  192,                     // gateway
-                     29,                                        // CAN code of "250"
-                     1,                                         // mode flag: settings
-                     0,    0,    0,                             //
-                     20,   1,    168,  192};                    // IP
-    std::copy(head.begin(), head.end(), expected.begin());
-    EXPECT_EQ(Packet(reply), expected);
-
-    const DeviceConfig decoded = DecodeConfigReply(reply.data(), CONFIG_PACKET_SIZE);
-    EXPECT_EQ(decoded.ip, device.net.ip);
-    EXPECT_EQ(decoded.mask, device.net.mask);
-    EXPECT_EQ(decoded.gateway, device.net.gateway);
-    EXPECT_EQ(decoded.mac, device.mac);
-    EXPECT_EQ(decoded.canSpeedCode, 29);
-    EXPECT_EQ(decoded.modeFlag, 1);
-}
-
-TEST(PresenceReply, IsOpcodeAndAddressOnly)
-{
-    Bytes expected(CONFIG_PACKET_SIZE, 0);
-    expected[0] = 0xAA;
-    expected[20] = 21;
-    expected[21] = 1;
-    expected[22] = 10;
-    expected[23] = 10;
-    EXPECT_EQ(Packet(MakePresenceReply(Ip("10.10.1.21"))), expected);
+    const std::optional<DeviceConfig> decoded = DecodeConfigReply(reply.data(), CONFIG_PACKET_SIZE);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->ip, Ip("192.168.1.20"));
+    EXPECT_EQ(decoded->mask, Ip("255.255.255.0"));
+    EXPECT_EQ(decoded->gateway, Ip("192.168.1.254"));
+    EXPECT_EQ(decoded->mac, (MacBytes{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}));
+    EXPECT_EQ(decoded->canSpeedCode, 29);
+    EXPECT_EQ(decoded->modeFlag, MODE_FLAG_SETTINGS);
 }
 
 TEST(SettingsQuery, AnswersTheRequesterOnPort50027FromTheDeviceAddress)
@@ -57,7 +38,7 @@ TEST(SettingsQuery, AnswersTheRequesterOnPort50027FromTheDeviceAddress)
 
     const Outcome presence = driver.Boot("10.10.1.21", MakeConfigRequest(OP_PRESENCE));
     ASSERT_EQ(presence.replies.size(), 1u);
-    EXPECT_EQ(presence.replies[0].bytes, Packet(MakePresenceReply(Ip("10.10.1.21"))));
+    EXPECT_EQ(presence.replies[0].bytes, Packet(EncodePresenceReply(Ip("10.10.1.21"))));
     EXPECT_EQ(driver.At(0).counters.sent, 2u);
 }
 

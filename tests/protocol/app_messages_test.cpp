@@ -25,6 +25,13 @@ TEST(AppMessagesTest, AnnounceAddressIsLastOctetFirst)
     EXPECT_EQ(DecodeAppAnnounce(message.data(), test::Size(message)).ip, (Octets{192, 168, 1, 20}));
 }
 
+TEST(AppMessagesTest, EncodedAnnounceIsTypeZeroAddressAndDecodesBack)
+{
+    const AppAnnounceMessage message = EncodeAppAnnounce(AppAnnounce{{192, 168, 1, 20}});
+    EXPECT_EQ(Bytes(message.begin(), message.end()), (Bytes{0x11, 0x00, 20, 1, 168, 192}));
+    EXPECT_EQ(DecodeAppAnnounce(message.data(), APP_ANNOUNCE_MIN_SIZE).ip, (Octets{192, 168, 1, 20}));
+}
+
 // The receiver hands short announcements on as well; what lies behind the
 // message (here a previous frame's bytes) must not show up as its address.
 TEST(AppMessagesTest, ShortAnnounceReadsMissingBytesAsZero)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -92,14 +93,15 @@ ConfigPacket SampleReply()
 TEST(ConfigPacketTest, DecodeConfigReplyReversesAddressesOnly)
 {
     const ConfigPacket reply = SampleReply();
-    const DeviceConfig config = DecodeConfigReply(reply.data(), CONFIG_PACKET_SIZE);
+    const std::optional<DeviceConfig> config = DecodeConfigReply(reply.data(), CONFIG_PACKET_SIZE);
+    ASSERT_TRUE(config.has_value());
 
-    EXPECT_EQ(config.mac, (MacBytes{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}));
-    EXPECT_EQ(config.mask, (Octets{255, 255, 255, 0}));
-    EXPECT_EQ(config.gateway, (Octets{10, 0, 0, 1}));
-    EXPECT_EQ(config.canSpeedCode, 27);
-    EXPECT_EQ(config.modeFlag, 2);
-    EXPECT_EQ(config.ip, (Octets{192, 168, 1, 20}));
+    EXPECT_EQ(config->mac, (MacBytes{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}));
+    EXPECT_EQ(config->mask, (Octets{255, 255, 255, 0}));
+    EXPECT_EQ(config->gateway, (Octets{10, 0, 0, 1}));
+    EXPECT_EQ(config->canSpeedCode, 27);
+    EXPECT_EQ(config->modeFlag, 2);
+    EXPECT_EQ(config->ip, (Octets{192, 168, 1, 20}));
 }
 
 TEST(ConfigPacketTest, DecodeConfigReplyTakesOutOfRangeValuesUnchanged)
@@ -107,9 +109,20 @@ TEST(ConfigPacketTest, DecodeConfigReplyTakesOutOfRangeValuesUnchanged)
     ConfigPacket reply = SampleReply();
     reply[15] = 0xFF;
     reply[16] = 0x80;
-    const DeviceConfig config = DecodeConfigReply(reply.data(), CONFIG_PACKET_SIZE);
-    EXPECT_EQ(config.canSpeedCode, 0xFF);
-    EXPECT_EQ(config.modeFlag, 0x80);
+    const std::optional<DeviceConfig> config = DecodeConfigReply(reply.data(), CONFIG_PACKET_SIZE);
+    ASSERT_TRUE(config.has_value());
+    EXPECT_EQ(config->canSpeedCode, 0xFF);
+    EXPECT_EQ(config->modeFlag, 0x80);
+}
+
+void ExpectSameConfig(const DeviceConfig& a, const DeviceConfig& b)
+{
+    EXPECT_EQ(a.mac, b.mac);
+    EXPECT_EQ(a.mask, b.mask);
+    EXPECT_EQ(a.gateway, b.gateway);
+    EXPECT_EQ(a.canSpeedCode, b.canSpeedCode);
+    EXPECT_EQ(a.modeFlag, b.modeFlag);
+    EXPECT_EQ(a.ip, b.ip);
 }
 
 TEST(ConfigPacketTest, DecodeConfigReplyReadsNothingBehindByte23)
@@ -121,17 +134,64 @@ TEST(ConfigPacketTest, DecodeConfigReplyReadsNothingBehindByte23)
     // The shortest reply the receiver hands on, in a buffer of exactly that size.
     const std::vector<std::uint8_t> shortest(full.begin(), full.begin() + CONFIG_REPLY_MIN_SIZE);
 
-    const DeviceConfig a = DecodeConfigReply(full.data(), CONFIG_PACKET_SIZE);
-    const DeviceConfig b = DecodeConfigReply(noisy.data(), CONFIG_PACKET_SIZE);
-    const DeviceConfig c = DecodeConfigReply(shortest.data(), CONFIG_REPLY_MIN_SIZE);
-    for (const DeviceConfig* other : {&b, &c}) {
-        EXPECT_EQ(other->mac, a.mac);
-        EXPECT_EQ(other->mask, a.mask);
-        EXPECT_EQ(other->gateway, a.gateway);
-        EXPECT_EQ(other->canSpeedCode, a.canSpeedCode);
-        EXPECT_EQ(other->modeFlag, a.modeFlag);
-        EXPECT_EQ(other->ip, a.ip);
+    const std::optional<DeviceConfig> a = DecodeConfigReply(full.data(), CONFIG_PACKET_SIZE);
+    const std::optional<DeviceConfig> b = DecodeConfigReply(noisy.data(), CONFIG_PACKET_SIZE);
+    const std::optional<DeviceConfig> c = DecodeConfigReply(shortest.data(), CONFIG_REPLY_MIN_SIZE);
+    ASSERT_TRUE(a && b && c);
+    ExpectSameConfig(*b, *a);
+    ExpectSameConfig(*c, *a);
+}
+
+// Each buffer is exactly as long as it claims, so a read past it shows
+// under the address sanitizer as well as in the result.
+TEST(ConfigPacketTest, RepliesShorterThanTheirFieldsDecodeToNothing)
+{
+    const ConfigPacket full = SampleReply();
+    for (int length = 0; length < CONFIG_REPLY_MIN_SIZE; ++length) {
+        const std::vector<std::uint8_t> cut(full.begin(), full.begin() + length);
+        EXPECT_FALSE(DecodeConfigReply(cut.data(), length).has_value()) << "length " << length;
+        EXPECT_FALSE(DecodeReplyAddress(cut.data(), length).has_value()) << "length " << length;
     }
+    EXPECT_FALSE(DecodeConfigReply(nullptr, CONFIG_PACKET_SIZE).has_value());
+    EXPECT_FALSE(DecodeConfigReply(full.data(), -1).has_value());
+}
+
+// The device side of the same layout: a record encoded by the simulator
+// must stand at the bytes the workstation reads.
+TEST(ConfigPacketTest, EncodeConfigReplyWritesEveryFieldInPlace)
+{
+    DeviceConfig config;
+    config.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    config.mask = {255, 255, 255, 0};
+    config.gateway = {10, 0, 0, 1};
+    config.canSpeedCode = 27;
+    config.modeFlag = 2;
+    config.ip = {192, 168, 1, 20};
+    // clang-format off
+    const ConfigPacket expected = Expected({{0, 0xAB},
+        {1, 0x00}, {2, 0x1A}, {3, 0x2B}, {4, 0x3C}, {5, 0x4D}, {6, 0x5E},
+        {7, 0}, {8, 255}, {9, 255}, {10, 255},
+        {11, 1}, {12, 0}, {13, 0}, {14, 10},
+        {15, 27}, {16, 2},
+        {20, 20}, {21, 1}, {22, 168}, {23, 192}});
+    // clang-format on
+    const ConfigPacket encoded = EncodeConfigReply(config);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(encoded[i], expected[i]) << "byte " << i;
+
+    const std::optional<DeviceConfig> decoded = DecodeConfigReply(encoded.data(), CONFIG_PACKET_SIZE);
+    ASSERT_TRUE(decoded.has_value());
+    ExpectSameConfig(*decoded, config);
+    EXPECT_EQ(DecodeReplyAddress(encoded.data(), CONFIG_REPLY_MIN_SIZE), config.ip);
+}
+
+TEST(ConfigPacketTest, PresenceReplyCarriesOnlyTheAddress)
+{
+    const ConfigPacket reply = EncodePresenceReply({10, 0, 0, 5});
+    const ConfigPacket expected = Expected({{0, 0xAA}, {20, 5}, {21, 0}, {22, 0}, {23, 10}});
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(reply[i], expected[i]) << "byte " << i;
+    EXPECT_EQ(DecodeReplyAddress(reply.data(), CONFIG_PACKET_SIZE), (Octets{10, 0, 0, 5}));
 }
 
 TEST(ConfigPacketTest, WireAddressIsLastOctetFirstAndRoundTrips)
@@ -145,14 +205,19 @@ TEST(ConfigPacketTest, WireAddressIsLastOctetFirstAndRoundTrips)
     EXPECT_EQ(ReadWireAddress(wire), (Octets{192, 168, 1, 20}));
 }
 
-// What a set-net request writes is what a reply carrying the same bytes reads back.
-TEST(ConfigPacketTest, SetNetRequestAndReplyAgreeOnByteOrder)
+// What a device reads from a set request is what the workstation put there.
+TEST(ConfigPacketTest, SetRequestsDecodeToWhatWasMade)
 {
-    const Octets ip{172, 16, 254, 3};
-    const ConfigPacket request = MakeSetNetRequest(ip, {255, 255, 0, 0}, {172, 16, 0, 1});
-    EXPECT_EQ(ReadWireAddress(&request[1]), ip);
-    EXPECT_EQ(ReadWireAddress(&request[5]), (Octets{255, 255, 0, 0}));
-    EXPECT_EQ(ReadWireAddress(&request[9]), (Octets{172, 16, 0, 1}));
+    const NetSettings net =
+        DecodeSetNetRequest(MakeSetNetRequest({172, 16, 254, 3}, {255, 255, 0, 0}, {172, 16, 0, 1}));
+    EXPECT_EQ(net.ip, (Octets{172, 16, 254, 3}));
+    EXPECT_EQ(net.mask, (Octets{255, 255, 0, 0}));
+    EXPECT_EQ(net.gateway, (Octets{172, 16, 0, 1}));
+
+    const MacBytes mac{0x02, 0x1A, 0x2B, 0x3C, 0x4D, 0xFE};
+    EXPECT_EQ(DecodeSetMacRequest(MakeSetMacRequest(mac)), mac);
+    for (const std::uint8_t code : std::initializer_list<std::uint8_t>{0, 26, 30, 255})
+        EXPECT_EQ(DecodeSetCanSpeedRequest(MakeSetCanSpeedRequest(code)), code);
 }
 
 }  // namespace

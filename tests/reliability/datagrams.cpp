@@ -11,9 +11,8 @@ namespace orvel::test {
 
 Bytes Reply(const Quad& ip, std::uint8_t canCode, std::uint8_t modeFlag)
 {
-    ConfigPacket reply = devsim::MakeConfigReply({0x02, 0x00, 0x00, ip[1], ip[2], ip[3]}, ip, {255, 255, 0, 0},
-                                                 {ip[0], ip[1], 0, 254}, canCode);
-    reply[16] = modeFlag;
+    const ConfigPacket reply = EncodeConfigReply(DeviceConfig{
+        {0x02, 0x00, 0x00, ip[1], ip[2], ip[3]}, {255, 255, 0, 0}, {ip[0], ip[1], 0, 254}, canCode, modeFlag, ip});
     return Bytes(reply.begin(), reply.end());
 }
 

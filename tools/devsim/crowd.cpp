@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "crowd.h"
 
-#include "device_replies.h"
 #include "ipv4.h"
 
 namespace orvel::devsim {
@@ -30,11 +29,15 @@ std::optional<std::vector<Octets>> CrowdAddresses(const Octets& base, int count)
 
 ConfigPacket MakeCrowdConfigReply(const Octets& address, int prefix)
 {
-    const Octets mask = MaskOfPrefix(prefix);
-    const Octets gateway = FromNumber((ToNumber(address) & ToNumber(mask)) + 1);
     // Locally administered MACs that carry the address, so each is unique.
-    const MacBytes mac{0x02, 0xC0, address[0], address[1], address[2], address[3]};
-    return MakeConfigReply(mac, address, mask, gateway, CAN_CODE_500);
+    DeviceConfig config;
+    config.mac = MacBytes{0x02, 0xC0, address[0], address[1], address[2], address[3]};
+    config.mask = MaskOfPrefix(prefix);
+    config.gateway = FromNumber((ToNumber(address) & ToNumber(config.mask)) + 1);
+    config.canSpeedCode = CAN_CODE_500;
+    config.modeFlag = MODE_FLAG_SETTINGS;
+    config.ip = address;
+    return EncodeConfigReply(config);
 }
 
 }  // namespace orvel::devsim

@@ -124,7 +124,7 @@ void DeviceEngine::Act(int index, const DeviceRequest& request, const Incoming& 
         break;
     }
     case RequestKind::Presence: {
-        const ConfigPacket reply = MakePresenceReply(device.net.ip);
+        const ConfigPacket reply = EncodePresenceReply(device.net.ip);
         outcome->replies.push_back(
             Reply(index, datagram, PORT_BOOT_HOST, {reply.begin(), reply.end()}, "presence reply of " + who));
         break;

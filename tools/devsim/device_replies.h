@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The datagrams a device sends: the configuration and presence replies of
-// the settings mode and the framed announcement of the application mode.
+// The datagrams a simulated device sends: its configuration reply and its
+// framed announcement. The presence reply is EncodePresenceReply's.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +12,10 @@ namespace orvel::devsim {
 
 struct SimDevice;
 
-/// 104 bytes: MAC 1..6, mask 7..10, gateway 11..14, CAN code 15, mode flag
-/// 16 = 1, IP 20..23; addresses last octet first.
-ConfigPacket MakeConfigReply(const MacBytes& mac, const Octets& ip, const Octets& mask, const Octets& gateway,
-                             std::uint8_t canSpeedCode);
+/// What a device in settings mode reports about itself.
+DeviceConfig ConfigOf(const SimDevice& device);
 ConfigPacket MakeConfigReply(const SimDevice& device);
-/// 104 bytes: 0xAA, the IP at 20..23.
-ConfigPacket MakePresenceReply(const Octets& ip);
-/// The announcement message (0x11, 0, IP last octet first), framed.
+/// The announcement message, framed.
 std::vector<std::uint8_t> MakeAnnounceFrame(const Octets& ip);
 
 }  // namespace orvel::devsim

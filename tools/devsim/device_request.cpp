@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "device_request.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ipv4.h"
@@ -34,9 +35,9 @@ std::string Hex(std::uint8_t value)
     return text;
 }
 
-DeviceRequest ParseSetNet(const std::uint8_t* data)
+DeviceRequest ParseSetNet(const ConfigPacket& packet)
 {
-    NetSettings net{ReadWireAddress(&data[1]), ReadWireAddress(&data[5]), ReadWireAddress(&data[9])};
+    const NetSettings net = DecodeSetNetRequest(packet);
     const std::string text =
         "OP_SET_NET ip=" + FormatIpv4(net.ip) + " mask=" + FormatIpv4(net.mask) + " gw=" + FormatIpv4(net.gateway);
     const std::optional<int> prefix = PrefixOfMask(net.mask);
@@ -82,7 +83,9 @@ DeviceRequest ParseBootRequest(const std::uint8_t* data, int length, bool trunca
 {
     if (truncated || length != CONFIG_PACKET_SIZE)
         return Bad(BadReason::Length, "bad length " + std::to_string(length) + (truncated ? "+" : ""));
-    switch (data[0]) {
+    ConfigPacket packet;
+    std::copy_n(data, packet.size(), packet.begin());
+    switch (packet[0]) {
     case OP_GET_CONFIG:
         return Ok(RequestKind::GetConfig, "OP_GET_CONFIG");
     case OP_PRESENCE:
@@ -93,15 +96,14 @@ DeviceRequest ParseBootRequest(const std::uint8_t* data, int length, bool trunca
         return Ok(RequestKind::Commit, "OP_COMMIT");
     case OP_SET_MAC: {
         DeviceRequest request = Ok(RequestKind::SetMac, "");
-        for (std::size_t i = 0; i < request.mac.size(); ++i)
-            request.mac[i] = data[1 + i];
+        request.mac = DecodeSetMacRequest(packet);
         request.meaning = "OP_SET_MAC " + FormatMac(request.mac);
         return request;
     }
     case OP_SET_NET:
-        return ParseSetNet(data);
+        return ParseSetNet(packet);
     case OP_SET_CAN_SPEED: {
-        const std::uint8_t code = data[1];
+        const std::uint8_t code = DecodeSetCanSpeedRequest(packet);
         std::string text = "OP_SET_CAN_SPEED " + std::to_string(code);
         if (code < CAN_SPEED_FIRST_CODE || code > CAN_SPEED_LAST_CODE)
             return Bad(BadReason::Value, text + " (unknown speed code)");
@@ -110,7 +112,7 @@ DeviceRequest ParseBootRequest(const std::uint8_t* data, int length, bool trunca
         return request;
     }
     default:
-        return Bad(BadReason::Opcode, "unknown opcode " + Hex(data[0]));
+        return Bad(BadReason::Opcode, "unknown opcode " + Hex(packet[0]));
     }
 }
 

@@ -17,12 +17,6 @@ enum class Mode : std::uint8_t {
 
 const char* ModeName(Mode mode);  // "settings" or "app"
 
-struct NetSettings {
-    Octets ip{};
-    Octets mask{};
-    Octets gateway{};
-};
-
 struct PendingModeChange {
     Mode to = Mode::Settings;
     std::int64_t dueMs = 0;  // on the engine's clock

@@ -15,10 +15,11 @@ constexpr std::size_t MAX_REPLIES = 100000;
 
 void ReplyCollector::OnConfigReply(const std::uint8_t* reply, int length)
 {
-    if (length < CONFIG_REPLY_MIN_SIZE)
+    const std::optional<DeviceConfig> config = DecodeConfigReply(reply, length);
+    if (!config)
         return;
     FoundDevice device;
-    device.config = DecodeConfigReply(reply, length);
+    device.config = *config;
     device.ip = device.config.ip;
     device.hasConfig = true;
     Add(device);
