@@ -3,6 +3,7 @@
 // wire, and that a committed address really moves the device.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include "device_replies.h"
 #include "engine_fixture.h"
 #include "net/udps.h"
+#include "tests/support/child_process.h"
 #include "tests/support/netns_lab.h"
 #include "protocol/app_messages.h"
 #include "tests/support/udp_endpoint.h"
@@ -77,7 +79,8 @@ protected:
         std::filesystem::remove_all(m_dir);
     }
 
-    void StartSimulator(const std::vector<std::string>& extra = {})
+    /// outFd >= 0: the simulator's standard output and error.
+    void StartSimulator(const std::vector<std::string>& extra = {}, int outFd = -1)
     {
         std::vector<std::string> argv{ORVEL_DEVSIM_PATH,
                                       "--iface",
@@ -93,7 +96,7 @@ protected:
                                       "--state",
                                       StatePath()};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        m_sim = m_lab.Spawn(m_device, argv);
+        m_sim = m_lab.Spawn(m_device, argv, outFd);
         ASSERT_GT(m_sim, 0) << m_lab.Error();
         // The first dump is written once both ports are bound.
         for (int i = 0; i < 200 && State().count("pid") == 0; ++i)
@@ -176,6 +179,27 @@ TEST_F(DevsimOnTheWire, NewAddressMovesTheDevice)
     // The other device's alias outlives the removal of the primary address.
     ASSERT_TRUE(m_app->SendTo("10.9.1.26", PORT_APP_DEVICE, DiscoverFrame()));
     EXPECT_TRUE(m_app->Receive(REPLY_WAIT_MS)) << "the alias 10.9.1.26 went with the old address";
+}
+
+// Its traffic log on standard output, into a pipe whose reader has gone:
+// every line is lost, every answer and change still happens.
+TEST_F(DevsimOnTheWire, LogIntoAReaderlessPipeLosesLinesOnly)
+{
+    const int pipe = orvel::test::ReaderlessPipe();
+    ASSERT_GE(pipe, 0);
+    StartSimulator({"--log", "-"}, pipe);
+    ::close(pipe);
+    ASSERT_TRUE(AskConfig("10.9.1.21")) << "no configuration reply";
+    ASSERT_TRUE(m_boot->SendTo("10.9.1.21", PORT_BOOT_DEVICE, Packet(MakeSetCanSpeedRequest(30))));
+    ASSERT_TRUE(m_boot->SendTo("10.9.1.21", PORT_BOOT_DEVICE, Packet(MakeConfigRequest(OP_COMMIT))));
+    const std::optional<ReceivedDatagram> reply = AskConfig("10.9.1.21");
+    ASSERT_TRUE(reply) << "no reply after the commit";
+    const std::optional<DeviceConfig> config =
+        DecodeConfigReply(reply->bytes.data(), static_cast<int>(reply->bytes.size()));
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->canSpeedCode, 30);
+    EXPECT_EQ(State()["device0.can"], "100");
+    EXPECT_EQ(m_lab.Wait(m_sim, 0), -1) << "the simulator ended";
 }
 
 TEST_F(DevsimOnTheWire, ModeChangesBothWays)

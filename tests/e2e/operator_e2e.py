@@ -344,6 +344,33 @@ class Tour:
         self.expect(NEW_IP + SUFFIX_APP in lines, f"{device.node} listed in application mode at {NEW_IP}: {lines}")
         self.settled("final-search")
 
+    def select_settings_device(self, device):
+        """A click on a settings-mode line and Return on "Выбрать": the device's configuration shows."""
+        w = self.w
+        line = device.start_ip + SUFFIX_SETTINGS
+        w.click_at(w.list_item(line))
+        w.wait_for("the clicked line selected", lambda: w.selected_lines() == [line], 2)
+        self.tab_to(ow.BUTTON_SELECT, limit=3)
+        w.key("Return")
+        self.wait_shown("the device's address after the selection", ow.DISPLAY_IP, device.start_ip, 1.0 + SLACK_S)
+        self.expect_device_shown(device.state())
+        self.settled("select-settings-device")
+
+    def search_with_a_network_down(self, down_address):
+        """A search while one of the workstation's networks is down: its broadcasts fail, each failure
+        writes a log line, and the other networks' devices are listed all the same."""
+        w = self.w
+        w.click(ow.BUTTON_SEARCH)
+        up = [d for d in self.devices.values() if d.state()["mode"] == "settings"]
+        try:
+            w.wait_for("settings-mode devices listed", lambda: all(
+                d.state()["ip"] + SUFFIX_SETTINGS in w.list_lines() for d in up), 1.0 + SLACK_S)
+        except ow.WindowError:
+            raise StepFailed(f"device list {w.list_lines()}") from None
+        self.expect(down_address + "\n" in w.text(ow.DISPLAY_DEBUG),
+                    f"the down network's address {down_address} in the address display: {w.text(ow.DISPLAY_DEBUG)!r}")
+        self.settled("search-network-down")
+
     def close(self):
         """A click on "Завершение работы" ends the program."""
         self.w.click(ow.BUTTON_CLOSE)
@@ -361,16 +388,26 @@ def main():
     parser.add_argument("--program", required=True, help="the orvel_config binary")
     parser.add_argument("--lab-dir", required=True, help="the lab's state folder (lab.sh env: ORVEL_LAB_DIR)")
     parser.add_argument("--out", required=True, help="folder for screenshots and the program's output")
-    parser.add_argument("--tour", choices=("full", "demo"), default="full",
-                        help="demo: the short tour of scripts/demo.sh (search, select, a setting, a switch)")
+    parser.add_argument("--tour", choices=("full", "demo", "readerless-stdout"), default="full",
+                        help="demo: the short tour of scripts/demo.sh (search, select, a setting, a switch); "
+                             "readerless-stdout: standard output a pipe whose reader has gone, a search with "
+                             "the network of --down-address down, a setting of a first-subnet device")
+    parser.add_argument("--down-address", default="10.99.0.1",
+                        help="the address of the host's network that is down (readerless-stdout tour)")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
 
     devices = lab_devices(args.lab_dir)
     subject = next(d for d in devices if d.spec.get("mode") == "app" and d.start_ip.startswith("10.10.2."))
     display = ow.VirtualDisplay()
-    window = ow.Window(display.name, args.program, os.path.join(args.out, "orvel_config.out"))
+    readerless = args.tour == "readerless-stdout"
+    window = ow.Window(display.name, args.program,
+                       os.path.join(args.out, "orvel_config-readerless.err" if readerless else "orvel_config.out"),
+                       readerless_stdout=readerless)
     tour = Tour(window, devices, args.out)
+    if readerless:
+        # Its settings-mode device of the first subnet, which the full tour leaves alone.
+        subject = next(d for d in devices if d.spec.get("mode") == "settings" and d.start_ip.startswith("10.10.1."))
     steps = [
         ("start", tour.start),
         ("tab order", tour.tab_order),
@@ -384,6 +421,14 @@ def main():
         ("search once more", lambda: tour.final_search(subject)),
         ("close", tour.close),
     ]
+    if readerless:
+        steps = [
+            ("start", tour.start),
+            (f"search with {args.down_address} down", lambda: tour.search_with_a_network_down(args.down_address)),
+            (f"select settings-mode {subject.start_ip}", lambda: tour.select_settings_device(subject)),
+            (f"set CAN speed {NEW_CAN}", lambda: tour.set_can_speed(subject)),
+            ("close", tour.close),
+        ]
     if args.tour == "demo":
         demo = {"start", "search", f"select application-mode {subject.start_ip}", f"set CAN speed {NEW_CAN}",
                 "switch to application mode", "close"}

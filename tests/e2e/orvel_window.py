@@ -103,13 +103,24 @@ class VirtualDisplay:
 class Window:
     """The main window of one running orvel_config, on display `display`."""
 
-    def __init__(self, display, program, log_path):
+    def __init__(self, display, program, log_path, readerless_stdout=False):
+        """readerless_stdout: standard output is a pipe whose reader has gone (the log goes to
+        log_path's standard error only), as after `orvel_config | head -n 1`."""
         self.display = display
         self.env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         self.env.pop("WAYLAND_DISPLAY", None)
         self.log = open(log_path, "w")
-        self.process = subprocess.Popen([program], env=self.env, stdout=self.log, stderr=subprocess.STDOUT,
+        stdout, dead_end = self.log, None
+        if readerless_stdout:
+            reader, dead_end = os.pipe()
+            os.close(reader)
+            stdout = dead_end
+        # Popen gives the program SIGPIPE's default action back (restore_signals), as a shell would.
+        self.process = subprocess.Popen([program], env=self.env, stdout=stdout,
+                                        stderr=self.log if readerless_stdout else subprocess.STDOUT,
                                         stdin=subprocess.DEVNULL)
+        if dead_end is not None:
+            os.close(dead_end)
         self.dialog = None
         self.controls = {}
         # A command blocks the window's thread for up to 9.1 s; a query made meanwhile waits for it.

@@ -48,6 +48,17 @@ eval "$(orvel_lab_env "$LAB")"
 
 # The display, the session bus, the program and the driver all live in the host
 # namespace: abstract unix sockets (X, D-Bus) are per network namespace.
-orvel_lab_run "$LAB" env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$OUT/run" \
-    dbus-run-session -- "$PYTHON" "$HERE/operator_e2e.py" \
-    --program "$PROGRAM" --lab-dir "$ORVEL_LAB_DIR" --out "$OUT" 2> >(grep -v '^dbus-daemon\|SpiRegistry' >&2)
+tour() {
+    orvel_lab_run "$LAB" env -u DISPLAY -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$OUT/run" \
+        dbus-run-session -- "$PYTHON" "$HERE/operator_e2e.py" \
+        --program "$PROGRAM" --lab-dir "$ORVEL_LAB_DIR" "$@" 2> >(grep -v '^dbus-daemon\|SpiRegistry' >&2)
+}
+tour --out "$OUT"
+
+# Once more with standard output a pipe whose reader has gone, and a third
+# network that is down, so that every broadcast to it fails and writes a log
+# line into that pipe, the setting's presence polls too.
+DOWN_ADDRESS=10.99.0.1
+orvel_lab_run "$LAB" ip link add down0 type veth peer name down1
+orvel_lab_run "$LAB" ip addr add "$DOWN_ADDRESS/24" dev down0
+tour --tour readerless-stdout --down-address "$DOWN_ADDRESS" --out "$OUT/readerless-stdout"

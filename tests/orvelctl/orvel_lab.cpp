@@ -102,30 +102,45 @@ bool OrvelLab::Start(const std::vector<Rack>& racks, std::string* why)
 
 RunResult OrvelLab::RunInHost(const std::vector<std::string>& argv, int timeoutMs)
 {
-    RunResult result;
     const std::string path = ScratchPath("run.out");
-    const int outFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    std::string error;
-    const pid_t pid = orvel::test::StartInNamespace(m_hostFd, argv, outFd, &error);
+    RunResult result;
+    result.status = RunInHostInto(argv, ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600), timeoutMs,
+                                  &result.output);
+    if (result.output.empty())
+        result.output = ReadAll(path);
+    return result;
+}
+
+int OrvelLab::RunInHostInto(const std::vector<std::string>& argv, int outFd, int timeoutMs, std::string* error)
+{
+    const pid_t pid = orvel::test::StartInNamespace(m_hostFd, argv, outFd, error);
     ::close(outFd);
-    if (pid < 0) {
-        result.output = error;
-        return result;
-    }
-    result.status = orvel::test::WaitChild(pid, timeoutMs);
-    if (result.status < 0) {
+    if (pid < 0)
+        return -1;
+    const int status = orvel::test::WaitChild(pid, timeoutMs);
+    if (status < 0) {
         ::kill(pid, SIGKILL);
         orvel::test::WaitChild(pid, 1000);
     }
-    result.output = ReadAll(path);
-    return result;
+    return status;
 }
 
 RunResult OrvelLab::Orvelctl(const std::vector<std::string>& args, int timeoutMs)
 {
+    return RunInHost(OrvelctlArgv(args), timeoutMs);
+}
+
+int OrvelLab::OrvelctlIntoClosedPipe(const std::vector<std::string>& args, int timeoutMs)
+{
+    std::string error;
+    return RunInHostInto(OrvelctlArgv(args), orvel::test::ReaderlessPipe(), timeoutMs, &error);
+}
+
+std::vector<std::string> OrvelLab::OrvelctlArgv(const std::vector<std::string>& args)
+{
     std::vector<std::string> argv = {ORVELCTL_BIN};
     argv.insert(argv.end(), args.begin(), args.end());
-    return RunInHost(argv, timeoutMs);
+    return argv;
 }
 
 pid_t OrvelLab::StartInHost(const std::vector<std::string>& argv, const std::string& outputPath)

@@ -35,6 +35,9 @@ public:
     /// Runs a program in the host namespace to its end.
     RunResult RunInHost(const std::vector<std::string>& argv, int timeoutMs = 30000);
     RunResult Orvelctl(const std::vector<std::string>& args, int timeoutMs = 30000);
+    /// orvelctl with standard output and error into a pipe whose reader has
+    /// gone; its exit status (no output can be kept).
+    int OrvelctlIntoClosedPipe(const std::vector<std::string>& args, int timeoutMs = 30000);
     /// Starts a program in the host namespace with its output into a file; its pid.
     pid_t StartInHost(const std::vector<std::string>& argv, const std::string& outputPath);
     /// SIGTERM and reap, for what StartInHost started.
@@ -59,6 +62,12 @@ public:
     std::string ScratchPath(const std::string& name) const;
 
 private:
+    /// Runs argv in the host namespace with both output streams on outFd,
+    /// which it closes; the exit status, or -1 when it ran too long or could
+    /// not start (*error says why).
+    int RunInHostInto(const std::vector<std::string>& argv, int outFd, int timeoutMs, std::string* error);
+    static std::vector<std::string> OrvelctlArgv(const std::vector<std::string>& args);
+
     orvel::test::NetnsLab m_lab;
     int m_host = -1;
     int m_hostFd = -1;

@@ -96,6 +96,20 @@ TEST_F(OrvelctlLab, EachSetIsConfirmedWhenTheDeviceChanges)
                            "10.77.1.50,settings,02:12:34:56:78:9a,255.255.255.0,10.77.1.254,1000\n");
 }
 
+// `orvelctl discover | head -n 1` once head has gone: the output is lost, the
+// work is not, and the exit status is the work's.
+TEST_F(OrvelctlLab, AReaderlessOutputPipeCostsTheOutputOnly)
+{
+    Launch({"10.77.1.20/24", "10.77.1.21/24"},
+           {"--device", "ip=10.77.1.20/24", "--device", "ip=10.77.1.21/24,mode=app"});
+    EXPECT_EQ(lab.OrvelctlIntoClosedPipe({"discover", "--timeout", "300"}), 0);
+    EXPECT_EQ(lab.OrvelctlIntoClosedPipe({"show", "10.77.1.20"}), 0);
+    EXPECT_EQ(lab.OrvelctlIntoClosedPipe({"set-can", "10.77.1.20", "100"}), 0);
+    EXPECT_TRUE(Contains(lab.SimulatorState(), "device0.can=100\n")) << lab.SimulatorState();
+    EXPECT_EQ(lab.OrvelctlIntoClosedPipe({"show", "10.77.1.99", "--timeout", "300"}), 1)
+        << "a failure still says so by its status";
+}
+
 TEST_F(OrvelctlLab, EachSetFailsWithExitOneWhenTheDeviceIgnoresIt)
 {
     Launch({"10.77.1.22/24"}, {"--device", "ip=10.77.1.22/24,ignore-sets"});

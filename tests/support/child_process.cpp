@@ -82,11 +82,23 @@ pid_t StartInNamespace(int nsFd, const std::vector<std::string>& argv, int outFd
             ::_exit(126);
         if (outFd >= 0 && (::dup2(outFd, STDOUT_FILENO) < 0 || ::dup2(outFd, STDERR_FILENO) < 0))
             ::_exit(126);
+        // A program starts with SIGPIPE as a shell gives it, whatever the test
+        // runner ignores: what the program does with it is its own business.
+        ::signal(SIGPIPE, SIG_DFL);
         ::close_range(3, ~0u, 0);
         ::execve(program.c_str(), args.data(), environ);
         ::_exit(127);
     }
     return pid;
+}
+
+int ReaderlessPipe()
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    ::close(fds[0]);
+    return fds[1];
 }
 
 int WaitChild(pid_t pid, int timeoutMs)

@@ -19,6 +19,10 @@ pid_t StartInNamespace(int nsFd, const std::vector<std::string>& argv, int outFd
 /// when it exits with 0. Its output is returned in *output either way.
 bool RunInNamespace(int nsFd, const std::vector<std::string>& argv, int timeoutMs, std::string* output);
 
+/// The write end of a pipe whose reader has gone (close-on-exec), as after
+/// `program | head -n 1` once head has ended; -1 on failure.
+int ReaderlessPipe();
+
 /// waitpid with a time limit: the exit status (128 + signal when killed), or
 /// -1 when the child still runs after timeoutMs.
 int WaitChild(pid_t pid, int timeoutMs);

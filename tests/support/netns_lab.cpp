@@ -196,12 +196,12 @@ bool NetnsLab::ReadUdpCounters(int ns, UdpCounters* out)
     return true;
 }
 
-pid_t NetnsLab::Spawn(int ns, const std::vector<std::string>& argv)
+pid_t NetnsLab::Spawn(int ns, const std::vector<std::string>& argv, int outFd)
 {
     if (!Valid(ns))
         return -1;
     std::string error;
-    const pid_t pid = StartInNamespace(m_namespaces[ns].fd, argv, -1, &error);
+    const pid_t pid = StartInNamespace(m_namespaces[ns].fd, argv, outFd, &error);
     if (pid < 0) {
         Fail(error);
         return -1;

@@ -76,9 +76,10 @@ public:
     bool ReadUdpCounters(int ns, UdpCounters* out);
 
     /// Starts argv (argv[0] searched in PATH, /usr/sbin and /sbin) inside ns,
-    /// with the lab's stdout and stderr and no other descriptor; its pid or -1.
-    /// Spawn from a thread that outlives the child: the test's main thread.
-    pid_t Spawn(int ns, const std::vector<std::string>& argv);
+    /// with the lab's stdout and stderr (or outFd for both) and no other
+    /// descriptor; its pid or -1. Spawn from a thread that outlives the
+    /// child: the test's main thread.
+    pid_t Spawn(int ns, const std::vector<std::string>& argv, int outFd = -1);
     /// Waits for a child of Spawn; its exit status (128 + signal when killed),
     /// or -1 when it still runs after timeoutMs (it keeps running).
     int Wait(pid_t pid, int timeoutMs);

@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "options.h"
+#include "platform/sys/standard_streams.h"
 #include "socket_loop.h"
 
 int main(int argc, char** argv)
 {
+    orvel::sys::GuardStandardStreams();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     const orvel::devsim::ParsedOptions parsed = orvel::devsim::ParseOptions(args);
     if (!parsed.options) {

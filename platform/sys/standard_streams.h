@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+// What every program of ours does first: its standard output may be a pipe
+// whose reader has gone (`orvelctl discover | head -n 1`, a log viewer that
+// was closed) or no descriptor at all (`>&-`). Either must cost lines of
+// output, never the process nor a socket that happens to get descriptor 1.
+#pragma once
+
+namespace orvel::sys {
+
+/// Ignores SIGPIPE, so a write to a reader-less pipe fails with EPIPE instead
+/// of ending the process, and opens /dev/null on whichever of descriptors 0,
+/// 1 and 2 is closed. Call it at the start of main, before any thread exists.
+void GuardStandardStreams();
+
+}  // namespace orvel::sys
