@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app_messages.h"
 
+#include "wire_address.h"
+
 namespace orvel {
 namespace {
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "config_packet.h"
 
+#include "wire_address.h"
+
 namespace orvel {
 namespace {
 
@@ -120,17 +122,6 @@ std::optional<Octets> DecodeReplyAddress(const std::uint8_t* data, int length)
     if (data == nullptr || length < CONFIG_REPLY_MIN_SIZE)
         return std::nullopt;
     return ReadWireAddress(&data[REPLY_IP_AT]);
-}
-
-void WriteWireAddress(std::uint8_t* at, const Octets& address)
-{
-    for (std::size_t i = 0; i < address.size(); ++i)
-        at[3 - i] = address[i];
-}
-
-Octets ReadWireAddress(const std::uint8_t* at)
-{
-    return Octets{at[3], at[2], at[1], at[0]};
 }
 
 }  // namespace orvel

@@ -69,8 +69,4 @@ ConfigPacket EncodePresenceReply(const Octets& ip);
 /// length is below CONFIG_REPLY_MIN_SIZE.
 std::optional<Octets> DecodeReplyAddress(const std::uint8_t* data, int length);
 
-/// Wire order of an address: last octet at the lowest index.
-void WriteWireAddress(std::uint8_t* at, const Octets& address);
-Octets ReadWireAddress(const std::uint8_t* at);
-
 }  // namespace orvel

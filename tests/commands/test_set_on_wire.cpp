@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "net/udps.h"
 #include "platform/dialog/message_box.h"
+#include "protocol/config_packet.h"
 #include "tests/support/child_process.h"
 #include "tests/support/netns_lab.h"
 #include "tests/support/udp_endpoint.h"
@@ -124,7 +126,9 @@ void TestSetOnWire::testSetCanSpeedOnTheWire()
         QVERIFY2(atMs >= expected[k].atMs - 30 && atMs <= expected[k].atMs + 700,
                  qPrintable(QStringLiteral("datagram %1 at %2 ms").arg(k).arg(atMs)));
     }
-    QCOMPARE(arrivals[0].datagram.bytes[1], std::uint8_t{29});  // "250"
+    orvel::ConfigPacket request{};
+    std::copy_n(arrivals[0].datagram.bytes.begin(), request.size(), request.begin());
+    QCOMPARE(orvel::DecodeSetCanSpeedRequest(request), std::uint8_t{29});  // "250"
 }
 
 int main(int argc, char** argv)

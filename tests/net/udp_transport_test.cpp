@@ -20,8 +20,9 @@ class UdpTransport : public HostNetwork {};
 
 Bytes Reply(std::uint8_t lastOctet)
 {
-    ConfigPacket reply = MakeConfigRequest(OP_GET_CONFIG);
-    WriteWireAddress(&reply[20], {10, 77, 1, lastOctet});
+    DeviceConfig config;
+    config.ip = {10, 77, 1, lastOctet};
+    const ConfigPacket reply = EncodeConfigReply(config);
     return Bytes(reply.begin(), reply.end());
 }
 

@@ -67,9 +67,8 @@ bool FakeDevices::BroadcastApp(const std::uint8_t* message, std::int32_t length)
     if (length == APP_DISCOVER_SIZE && message[0] == MSG_APP_DISCOVER)
         for (const FakeDevice& device : devices)
             if (device.config.modeFlag == 0 && !device.silent) {
-                std::uint8_t announce[APP_ANNOUNCE_MIN_SIZE] = {MSG_APP_ANNOUNCE, 0};
-                WriteWireAddress(&announce[2], device.config.ip);
-                m_replies.OnAppAnnounce(announce, APP_ANNOUNCE_MIN_SIZE);
+                const AppAnnounceMessage announce = EncodeAppAnnounce(AppAnnounce{device.config.ip});
+                m_replies.OnAppAnnounce(announce.data(), APP_ANNOUNCE_MIN_SIZE);
             }
     return true;
 }
@@ -117,15 +116,15 @@ void FakeDevices::Act(FakeDevice& device, const ConfigPacket& packet)
             break;
         device.hasStaged = false;
         if (device.staged[0] == OP_SET_MAC)
-            for (std::size_t i = 0; i < device.config.mac.size(); ++i)
-                device.config.mac[i] = device.staged[1 + i];
+            device.config.mac = DecodeSetMacRequest(device.staged);
         if (device.staged[0] == OP_SET_NET) {
-            device.config.ip = ReadWireAddress(&device.staged[1]);
-            device.config.mask = ReadWireAddress(&device.staged[5]);
-            device.config.gateway = ReadWireAddress(&device.staged[9]);
+            const NetSettings net = DecodeSetNetRequest(device.staged);
+            device.config.ip = net.ip;
+            device.config.mask = net.mask;
+            device.config.gateway = net.gateway;
         }
         if (device.staged[0] == OP_SET_CAN_SPEED)
-            device.config.canSpeedCode = device.staged[1];
+            device.config.canSpeedCode = DecodeSetCanSpeedRequest(device.staged);
         break;
     case OP_TO_APP:
         if (!device.ignoreModeChanges)
@@ -140,15 +139,7 @@ void FakeDevices::Answer(const FakeDevice& device)
 {
     if (device.silent)
         return;
-    ConfigPacket reply{};
-    reply[0] = OP_GET_CONFIG;
-    for (std::size_t i = 0; i < device.config.mac.size(); ++i)
-        reply[1 + i] = device.config.mac[i];
-    WriteWireAddress(&reply[7], device.config.mask);
-    WriteWireAddress(&reply[11], device.config.gateway);
-    reply[15] = device.config.canSpeedCode;
-    reply[16] = device.config.modeFlag;
-    WriteWireAddress(&reply[20], device.config.ip);
+    const ConfigPacket reply = EncodeConfigReply(device.config);
     m_replies.OnConfigReply(reply.data(), CONFIG_PACKET_SIZE);
 }
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "protocol/config_packet.h"
+#include "protocol/wire_address.h"
 
 #include <gtest/gtest.h>
 

@@ -44,11 +44,6 @@ Quad Named(int index, std::uint8_t last)
     return {10, 79, static_cast<std::uint8_t>(40 + index), last};
 }
 
-Bytes Head(const Quad& ip)  // start, announcement type, byte 1, the address last octet first
-{
-    return {FRAME_START, MSG_APP_ANNOUNCE, 0x00, ip[3], ip[2], ip[1], ip[0]};
-}
-
 Bytes Filled(Bytes bytes, std::size_t size, std::uint8_t fill)
 {
     bytes.resize(size, fill);
@@ -78,22 +73,22 @@ std::vector<BadCase> Cases()
         // bytes of it would leave the frame open: the drop leaves the decoder alone.
         add("frame of " + std::to_string(n) + " bytes", [n](const Quad& d) {
             if (n <= 2) {
-                const Bytes head = Head(d);
+                const Bytes head = AnnouncementHead(d);
                 return BadCase{"", Bytes(head.begin(), head.begin() + static_cast<long>(n)), false,
                                n == 2 ? App::OpensFrame : App::Nothing, std::nullopt};
             }
             const std::uint8_t fill = n > UDPS_RECEIVE_BUFFER_SIZE ? FRAME_ESCAPE : 0x00;
             const bool taken = n <= UDPS_RECEIVE_BUFFER_SIZE;
-            return BadCase{"", Filled(Head(d), n - 1, fill) + Bytes{FRAME_END}, false,
+            return BadCase{"", Filled(AnnouncementHead(d), n - 1, fill) + Bytes{FRAME_END}, false,
                            taken ? App::Lists : App::Nothing, d};
         });
     }
     add("frame without an end byte", [](const Quad& d) {
-        return BadCase{"", Head(d), false, App::OpensFrame, std::nullopt};
+        return BadCase{"", AnnouncementHead(d), false, App::OpensFrame, std::nullopt};
     });
     // A start byte inside a frame cuts it off and opens none: nothing stays open.
     add("frame cut off by a start byte at its end", [](const Quad& d) {
-        return BadCase{"", Head(d) + Bytes{FRAME_START}, false, App::Nothing, std::nullopt};
+        return BadCase{"", AnnouncementHead(d) + Bytes{FRAME_START}, false, App::Nothing, std::nullopt};
     });
     add("stray start, then a whole announcement", [](const Quad& d) {
         return BadCase{"", Bytes{FRAME_START, MSG_APP_ANNOUNCE, 0x00, FRAME_START} + Announcement(d), false, App::Lists,
@@ -107,12 +102,12 @@ std::vector<BadCase> Cases()
                        std::nullopt};
     });
     add("escape as the last byte", [](const Quad& d) {
-        return BadCase{"", Head(d) + Bytes{FRAME_ESCAPE}, false, App::OpensFrame, std::nullopt};
+        return BadCase{"", AnnouncementHead(d) + Bytes{FRAME_ESCAPE}, false, App::OpensFrame, std::nullopt};
     });
     // 0x03 ends the frame even right after an escape; the pending escape is
     // cleared by the next frame's start.
     add("escape right before the end byte", [](const Quad& d) {
-        return BadCase{"", Head(d) + Bytes{FRAME_ESCAPE, FRAME_END}, false, App::Lists, d};
+        return BadCase{"", AnnouncementHead(d) + Bytes{FRAME_ESCAPE, FRAME_END}, false, App::Lists, d};
     });
     add("escaped non-control address bytes", [](const Quad& d) {
         Bytes frame{FRAME_START, MSG_APP_ANNOUNCE, 0x00};
@@ -122,7 +117,7 @@ std::vector<BadCase> Cases()
     });
     // An escaped byte below 0x40 wraps: 0x20 stands for 0xE0.
     add("escape of a byte below 0x40", [](const Quad& d) {
-        Bytes frame = Head(d);
+        Bytes frame = AnnouncementHead(d);
         frame[3] = FRAME_ESCAPE;
         frame.insert(frame.begin() + 4, 0x20);
         return BadCase{"", frame + Bytes{FRAME_END}, false, App::Lists, Quad{d[0], d[1], d[2], 0xE0}};
@@ -131,7 +126,8 @@ std::vector<BadCase> Cases()
         return BadCase{"", {FRAME_START, MSG_APP_ANNOUNCE, 0x00, d[3], FRAME_END}, false, App::Nothing, std::nullopt};
     });
     add("frame of 140 message bytes", [](const Quad& d) {
-        return BadCase{"", Filled(Head(d), 141, 0x00) + Bytes{FRAME_END}, false, App::Nothing, std::nullopt};
+        return BadCase{"", Filled(AnnouncementHead(d), 141, 0x00) + Bytes{FRAME_END}, false, App::Nothing,
+                       std::nullopt};
     });
     add("two announcements in one datagram", [](const Quad& d) {
         return BadCase{"", Announcement(d) + Announcement({d[0], d[1], d[2], 9}), false, App::Lists, d};
@@ -145,7 +141,7 @@ std::vector<BadCase> Cases()
     }
     // Not fed to the decoder at all, so it leaves no frame open.
     add("open frame of type 0x12", [](const Quad& d) {
-        Bytes frame = Head(d);
+        Bytes frame = AnnouncementHead(d);
         frame[1] = 0x12;
         return BadCase{"", frame, false, App::Nothing, std::nullopt};
     });
@@ -298,8 +294,7 @@ TEST_F(BadInput, RandomDatagramsListOnlyWhatTheyNameAndLeaveTheNextValidOnesInta
         }
         const auto n = static_cast<std::int32_t>(bytes.size());
         if (boot && n >= CONFIG_REPLY_MIN_SIZE && n <= UDPS_RECEIVE_BUFFER_SIZE && bytes[0] == OP_GET_CONFIG) {
-            const Octets ip = ReadWireAddress(&bytes[20]);
-            bootNamed.insert(Dotted(ip));
+            bootNamed.insert(Dotted(DecodeReplyAddress(bytes.data(), n).value()));
         }
         if (!boot && n >= 2 && n <= UDPS_RECEIVE_BUFFER_SIZE && bytes[0] == FRAME_START &&
             bytes[1] == MSG_APP_ANNOUNCE) {
@@ -307,7 +302,7 @@ TEST_F(BadInput, RandomDatagramsListOnlyWhatTheyNameAndLeaveTheNextValidOnesInta
             std::int32_t length = 0;
             const std::uint8_t* message = model.Decode(bytes.data(), &position, n, &length);
             if (message != nullptr && length >= APP_ANNOUNCE_MIN_SIZE)
-                appNamed.insert(Dotted({message[5], message[4], message[3], message[2]}));
+                appNamed.insert(Dotted(DecodeAppAnnounce(message, length).ip));
         }
         ASSERT_TRUE(Send(boot ? PORT_BOOT_HOST : PORT_APP_HOST, bytes));
         ASSERT_TRUE(WaitHandled(boot ? PORT_BOOT_HOST : PORT_APP_HOST));

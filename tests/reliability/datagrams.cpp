@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "datagrams.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "protocol/app_messages.h"
 #include "protocol/can_speed.h"
+#include "protocol/frame_codec.h"
 #include "protocol/config_packet.h"
 #include "tools/devsim/device_replies.h"
 
@@ -19,6 +22,14 @@ Bytes Reply(const Quad& ip, std::uint8_t canCode, std::uint8_t modeFlag)
 Bytes Announcement(const Quad& ip)
 {
     return devsim::MakeAnnounceFrame(ip);
+}
+
+Bytes AnnouncementHead(const Quad& ip)
+{
+    const AppAnnounceMessage message = EncodeAppAnnounce(AppAnnounce{ip});
+    Bytes head(1 + message.size(), FRAME_START);
+    std::copy(message.begin(), message.end(), head.begin() + 1);
+    return head;
 }
 
 Bytes operator+(Bytes a, const Bytes& b)

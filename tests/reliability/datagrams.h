@@ -19,6 +19,10 @@ Bytes Reply(const Quad& ip, std::uint8_t canCode = 28, std::uint8_t modeFlag = 1
 /// address last octet first), escaped as a device sends it.
 Bytes Announcement(const Quad& ip);
 
+/// The start byte and the announcement of ip, unfinished (no end byte); ip
+/// holds no frame control value, so nothing in it is escaped.
+Bytes AnnouncementHead(const Quad& ip);
+
 /// The bytes of a, then those of b.
 Bytes operator+(Bytes a, const Bytes& b);
 

@@ -12,12 +12,12 @@ Quad DeviceAddress(int d)
     return {10, 80, static_cast<std::uint8_t>(10 + d / 250), static_cast<std::uint8_t>(4 + d % 250)};
 }
 
-int DeviceOf(const std::uint8_t* wireAddress)
+int DeviceOf(const Quad& ip)
 {
-    if (wireAddress[3] != 10 || wireAddress[2] != 80 || wireAddress[1] < 10 || wireAddress[0] < 4)
+    if (ip[0] != 10 || ip[1] != 80 || ip[2] < 10 || ip[3] < 4)
         return -1;
-    const int d = (wireAddress[1] - 10) * 250 + (wireAddress[0] - 4);
-    return d < kFloodDevices && wireAddress[0] < 254 ? d : -1;
+    const int d = (ip[2] - 10) * 250 + (ip[3] - 4);
+    return d < kFloodDevices && ip[3] < 254 ? d : -1;
 }
 
 std::vector<Datagram> Garbage()
@@ -27,7 +27,7 @@ std::vector<Datagram> Garbage()
     auto random = [&] { return seed = seed * 6364136223846793005ULL + 1442695040888963407ULL, seed >> 33; };
     const Bytes reply = Reply(DeviceAddress(3));
     const Bytes announcement = Announcement(DeviceAddress(kFloodDevices - 3));
-    const Bytes head{FRAME_START, MSG_APP_ANNOUNCE, 0x00, 0x05, 0x0B, 0x50, 0x0A};
+    const Bytes head = AnnouncementHead({10, 80, 11, 5});
     for (std::uint16_t port : {PORT_BOOT_HOST, PORT_APP_HOST}) {
         g.push_back({port, {}});
         for (std::size_t n = 1; n < CONFIG_REPLY_MIN_SIZE; n += 3)
@@ -105,7 +105,7 @@ void Tally::OnReceived(std::uint16_t port, const std::uint8_t* data, ssize_t len
     if (port == PORT_BOOT_HOST) {
         if (n < CONFIG_REPLY_MIN_SIZE || n > UDPS_RECEIVE_BUFFER_SIZE || data[0] != OP_GET_CONFIG)
             return;
-        const int d = DeviceOf(&data[20]);
+        const int d = DeviceOf(DecodeReplyAddress(data, n).value());
         if (d >= 0 && d < kFloodDevices / 2) {
             ++reached[static_cast<std::size_t>(d)];
             ++replies[static_cast<std::size_t>(d)];
@@ -121,7 +121,9 @@ void Tally::OnReceived(std::uint16_t port, const std::uint8_t* data, ssize_t len
     std::int32_t messageLength = 0;
     m_alone.Reset();
     const std::uint8_t* alone = m_alone.Decode(data, &position, n, &messageLength);
-    const int sender = alone != nullptr && messageLength >= APP_ANNOUNCE_MIN_SIZE ? DeviceOf(&alone[2]) : -1;
+    const int sender = alone != nullptr && messageLength >= APP_ANNOUNCE_MIN_SIZE
+                           ? DeviceOf(DecodeAppAnnounce(alone, messageLength).ip)
+                           : -1;
     if (sender >= kFloodDevices / 2)
         ++reached[static_cast<std::size_t>(sender)];
     position = 0;
@@ -131,7 +133,7 @@ void Tally::OnReceived(std::uint16_t port, const std::uint8_t* data, ssize_t len
             ++announcementsLost;
         return;
     }
-    const int d = DeviceOf(&message[2]);
+    const int d = DeviceOf(DecodeAppAnnounce(message, messageLength).ip);
     if (d >= kFloodDevices / 2)
         ++announcements[static_cast<std::size_t>(d)];
     else

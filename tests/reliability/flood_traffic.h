@@ -19,8 +19,8 @@ inline constexpr int kFloodDevices = 1000;
 
 /// 10.80.10.4 onwards, 250 a block.
 Quad DeviceAddress(int d);
-/// The device of an address as it stands on the wire (last octet first), or -1.
-int DeviceOf(const std::uint8_t* wireAddress);
+/// The device that has this address, or -1.
+int DeviceOf(const Quad& ip);
 
 struct Datagram {
     std::uint16_t port;

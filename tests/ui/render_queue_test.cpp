@@ -6,26 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "protocol/app_messages.h"
 #include "protocol/config_packet.h"
 #include "ui/render_queue.h"
 
 namespace orvel {
 namespace {
 
-std::array<std::uint8_t, 104> Reply(std::uint8_t last, std::uint8_t flag)
+ConfigPacket Reply(std::uint8_t last, std::uint8_t flag)
 {
-    std::array<std::uint8_t, 104> reply{};
-    reply[0] = OP_GET_CONFIG;
-    reply[16] = flag;
-    WriteWireAddress(&reply[20], Octets{10, 0, 0, last});
-    return reply;
+    DeviceConfig config;
+    config.modeFlag = flag;
+    config.ip = {10, 0, 0, last};
+    return EncodeConfigReply(config);
 }
 
-std::array<std::uint8_t, 6> Announce(std::uint8_t last)
+AppAnnounceMessage Announce(std::uint8_t last)
 {
-    std::array<std::uint8_t, 6> message{0x11, 0};
-    WriteWireAddress(&message[2], Octets{10, 0, 0, last});
-    return message;
+    return EncodeAppAnnounce(AppAnnounce{{10, 0, 0, last}});
+}
+
+Octets AddressOf(const ReplyBytes& reply)
+{
+    return DecodeReplyAddress(reply.data(), static_cast<int>(reply.size())).value();
 }
 
 // Records what a batch does to a window.
@@ -43,7 +46,7 @@ struct Recorder : RenderTarget {
     }
     void ShowReply(const ReplyBytes& reply) override
     {
-        calls.push_back("show " + std::to_string(reply[23]));
+        calls.push_back("show " + std::to_string(AddressOf(reply)[0]));
     }
     void SetModeApplication() override
     {
@@ -101,8 +104,7 @@ TEST(RenderQueue, KeepsFirstSightingsAndTheLastRenderingReply)
     EXPECT_EQ(batch.lines[1].address[3], 6);
     EXPECT_EQ(batch.lines[2].address[3], 7);
     ASSERT_TRUE(batch.lastReply.has_value());
-    EXPECT_EQ((*batch.lastReply)[23], 10);  // the first octet of 10.0.0.6
-    EXPECT_EQ((*batch.lastReply)[20], 6);
+    EXPECT_EQ(AddressOf(*batch.lastReply), (Octets{10, 0, 0, 6}));
     EXPECT_TRUE(batch.anyReply);
 }
 

@@ -11,24 +11,13 @@ namespace orvel::test {
 
 Reply MakeReply(const ReplyFields& fields)
 {
-    Reply reply{};
-    reply[0] = OP_GET_CONFIG;
-    for (int i = 0; i < 6; ++i)
-        reply[1 + i] = fields.mac[i];
-    WriteWireAddress(&reply[7], fields.mask);
-    WriteWireAddress(&reply[11], fields.gateway);
-    reply[15] = fields.canCode;
-    reply[16] = fields.modeFlag;
-    WriteWireAddress(&reply[20], fields.ip);
-    return reply;
+    return EncodeConfigReply(
+        DeviceConfig{fields.mac, fields.mask, fields.gateway, fields.canCode, fields.modeFlag, fields.ip});
 }
 
 Announce MakeAnnounce(const Quad& ip)
 {
-    Announce message{};
-    message[0] = MSG_APP_ANNOUNCE;
-    WriteWireAddress(&message[2], ip);
-    return message;
+    return EncodeAppAnnounce(AppAnnounce{ip});
 }
 
 void WindowFixture::Prepare()
