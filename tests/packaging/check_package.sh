@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a finished build folder and checks what it
-# holds and declares, then runs what can run without a network from the
-# unpacked tree. Touches no installed package and sends nothing.
-#   check_package.sh BUILD_DIR VERSION ARCHITECTURE WITH_GUI(ON|OFF)
+# holds and declares against Debian's rules (lintian, AppStream, desktop
+# entry, hardening), then runs what can run without a network from the
+# unpacked tree. Touches no installed package and sends nothing: the window
+# opens only inside a network namespace of its own.
+#   check_package.sh BUILD_DIR VERSION ARCHITECTURE WITH_GUI(ON|OFF) DOCS_DIR
 set -euo pipefail
-build=$1 version=$2 arch=$3 gui=$4
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+build=$1 version=$2 arch=$3 gui=$4 docs=$5
+
+# Informational lintian tags that stay, each explained in docs/packaging.md.
+# Errors, warnings and every other tag fail.
+lintian_allowed=()
 
 # Where Debian's Wireshark looks for Lua plugins: asked from tshark when it is
 # there, otherwise the multiarch folder it uses.
@@ -40,10 +47,11 @@ fi
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 expect=(./usr/bin/orvelctl ./usr/bin/orvel_devsim "./usr/$luadir/orvel.lua"
-        ./usr/share/man/man1/orvelctl.1.gz ./usr/share/doc/orvel-config/copyright)
+        ./usr/share/man/man1/orvelctl.1.gz ./usr/share/man/man1/orvel_devsim.1.gz
+        ./usr/share/doc/orvel-config/copyright ./usr/share/doc/orvel-config/changelog.gz)
 if [ "$gui" = ON ]; then
     expect+=(./usr/bin/orvel_config ./usr/share/applications/orvel-config.desktop
-             ./usr/share/icons/hicolor/48x48/apps/orvel-config.png)
+             ./usr/share/icons/hicolor/48x48/apps/orvel-config.png ./usr/share/man/man1/orvel_config.1.gz)
 fi
 for path in "${expect[@]}"; do
     grep -qxF "$path" <<<"$contents" || fail "missing $path"
@@ -58,7 +66,64 @@ status=0
 "$root/usr/bin/orvelctl" show 1.2.3 2>/dev/null || status=$?
 [ "$status" -eq 2 ] || fail "orvelctl show 1.2.3 exits $status, not 2"
 "$root/usr/bin/orvel_devsim" --help | grep -q -- "--device" || fail "orvel_devsim --help"
-gzip -dc "$root/usr/share/man/man1/orvelctl.1.gz" | grep -q '^\.TH ORVELCTL 1' || fail "man page header"
+for program in "$root"/usr/bin/*; do
+    name=$(basename "$program")
+    page="$root/usr/share/man/man1/$name.1.gz"
+    [ -f "$page" ] || { fail "no man page for $name"; continue; }
+    gzip -dc "$page" | grep -q "^\.TH ${name^^} 1" || fail "man page header of $name"
+done
+
+# Debian's changelog: the package's version on top, the maintainer at the end.
+changelog=$(gzip -dc "$root/usr/share/doc/orvel-config/changelog.gz")
+[ "$(head -n1 <<<"$changelog")" = "orvel-config ($version) unstable; urgency=medium" ] ||
+    fail "changelog starts '$(head -n1 <<<"$changelog")', not version $version"
+grep -q "^ -- $(field Maintainer)  " <<<"$changelog" || fail "changelog entry not signed by the maintainer"
+
+# A machine-readable copyright file naming the embedded font with its licence.
+copyright="$root/usr/share/doc/orvel-config/copyright"
+head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright is not in the machine-readable format"
+for license in MIT Bitstream-Vera Arev; do
+    grep -qx "License: $license" "$copyright" || fail "copyright lacks the $license licence text"
+done
+grep -qx 'Files: DejaVuSansCondensed.ttf' "$copyright" || fail "copyright does not name the embedded font"
+
+# The distribution's hardening in every program: relro with immediate binding,
+# a position-independent executable, the stack protector, fortified calls,
+# no executable stack.
+for program in "$root"/usr/bin/*; do
+    name=$(basename "$program")
+    dynamic=$(readelf -dW "$program") headers=$(readelf -lW "$program") symbols=$(readelf --dyn-syms -W "$program")
+    grep -q 'BIND_NOW' <<<"$dynamic" || fail "$name: not linked with -z now"
+    grep -q 'GNU_RELRO' <<<"$headers" || fail "$name: no relro"
+    grep -q 'Flags:.* PIE' <<<"$dynamic" || fail "$name: not a PIE"
+    grep -Eq 'GNU_STACK.* RW ' <<<"$headers" || fail "$name: executable stack"
+    grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$name: no stack protector"
+    grep -Eq ' __[a-z]+_chk(@| |$)' <<<"$symbols" || fail "$name: no fortified function"
+    ! readelf -SW "$program" | grep -q '\.comment' || fail "$name: .comment left in the stripped program"
+done
+
+# lintian by Debian's rules, pedantic tags included.
+if command -v lintian > /dev/null; then
+    lintian --pedantic --display-info --display-experimental --tag-display-limit 0 "$deb" \
+        > "$work/lintian.log" 2> "$work/lintian.err" || true
+    grep -v 'running with root privileges' "$work/lintian.err" | sed 's/^/lintian: /' || true
+    while read -r level _ tag _; do
+        [ -n "$tag" ] || continue
+        allowed=no
+        for known in "${lintian_allowed[@]}"; do
+            [ "$tag" = "$known" ] && allowed=yes
+        done
+        if [ "$level" = I: ] && [ $allowed = yes ]; then
+            grep -q "$tag" "$docs/packaging.md" || fail "lintian tag $tag is not explained in docs/packaging.md"
+        else
+            fail "lintian: $level $tag"
+        fi
+    done < "$work/lintian.log"
+    [ ! -s "$work/lintian.log" ] || sed 's/^/  /' "$work/lintian.log"
+else
+    fail "lintian is missing (scripts/deps/tools.txt)"
+fi
 if [ "$gui" = ON ]; then
     desktop="$root/usr/share/applications/orvel-config.desktop"
     exec_name=$(sed -n 's/^Exec=//p' "$desktop")
@@ -67,6 +132,37 @@ if [ "$gui" = ON ]; then
     ls "$root"/usr/share/icons/hicolor/*/apps/"$icon".* > /dev/null 2>&1 || fail "no icon named $icon"
     if command -v desktop-file-validate > /dev/null; then
         desktop-file-validate "$desktop" || fail "desktop-file-validate"
+    else
+        fail "desktop-file-validate is missing (scripts/deps/tools.txt)"
+    fi
+
+    metainfo=("$root"/usr/share/metainfo/*.metainfo.xml)
+    if [ ${#metainfo[@]} -ne 1 ] || [ ! -f "${metainfo[0]}" ]; then
+        fail "expected one AppStream metainfo file, found: ${metainfo[*]}"
+    elif command -v appstreamcli > /dev/null; then
+        appstreamcli validate --no-net --pedantic "${metainfo[0]}" || fail "appstreamcli validate"
+        launchable=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "${metainfo[0]}")
+        [ "$launchable" = "$(basename "$desktop")" ] || fail "metainfo launches '$launchable', not $(basename "$desktop")"
+        grep -q "<release version=\"$version\"" "${metainfo[0]}" || fail "metainfo has no release $version"
+        grep -q '<screenshot type="default">' "${metainfo[0]}" || fail "metainfo has no screenshot"
+    else
+        fail "appstreamcli is missing (scripts/deps/tools.txt)"
+    fi
+
+    # The window's class must be the one the desktop entry names, so that a
+    # desktop groups the running window under its launcher.
+    wmclass=$(sed -n 's/^StartupWMClass=//p' "$desktop")
+    if [ "$(id -u)" -ne 0 ] || ! unshare -n true 2> /dev/null; then
+        echo "note: window class not checked: opening the window needs a network namespace of its own (root)"
+    elif ! command -v Xvfb > /dev/null || ! command -v xprop > /dev/null; then
+        fail "window class not checked: Xvfb or xprop missing (scripts/deps/tools.txt)"
+    else
+        props=$(unshare -n bash "$here/window_class.sh" "$root/usr/bin/orvel_config" "Orvel конфигуратор") ||
+            fail "the packaged window did not open: $props"
+        class=$(sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p' <<<"$props")
+        [ -n "$wmclass" ] && [ "$class" = "$wmclass" ] ||
+            fail "window class '$class' is not the desktop entry's StartupWMClass '$wmclass'"
+        echo "window class: $class"
     fi
 fi
 if command -v tshark > /dev/null; then
