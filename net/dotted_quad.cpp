@@ -47,4 +47,16 @@ char* FormatDottedQuad(char* buffer, std::uint32_t value)
     return buffer;
 }
 
+std::uint32_t DottedQuadOf(const Octets& address)
+{
+    return std::uint32_t{address[0]} | std::uint32_t{address[1]} << 8 | std::uint32_t{address[2]} << 16 |
+           std::uint32_t{address[3]} << 24;
+}
+
+Octets OctetsOf(std::uint32_t dottedQuad)
+{
+    return Octets{static_cast<std::uint8_t>(dottedQuad), static_cast<std::uint8_t>(dottedQuad >> 8),
+                  static_cast<std::uint8_t>(dottedQuad >> 16), static_cast<std::uint8_t>(dottedQuad >> 24)};
+}
+
 }  // namespace orvel

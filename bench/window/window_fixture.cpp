@@ -9,6 +9,8 @@
 #include <random>
 #include <unordered_set>
 
+#include "net/address_text.h"
+#include "net/subnet.h"
 #include "protocol/app_messages.h"
 #include "ui/resource_ids.h"
 
@@ -36,12 +38,6 @@ int TextBoundIds(int* out)
     return n;
 }
 
-std::uint32_t KeyOf(const Octets& a)
-{
-    return static_cast<std::uint32_t>(a[0]) << 24 | static_cast<std::uint32_t>(a[1]) << 16 |
-           static_cast<std::uint32_t>(a[2]) << 8 | a[3];
-}
-
 }  // namespace
 
 ConfigPacket ReplyFrom(const Octets& address, const MacBytes& mac, const Octets& mask, const Octets& gateway,
@@ -64,7 +60,7 @@ std::vector<std::uint8_t> AnnounceFrom(const Octets& address)
 
 QString LineOf(const Octets& address, bool isApp)
 {
-    return QString::asprintf("%d.%d.%d.%d", address[0], address[1], address[2], address[3]) +
+    return QString::fromStdString(FormatIpv4(address)) +
            QString::fromUtf16(isApp ? SUFFIX_APPLICATION : SUFFIX_SETTINGS);
 }
 
@@ -100,7 +96,7 @@ WindowFixture::WindowFixture()
             const auto value = static_cast<std::uint32_t>(random());
             const Octets a{10, static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
                            static_cast<std::uint8_t>(1 + value % 254)};
-            if (seen.insert(KeyOf(a)).second)
+            if (seen.insert(AddressValue(a)).second)
                 return a;
         }
     };

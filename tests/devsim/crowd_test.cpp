@@ -22,7 +22,7 @@ TEST(CrowdAddresses, AreDistinctHostAddressesFromTheBase)
     for (const Octets& a : *addresses) {
         EXPECT_NE(a[3], 0);
         EXPECT_NE(a[3], 255);
-        seen.insert(ToNumber(a));
+        seen.insert(AddressValue(a));
     }
     EXPECT_EQ(seen.size(), 600u);
 }

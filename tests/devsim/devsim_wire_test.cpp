@@ -258,8 +258,7 @@ TEST_F(DevsimOnTheWire, ScaleModeAnswersOneQueryWithDistinctAddresses)
         if (ip == Octets{10, 9, 1, 21})
             ++fromDevice;
         else
-            addresses.insert(std::to_string(ip[0]) + "." + std::to_string(ip[1]) + "." + std::to_string(ip[2]) + "." +
-                             std::to_string(ip[3]));
+            addresses.insert(FormatIpv4(ip));
     }
     EXPECT_EQ(fromDevice, 1);
     EXPECT_EQ(addresses.size(), static_cast<std::size_t>(CROWD));

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "device_engine.h"
-#include "ipv4.h"
+#include "net/address_text.h"
+#include "net/subnet.h"
 #include "options.h"
 #include "protocol/app_messages.h"
 #include "protocol/frame_codec.h"

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "net/dotted_quad.h"
 
+#include "net/address_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -77,6 +80,13 @@ TEST(DottedQuad, RoundTripsRandomAddresses)
                                    std::to_string((value >> 16) & 0xFF) + "." + std::to_string(value >> 24);
         ASSERT_STREQ(FormatDottedQuad(text, static_cast<std::uint32_t>(ParseDottedQuad(pieces.c_str()))),
                      pieces.c_str());
+
+        // The strict parser of the tools reads such a text as the same address.
+        const std::optional<Octets> octets = ParseIpv4(pieces);
+        ASSERT_TRUE(octets.has_value()) << pieces;
+        ASSERT_EQ(DottedQuadOf(*octets), value) << pieces;
+        ASSERT_EQ(OctetsOf(value), *octets) << pieces;
+        ASSERT_EQ(FormatIpv4(*octets), pieces);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "net/address_text.h"
 #include "protocol/app_messages.h"
 #include "protocol/can_speed.h"
 #include "protocol/frame_codec.h"
@@ -40,9 +41,7 @@ Bytes operator+(Bytes a, const Bytes& b)
 
 std::string Dotted(const Quad& ip)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d.%d.%d.%d", ip[0], ip[1], ip[2], ip[3]);
-    return text;
+    return FormatIpv4(ip);
 }
 
 std::string SettingsLine(const Quad& ip)

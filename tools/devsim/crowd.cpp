@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "crowd.h"
 
-#include "ipv4.h"
+#include "net/address_text.h"
+#include "net/subnet.h"
 
 namespace orvel::devsim {
 namespace {
@@ -15,13 +16,13 @@ std::optional<std::vector<Octets>> CrowdAddresses(const Octets& base, int count)
 {
     std::vector<Octets> addresses;
     addresses.reserve(static_cast<std::size_t>(count));
-    std::uint32_t value = ToNumber(base);
+    std::uint32_t value = AddressValue(base);
     while (static_cast<int>(addresses.size()) < count) {
-        if (value > LAST_UNICAST || !IsAssignable(FromNumber(value)))
+        if (value > LAST_UNICAST || !IsAssignable(AddressFromValue(value)))
             return std::nullopt;
         const std::uint8_t last = value & 0xFFu;
         if (last != 0 && last != 255)
-            addresses.push_back(FromNumber(value));
+            addresses.push_back(AddressFromValue(value));
         ++value;
     }
     return addresses;
@@ -33,7 +34,7 @@ ConfigPacket MakeCrowdConfigReply(const Octets& address, int prefix)
     DeviceConfig config;
     config.mac = MacBytes{0x02, 0xC0, address[0], address[1], address[2], address[3]};
     config.mask = MaskOfPrefix(prefix);
-    config.gateway = FromNumber((ToNumber(address) & ToNumber(config.mask)) + 1);
+    config.gateway = AddressFromValue((AddressValue(address) & AddressValue(config.mask)) + 1);
     config.canSpeedCode = CAN_CODE_500;
     config.modeFlag = MODE_FLAG_SETTINGS;
     config.ip = address;

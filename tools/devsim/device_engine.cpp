@@ -4,7 +4,8 @@
 #include <utility>
 
 #include "device_replies.h"
-#include "ipv4.h"
+#include "net/address_text.h"
+#include "net/subnet.h"
 #include "net/udps.h"
 
 namespace orvel::devsim {

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ipv4.h"
+#include "net/address_text.h"
+#include "net/subnet.h"
 #include "protocol/app_messages.h"
 #include "protocol/can_speed.h"
 #include "protocol/frame_codec.h"
@@ -45,8 +46,8 @@ DeviceRequest ParseSetNet(const ConfigPacket& packet)
         return Bad(BadReason::Value, text + " (mask not contiguous)");
     if (!IsAssignable(net.ip))
         return Bad(BadReason::Value, text + " (not a host address)");
-    if (*prefix < 31 &&
-        (net.ip == DirectedBroadcast(net.ip, net.mask) || ToNumber(net.ip) == (ToNumber(net.ip) & ToNumber(net.mask))))
+    if (*prefix < 31 && (net.ip == DirectedBroadcast(net.ip, net.mask) ||
+                         AddressValue(net.ip) == (AddressValue(net.ip) & AddressValue(net.mask))))
         return Bad(BadReason::Value, text + " (network or broadcast address)");
     DeviceRequest request = Ok(RequestKind::SetNet, text);
     request.net = net;
@@ -70,13 +71,6 @@ const char* BadReasonName(BadReason reason)
         return "value";
     }
     return "?";
-}
-
-std::string FormatMac(const MacBytes& mac)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-    return text;
 }
 
 DeviceRequest ParseBootRequest(const std::uint8_t* data, int length, bool truncated)

@@ -50,7 +50,4 @@ DeviceRequest ParseBootRequest(const std::uint8_t* data, int length, bool trunca
 /// A datagram that arrived on the application port.
 DeviceRequest ParseAppRequest(const std::uint8_t* data, int length, bool truncated);
 
-/// "02:00:0a:0a:01:15".
-std::string FormatMac(const MacBytes& mac);
-
 }  // namespace orvel::devsim

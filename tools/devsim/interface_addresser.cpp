@@ -8,7 +8,8 @@
 #include <csignal>
 #include <cstdio>
 
-#include "ipv4.h"
+#include "net/address_text.h"
+#include "net/subnet.h"
 
 extern char** environ;
 

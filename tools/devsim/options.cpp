@@ -6,7 +6,8 @@
 #include <iterator>
 #include <set>
 
-#include "ipv4.h"
+#include "net/address_text.h"
+#include "net/subnet.h"
 #include "protocol/can_speed.h"
 
 namespace orvel::devsim {
@@ -147,7 +148,7 @@ std::optional<SimDevice> ParseDeviceSpec(std::string_view spec, std::string* err
     }
     device.net.mask = MaskOfPrefix(prefix.value_or(DEFAULT_PREFIX));
     if (!haveGateway)
-        device.net.gateway = FromNumber((ToNumber(device.net.ip) & ToNumber(device.net.mask)) + 1);
+        device.net.gateway = AddressFromValue((AddressValue(device.net.ip) & AddressValue(device.net.mask)) + 1);
     if (!haveMac) {
         const Octets& ip = device.net.ip;
         device.mac = MacBytes{0x02, 0x00, ip[0], ip[1], ip[2], ip[3]};

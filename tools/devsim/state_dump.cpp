@@ -5,7 +5,8 @@
 
 #include "device_engine.h"
 #include "device_request.h"
-#include "ipv4.h"
+#include "net/address_text.h"
+#include "net/subnet.h"
 #include "protocol/can_speed.h"
 
 namespace orvel::devsim {

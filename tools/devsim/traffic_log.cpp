@@ -3,7 +3,8 @@
 
 #include <ctime>
 
-#include "ipv4.h"
+#include "net/address_text.h"
+#include "net/subnet.h"
 
 namespace orvel::devsim {
 

@@ -11,7 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ipv4.h"
+#include "net/address_text.h"
+#include "net/subnet.h"
 
 namespace orvel::devsim {
 namespace {
@@ -25,13 +26,13 @@ sockaddr_in ToSockaddr(const Octets& address, std::uint16_t port)
     sockaddr_in out{};
     out.sin_family = AF_INET;
     out.sin_port = htons(port);
-    out.sin_addr.s_addr = htonl(ToNumber(address));
+    out.sin_addr.s_addr = htonl(AddressValue(address));
     return out;
 }
 
 Octets FromInAddr(in_addr address)
 {
-    return FromNumber(ntohl(address.s_addr));
+    return AddressFromValue(ntohl(address.s_addr));
 }
 
 }  // namespace
@@ -129,7 +130,7 @@ int UdpEndpoint::Send(const Octets& from, const Octets& to, std::uint16_t port, 
     c->cmsg_type = IP_PKTINFO;
     c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
     in_pktinfo info{};
-    info.ipi_spec_dst.s_addr = htonl(ToNumber(from));
+    info.ipi_spec_dst.s_addr = htonl(AddressValue(from));
     std::memcpy(CMSG_DATA(c), &info, sizeof info);
     if (::sendmsg(m_fd, &message, 0) == length)
         return 0;

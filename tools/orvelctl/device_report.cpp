@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdio>
 
-#include "address_text.h"
+#include "net/address_text.h"
+#include "net/subnet.h"
 #include "protocol/can_speed.h"
 
 namespace orvel::ctl {

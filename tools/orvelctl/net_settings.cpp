@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "address_text.h"
+#include "net/address_text.h"
+#include "net/subnet.h"
 
 namespace orvel::ctl {
 
@@ -30,7 +31,7 @@ bool CheckNetSettings(const NetSettings& settings, std::string* error)
 {
     if (!CheckHostAddress(settings.ip, "IP address", error))
         return false;
-    const int prefix = MaskPrefixLength(settings.mask);
+    const int prefix = PrefixOfMask(settings.mask).value_or(-1);
     if (prefix < 0) {
         *error = "mask " + FormatIpv4(settings.mask) + " is not a subnet mask: its one bits must be contiguous";
         return false;

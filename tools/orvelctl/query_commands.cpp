@@ -2,7 +2,8 @@
 #include <map>
 #include <utility>
 
-#include "address_text.h"
+#include "net/address_text.h"
+#include "net/subnet.h"
 #include "commands.h"
 #include "protocol/app_messages.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <string>
 
-#include "address_text.h"
+#include "net/address_text.h"
 #include "commands.h"
 #include "platform/sys/sys.h"
 

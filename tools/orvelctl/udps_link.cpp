@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "address_text.h"
+#include "net/address_text.h"
+#include "net/subnet.h"
 #include "net/udps.h"
 
 namespace orvel::ctl {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "address_text.h"
+#include "net/address_text.h"
 
 #include <gtest/gtest.h>
 
-namespace orvel::ctl {
+namespace orvel {
 namespace {
 
 struct TextCase {
@@ -88,19 +88,5 @@ TEST(ParseMac, AcceptsSixHexPairsWithOneKindOfSeparator)
     }
 }
 
-TEST(MaskPrefixLength, CountsContiguousOnesAndRejectsHoles)
-{
-    const struct {
-        Octets mask;
-        int prefix;
-    } cases[] = {
-        {{255, 255, 255, 0}, 24}, {{255, 255, 255, 252}, 30}, {{255, 255, 240, 0}, 20}, {{128, 0, 0, 0}, 1},
-        {{0, 0, 0, 0}, 0},        {{255, 255, 255, 255}, 32}, {{255, 0, 255, 0}, -1},   {{255, 255, 255, 253}, -1},
-        {{0, 255, 255, 255}, -1}, {{254, 255, 255, 0}, -1},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MaskPrefixLength(c.mask), c.prefix) << FormatIpv4(c.mask);
-}
-
 }  // namespace
-}  // namespace orvel::ctl
+}  // namespace orvel

@@ -1,24 +1,19 @@
 // SPDX-License-Identifier: MIT
-// IPv4 addresses as the simulator holds them: four octets in display order,
-// the same form the protocol records use.
+// Arithmetic on IPv4 addresses held as four octets in display order, the
+// form the protocol records use: values, masks, subnets.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
 
 #include "protocol/config_packet.h"
 
-namespace orvel::devsim {
+namespace orvel {
 
-/// Strict dotted-quad text (inet_pton rules) to octets, or none.
-std::optional<Octets> ParseIpv4(std::string_view text);
-std::string FormatIpv4(const Octets& address);
-
-/// a.b.c.d as the number a*2^24 + b*2^16 + c*2^8 + d, and back.
-std::uint32_t ToNumber(const Octets& address);
-Octets FromNumber(std::uint32_t value);
+/// a.b.c.d as the number a*2^24 + b*2^16 + c*2^8 + d, and back; unlike a
+/// dotted-quad value it orders addresses as they are read.
+std::uint32_t AddressValue(const Octets& address);
+Octets AddressFromValue(std::uint32_t value);
 
 /// Mask of a prefix length 0..32.
 Octets MaskOfPrefix(int prefix);
@@ -31,4 +26,4 @@ bool SameSubnet(const Octets& a, const Octets& b, const Octets& mask);
 /// loopback, multicast or reserved.
 bool IsAssignable(const Octets& address);
 
-}  // namespace orvel::devsim
+}  // namespace orvel

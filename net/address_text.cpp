@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "address_text.h"
 
-#include <cstdint>
 #include <cstdio>
 
-namespace orvel::ctl {
+#include "dotted_quad.h"
+
+namespace orvel {
 
 namespace {
 
@@ -30,12 +31,6 @@ int HexValue(char c)
 }
 
 }  // namespace
-
-std::uint32_t AddressValue(const Octets& address)
-{
-    return std::uint32_t{address[0]} << 24 | std::uint32_t{address[1]} << 16 | std::uint32_t{address[2]} << 8 |
-           std::uint32_t{address[3]};
-}
 
 bool ParseIpv4(std::string_view text, Octets* out, std::string* error)
 {
@@ -120,11 +115,19 @@ bool ParseMac(std::string_view text, MacBytes* out, std::string* error)
     return true;
 }
 
+std::optional<Octets> ParseIpv4(std::string_view text)
+{
+    Octets address{};
+    std::string ignored;
+    if (!ParseIpv4(text, &address, &ignored))
+        return std::nullopt;
+    return address;
+}
+
 std::string FormatIpv4(const Octets& address)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "%u.%u.%u.%u", address[0], address[1], address[2], address[3]);
-    return text;
+    return FormatDottedQuad(text, DottedQuadOf(address));
 }
 
 std::string FormatMac(const MacBytes& mac)
@@ -134,17 +137,4 @@ std::string FormatMac(const MacBytes& mac)
     return text;
 }
 
-int MaskPrefixLength(const Octets& mask)
-{
-    const std::uint32_t value = AddressValue(mask);
-    const std::uint32_t inverted = ~value;
-    // Contiguous exactly when the host part plus one is a power of two.
-    if ((inverted & (inverted + 1)) != 0)
-        return -1;
-    int length = 0;
-    for (std::uint32_t bit = 0x80000000u; bit != 0 && (value & bit) != 0; bit >>= 1)
-        ++length;
-    return length;
-}
-
-}  // namespace orvel::ctl
+}  // namespace orvel

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#include "subnet.h"
+
+namespace orvel {
+
+std::uint32_t AddressValue(const Octets& address)
+{
+    return std::uint32_t{address[0]} << 24 | std::uint32_t{address[1]} << 16 | std::uint32_t{address[2]} << 8 |
+           std::uint32_t{address[3]};
+}
+
+Octets AddressFromValue(std::uint32_t value)
+{
+    return Octets{static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+                  static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+}
+
+Octets MaskOfPrefix(int prefix)
+{
+    if (prefix <= 0)
+        return Octets{};
+    if (prefix >= 32)
+        return AddressFromValue(0xFFFFFFFFu);
+    return AddressFromValue(~(0xFFFFFFFFu >> prefix));
+}
+
+std::optional<int> PrefixOfMask(const Octets& mask)
+{
+    const std::uint32_t value = AddressValue(mask);
+    int prefix = 0;
+    while (prefix < 32 && (value & (0x80000000u >> prefix)) != 0)
+        ++prefix;
+    if (AddressValue(MaskOfPrefix(prefix)) != value)
+        return std::nullopt;
+    return prefix;
+}
+
+Octets DirectedBroadcast(const Octets& address, const Octets& mask)
+{
+    return AddressFromValue(AddressValue(address) | ~AddressValue(mask));
+}
+
+bool SameSubnet(const Octets& a, const Octets& b, const Octets& mask)
+{
+    return (AddressValue(a) & AddressValue(mask)) == (AddressValue(b) & AddressValue(mask));
+}
+
+bool IsAssignable(const Octets& address)
+{
+    const std::uint8_t first = address[0];
+    return first != 0 && first != 127 && first < 224;
+}
+
+}  // namespace orvel
