@@ -4,7 +4,7 @@
 # machine's own networks. Needs root. Nothing is created in the machine's
 # own namespace: every link is made inside the lab's switch namespace.
 #
-#   lab.sh up NAME [--devsim PATH] [--device SPEC]... [--sim-opts "OPTS"] [-- DEVSIM_OPTION...]
+#   lab.sh up NAME [--devsim PATH] [--device DESCRIPTION]... [--sim-opts "OPTS"] [-- DEVSIM_OPTION...]
 #   lab.sh down NAME [--purge]
 #   lab.sh run NAME -- CMD...             CMD in the host namespace
 #   lab.sh exec NAME NODE -- CMD...       NODE: host, switch, d1, d2, ...
@@ -17,7 +17,7 @@
 #   orvlab-NAME-host    eth1 10.10.1.1/24, eth2 10.10.2.1/24 (the workstation)
 #   orvlab-NAME-sw      br1 (10.10.1.0/24) and br2 (10.10.2.0/24)
 #   orvlab-NAME-dN      eth0 with the device's address, default route via its gateway
-# A device SPEC is orvel_devsim's --device text; several joined by ';' share
+# A device DESCRIPTION is orvel_devsim's --device text; several joined by ';' share
 # one namespace as aliases of one interface. Default: four devices, both
 # modes on both subnets (see DEFAULT_DEVICES).
 # State of a lab: ${ORVEL_LAB_ROOT:-/run/orvel-lab}/NAME/ (dN.pid, dN.log,
@@ -74,8 +74,8 @@ _orvel_mask_to_len() {
     echo "$len"
 }
 
-# _orvel_spec_get SPEC KEY: a key's value in a device spec.
-_orvel_spec_get() {
+# _orvel_device_get DESCRIPTION KEY: a key's value in a device description.
+_orvel_device_get() {
     local item
     local IFS=,
     for item in $1; do
@@ -84,11 +84,11 @@ _orvel_spec_get() {
     return 0
 }
 
-# _orvel_spec_cidr SPEC: A.B.C.D/LEN of a device spec.
-_orvel_spec_cidr() {
+# _orvel_device_cidr DESCRIPTION: A.B.C.D/LEN of a device description.
+_orvel_device_cidr() {
     local ip mask
-    ip=$(_orvel_spec_get "$1" ip)
-    mask=$(_orvel_spec_get "$1" mask)
+    ip=$(_orvel_device_get "$1" ip)
+    mask=$(_orvel_device_get "$1" mask)
     if [[ ! $ip =~ ^[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+(/[0-9]+)?$ ]]; then
         orvel_lab_die "device needs ip=A.B.C.D[/LEN]: '$1'"
         return 1
@@ -173,15 +173,15 @@ orvel_lab_down() {
 _orvel_lab_add_device() {
     local name=$1 index=$2 entry=$3 devsim=$4 dir=$5
     shift 5
-    local node="d$index" ns sw first cidr bridge gw spec pid i
+    local node="d$index" ns sw first cidr bridge gw description pid i
     ns=$(orvel_lab_ns "$name" "$node")
     sw=$(orvel_lab_ns "$name" switch)
-    local -a specs args
-    IFS=';' read -r -a specs <<<"$entry"
-    first=${specs[0]}
-    cidr=$(_orvel_spec_cidr "$first") || return 1
+    local -a descriptions args
+    IFS=';' read -r -a descriptions <<<"$entry"
+    first=${descriptions[0]}
+    cidr=$(_orvel_device_cidr "$first") || return 1
     bridge=$(_orvel_bridge_of "$cidr") || return 1
-    gw=$(_orvel_spec_get "$first" gw)
+    gw=$(_orvel_device_get "$first" gw)
     [[ -n $gw ]] || gw=${ORVEL_LAB_NETS[${bridge#br} - 1]%/*}
 
     _orvel_do ip netns add "$ns" || return 1
@@ -189,10 +189,10 @@ _orvel_lab_add_device() {
     _orvel_do ip -n "$sw" link add "$node" type veth peer name eth0 netns "$ns" || return 1
     _orvel_do ip -n "$sw" link set "$node" master "$bridge" up || return 1
     args=(--iface eth0)
-    for spec in "${specs[@]}"; do
-        cidr=$(_orvel_spec_cidr "$spec") || return 1
+    for description in "${descriptions[@]}"; do
+        cidr=$(_orvel_device_cidr "$description") || return 1
         _orvel_do ip -n "$ns" addr add "$cidr" dev eth0 || return 1
-        args+=(--device "$spec")
+        args+=(--device "$description")
     done
     _orvel_do ip -n "$ns" link set eth0 up || return 1
     # A gateway outside the device's subnet has no route; the device still
@@ -240,7 +240,7 @@ _orvel_lab_build() {
     done
 }
 
-# orvel_lab_up NAME [--devsim PATH] [--device SPEC]... [--sim-opts "OPTS"] [-- DEVSIM_OPTION...]
+# orvel_lab_up NAME [--devsim PATH] [--device DESCRIPTION]... [--sim-opts "OPTS"] [-- DEVSIM_OPTION...]
 # On failure it leaves nothing behind.
 orvel_lab_up() {
     local name=${1:-} devsim="" dir host sw
@@ -250,7 +250,7 @@ orvel_lab_up() {
     while (($#)); do
         case $1 in
             --devsim) devsim=${2:?--devsim needs a path}; shift 2 ;;
-            --device) devices+=("${2:?--device needs a spec}"); shift 2 ;;
+            --device) devices+=("${2:?--device needs a description}"); shift 2 ;;
             --sim-opts) read -r -a opts <<<"${2:-}"; extra+=("${opts[@]}"); shift 2 ;;
             --) shift; extra+=("$@"); break ;;
             *) orvel_lab_die "up: unknown argument '$1'"; return 1 ;;

@@ -3,11 +3,12 @@
 # compile database, then cppcheck. Exits non-zero on any finding.
 #   scripts/static_analysis.sh [folder...]   default: every source folder of ours
 #   JOBS=N        parallel clang-tidy processes (default: nproc)
-#   BUILD_DIR=... build folder for the compile database (default: build-static-analysis)
+#   ANALYSIS_BUILD_DIR=...  folder for the compile database (default: build-static-analysis;
+#                 not BUILD_DIR, which test.sh gives its own build)
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=${JOBS:-$(nproc)}
-BUILD=${BUILD_DIR:-$ROOT/build-static-analysis}
+BUILD=${ANALYSIS_BUILD_DIR:-$ROOT/build-static-analysis}
 cd "$ROOT"
 
 folders=()

@@ -2,11 +2,14 @@
 # The whole suite: installs missing packages, builds with warnings as errors,
 # runs every test with ctest, then the sanitizer builds, static analysis and
 # a short fuzz run where the tools for them exist. Exits non-zero on any failure.
-#   BUILD_DIR=...   build folder (default: build/)
+#   BUILD_DIR=...   folder of the main build (default: build/); the sanitizer,
+#                   analysis and fuzz builds have folders of their own:
+#                   build-asan/, build-tsan/, build-static-analysis/, build-fuzz/
 #   ORVEL_QUICK=1   only the main build and its tests
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-BUILD=${BUILD_DIR:-$ROOT/build}
+# Absolute, as the script works from the repository root.
+BUILD=$(realpath -m "${BUILD_DIR:-$ROOT/build}")
 JOBS=${JOBS:-$(nproc)}
 cd "$ROOT"
 

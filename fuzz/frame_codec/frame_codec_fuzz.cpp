@@ -142,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const std::size_t chunkBytes = std::min<std::size_t>(data[0] % 8, size - 1);
-    const std::uint8_t* chunkSpec = data + 1;
-    const std::uint8_t* stream = chunkSpec + chunkBytes;
+    const std::uint8_t* chunkSizes = data + 1;
+    const std::uint8_t* stream = chunkSizes + chunkBytes;
     const std::size_t streamSize = size - 1 - chunkBytes;
 
     FrameCodec codec;
@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Bytes fed;  // the bytes the decoder actually scanned, in order
     std::size_t at = 0;
     for (std::size_t n = 0; at < streamSize; ++n) {
-        const std::uint8_t c = chunkBytes == 0 ? 0xFF : chunkSpec[n % chunkBytes];
+        const std::uint8_t c = chunkBytes == 0 ? 0xFF : chunkSizes[n % chunkBytes];
         const std::size_t take = chunkBytes == 0 ? streamSize : std::min<std::size_t>((c & 0x7Fu) + 1, streamSize - at);
         // An exactly sized copy, so that a read past the length is caught.
         const Bytes chunk(stream + at, stream + at + take);

@@ -24,11 +24,11 @@ inline Octets Ip(const char* text)
     return ParseIpv4(text).value();
 }
 
-/// A device from the same spec text the command line takes.
-inline SimDevice Device(const std::string& spec)
+/// A device from the same description the command line takes.
+inline SimDevice Device(const std::string& description)
 {
     std::string error;
-    return ParseDeviceSpec(spec, &error).value();
+    return ParseDeviceDescription(description, &error).value();
 }
 
 inline Bytes Packet(const ConfigPacket& packet)

@@ -44,17 +44,22 @@ TEST(AppDiscovery, AnswersWithAnAnnouncementToPort50025)
 }
 
 struct WrongModeCase {
-    const char* spec;
+    const char* device;  // its description
     Channel channel;
     Bytes request;
     const char* what;
 };
 
+void PrintTo(const WrongModeCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 class WrongMode : public testing::TestWithParam<WrongModeCase> {};
 
 TEST_P(WrongMode, RequestsOfTheOtherModeAreIgnored)
 {
-    EngineDriver driver({Device(GetParam().spec)}, Timing{0, 0});
+    EngineDriver driver({Device(GetParam().device)}, Timing{0, 0});
     const SimDevice before = driver.At(0);
     const Outcome outcome = driver.Send(GetParam().channel, "10.10.1.21", GetParam().request, false);
     EXPECT_TRUE(outcome.replies.empty()) << GetParam().what;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The command line: device specs with their defaults, and what is refused.
+// The command line: device descriptions with their defaults, and what is refused.
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
@@ -7,7 +7,7 @@
 namespace orvel::devsim::test {
 namespace {
 
-TEST(DeviceSpec, EveryKeyLandsInItsField)
+TEST(DeviceDescription, EveryKeyLandsInItsField)
 {
     const SimDevice d = Device("ip=10.10.1.21/24,mode=app,mac=02:00:00:00:01:21,gw=10.10.1.254,can=1000,ignore-sets");
     EXPECT_EQ(d.net.ip, Ip("10.10.1.21"));
@@ -19,7 +19,7 @@ TEST(DeviceSpec, EveryKeyLandsInItsField)
     EXPECT_TRUE(d.ignoreSets);
 }
 
-TEST(DeviceSpec, DefaultsFollowTheAddress)
+TEST(DeviceDescription, DefaultsFollowTheAddress)
 {
     const SimDevice d = Device("ip=172.16.5.4/20");
     EXPECT_EQ(d.net.mask, Ip("255.255.240.0"));
@@ -34,16 +34,16 @@ TEST(DeviceSpec, DefaultsFollowTheAddress)
     EXPECT_EQ(Device("ip=10.0.0.5,can-code=99").canSpeedCode, 99);
 }
 
-class BadDeviceSpec : public testing::TestWithParam<const char*> {};
+class BadDeviceDescription : public testing::TestWithParam<const char*> {};
 
-TEST_P(BadDeviceSpec, IsRefusedWithAReason)
+TEST_P(BadDeviceDescription, IsRefusedWithAReason)
 {
     std::string error;
-    EXPECT_FALSE(ParseDeviceSpec(GetParam(), &error)) << GetParam();
+    EXPECT_FALSE(ParseDeviceDescription(GetParam(), &error)) << GetParam();
     EXPECT_FALSE(error.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Specs, BadDeviceSpec,
+INSTANTIATE_TEST_SUITE_P(Descriptions, BadDeviceDescription,
                          testing::Values("", "mode=app", "ip=10.10.1", "ip=10.10.1.256", "ip=010.10.1.1", "ip=0.0.0.0",
                                          "ip=224.0.0.1", "ip=10.10.1.21/33", "ip=10.10.1.21/0",
                                          "ip=10.10.1.21,mask=255.0.255.0", "ip=10.10.1.21,mac=02:00:00:00:01",

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-"""The simulated devices of a running scripts/lab.sh lab: their specs, state dumps and traffic logs."""
+"""The simulated devices of a running scripts/lab.sh lab: their descriptions, state dumps and traffic logs."""
 
 import os
 import re
@@ -21,10 +21,10 @@ class Datagram:
 
 
 class LabDevice:
-    def __init__(self, lab_dir, node, namespace, spec):
+    def __init__(self, lab_dir, node, namespace, description):
         self.lab_dir, self.node, self.namespace = lab_dir, node, namespace
-        self.spec = dict(item.split("=", 1) for item in spec.split(",") if "=" in item)
-        self.start_ip = self.spec["ip"].split("/")[0]
+        self.description = dict(item.split("=", 1) for item in description.split(",") if "=" in item)
+        self.start_ip = self.description["ip"].split("/")[0]
         self._log_mark = 0
 
     def state(self):
@@ -60,6 +60,6 @@ def lab_devices(lab_dir):
     devices = []
     with open(os.path.join(lab_dir, "devices")) as listing:
         for line in listing:
-            node, namespace, spec = line.rstrip("\n").split(" ", 2)
-            devices.append(LabDevice(lab_dir, node, namespace, spec))
+            node, namespace, description = line.rstrip("\n").split(" ", 2)
+            devices.append(LabDevice(lab_dir, node, namespace, description))
     return devices

@@ -398,7 +398,7 @@ def main():
     os.makedirs(args.out, exist_ok=True)
 
     devices = lab_devices(args.lab_dir)
-    subject = next(d for d in devices if d.spec.get("mode") == "app" and d.start_ip.startswith("10.10.2."))
+    subject = next(d for d in devices if d.description.get("mode") == "app" and d.start_ip.startswith("10.10.2."))
     display = ow.VirtualDisplay()
     readerless = args.tour == "readerless-stdout"
     window = ow.Window(display.name, args.program,
@@ -407,7 +407,7 @@ def main():
     tour = Tour(window, devices, args.out)
     if readerless:
         # Its settings-mode device of the first subnet, which the full tour leaves alone.
-        subject = next(d for d in devices if d.spec.get("mode") == "settings" and d.start_ip.startswith("10.10.1."))
+        subject = next(d for d in devices if d.description.get("mode") == "settings" and d.start_ip.startswith("10.10.1."))
     steps = [
         ("start", tour.start),
         ("tab order", tour.tab_order),

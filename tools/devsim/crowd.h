@@ -13,7 +13,7 @@ namespace orvel::devsim {
 
 inline constexpr int CROWD_MAX = 100000;
 
-struct CrowdSpec {
+struct CrowdOptions {
     int count = 0;
     Octets base{10, 20, 0, 1};
     int prefix = 16;

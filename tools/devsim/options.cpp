@@ -116,7 +116,7 @@ bool ApplyDeviceKey(std::string_view key, std::string_view value, SimDevice* dev
 
 }  // namespace
 
-std::optional<SimDevice> ParseDeviceSpec(std::string_view spec, std::string* error)
+std::optional<SimDevice> ParseDeviceDescription(std::string_view description, std::string* error)
 {
     SimDevice device;
     std::optional<int> prefix;
@@ -124,10 +124,10 @@ std::optional<SimDevice> ParseDeviceSpec(std::string_view spec, std::string* err
     bool haveMac = false;
     bool haveGateway = false;
     std::set<std::string_view> seen;
-    while (!spec.empty()) {
-        const std::size_t comma = spec.find(',');
-        const std::string_view item = spec.substr(0, comma);
-        spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+    while (!description.empty()) {
+        const std::size_t comma = description.find(',');
+        const std::string_view item = description.substr(0, comma);
+        description = comma == std::string_view::npos ? std::string_view{} : description.substr(comma + 1);
         const std::size_t equals = item.find('=');
         const std::string_view key = item.substr(0, equals);
         const std::string_view value = equals == std::string_view::npos ? std::string_view{} : item.substr(equals + 1);
@@ -183,7 +183,7 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
         const std::string_view value = args[++i];
         if (arg == "--device") {
             std::string error;
-            std::optional<SimDevice> device = ParseDeviceSpec(value, &error);
+            std::optional<SimDevice> device = ParseDeviceDescription(value, &error);
             if (!device)
                 return fail(error);
             options.devices.push_back(*device);
@@ -228,7 +228,7 @@ const char* UsageText()
 Simulates devices in settings mode (UDP 50026) and application mode (UDP 50024).
 Run it only inside a network namespace of its own (see scripts/lab.sh).
 
-  --device SPEC          one device, repeatable. SPEC is key=value items joined by ',':
+  --device DESCRIPTION   one device, repeatable: key=value items joined by ',':
                            ip=A.B.C.D[/LEN]  address, prefix length (default /24)   required
                            mask=A.B.C.D      subnet mask instead of /LEN
                            gw=A.B.C.D        gateway (default: first host of the subnet)

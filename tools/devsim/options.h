@@ -16,8 +16,8 @@ namespace orvel::devsim {
 struct Options {
     std::vector<SimDevice> devices;
     Timing timing;
-    CrowdSpec crowd;    // count 0: no crowd
-    std::string iface;  // empty: addresses move inside the simulator only
+    CrowdOptions crowd;  // count 0: no crowd
+    std::string iface;   // empty: addresses move inside the simulator only
     std::string logPath;
     std::string statePath;
     bool help = false;
@@ -31,7 +31,7 @@ struct ParsedOptions {
 /// args without the program name.
 ParsedOptions ParseOptions(const std::vector<std::string_view>& args);
 /// "ip=10.10.1.21/24,mode=app,..." into a device, or none with *error set.
-std::optional<SimDevice> ParseDeviceSpec(std::string_view spec, std::string* error);
+std::optional<SimDevice> ParseDeviceDescription(std::string_view description, std::string* error);
 
 const char* UsageText();
 

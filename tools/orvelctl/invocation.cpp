@@ -10,14 +10,14 @@ namespace orvel::ctl {
 
 namespace {
 
-struct CommandSpec {
+struct CommandEntry {
     Command command;
     std::string_view name;
     std::string_view operands;  // as shown in messages; its word count is the operand count
     std::size_t operandCount;
 };
 
-constexpr std::array<CommandSpec, 8> COMMANDS = {{
+constexpr std::array<CommandEntry, 8> COMMANDS = {{
     {Command::Discover, "discover", "", 0},
     {Command::Show, "show", "ADDR", 1},
     {Command::SetNet, "set-net", "ADDR IP MASK GW", 4},
@@ -117,9 +117,9 @@ bool ParseOperands(Command command, const std::vector<std::string_view>& words, 
 
 std::string_view CommandName(Command command)
 {
-    for (const CommandSpec& spec : COMMANDS)
-        if (spec.command == command)
-            return spec.name;
+    for (const CommandEntry& entry : COMMANDS)
+        if (entry.command == command)
+            return entry.name;
     return command == Command::Version ? "--version" : "--help";
 }
 
@@ -129,20 +129,20 @@ bool ParseCommandWords(const std::vector<std::string_view>& words, Invocation* o
         *error = "no command given (try --help)";
         return false;
     }
-    for (const CommandSpec& spec : COMMANDS) {
-        if (spec.name != words[0])
+    for (const CommandEntry& entry : COMMANDS) {
+        if (entry.name != words[0])
             continue;
-        if (words.size() - 1 != spec.operandCount) {
-            *error = std::string(spec.name) + " takes " +
-                     (spec.operandCount == 0
+        if (words.size() - 1 != entry.operandCount) {
+            *error = std::string(entry.name) + " takes " +
+                     (entry.operandCount == 0
                           ? std::string("no operands")
-                          : std::to_string(spec.operandCount) + " operand" + (spec.operandCount == 1 ? "" : "s") +
-                                ": " + std::string(spec.name) + " " + std::string(spec.operands)) +
+                          : std::to_string(entry.operandCount) + " operand" + (entry.operandCount == 1 ? "" : "s") +
+                                ": " + std::string(entry.name) + " " + std::string(entry.operands)) +
                      " (got " + std::to_string(words.size() - 1) + ")";
             return false;
         }
-        out->command = spec.command;
-        return ParseOperands(spec.command, words, out, error);
+        out->command = entry.command;
+        return ParseOperands(entry.command, words, out, error);
     }
     *error = "unknown command \"" + std::string(words[0]) + "\" (try --help)";
     return false;
