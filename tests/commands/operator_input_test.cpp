@@ -16,6 +16,21 @@ struct ValueCase {
     std::uint8_t byte;
 };
 
+// The name ctest shows: the text as C would write it, and what it gives.
+void PrintTo(const ValueCase& c, std::ostream* out)
+{
+    *out << '"';
+    for (const char* p = c.text; *p != '\0'; ++p) {
+        const auto u = static_cast<unsigned char>(*p);
+        if (u >= 0x20 && u < 0x7F && u != '"' && u != '\\')
+            *out << *p;
+        else
+            *out << "\\x"
+                 << "0123456789abcdef"[u >> 4] << "0123456789abcdef"[u & 0x0F];
+    }
+    *out << "\" is " << c.value << ", byte " << static_cast<int>(c.byte);
+}
+
 class MacByteTest : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(MacByteTest, FollowsStrtolBase16AndKeepsLowByte)

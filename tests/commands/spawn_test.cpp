@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -89,11 +90,19 @@ TEST_F(SpawnTest, ChildRunsInOurDirectoryWithOurEnvironment)
     EXPECT_EQ(report, std::string("inherited\n") + real + "\n");
 }
 
-TEST(Spawn, ProgramThatCannotBeStartedGivesItsErrorCode)
+TEST_F(SpawnTest, ProgramThatCannotBeStartedGivesItsErrorCode)
 {
     sys::Sys os;
-    EXPECT_EQ(os.SpawnDetached({"orvel-no-such-program-anywhere"}), ENOENT);
-    EXPECT_EQ(os.SpawnDetached({"/nonexistent/arp", "-d", "10.0.0.5"}), ENOENT);
+    // Which code a search of PATH ends with depends on PATH (ENOENT, or EACCES
+    // after a directory that cannot be searched): only that it is one counts.
+    EXPECT_GT(os.SpawnDetached({"orvel-no-such-program-anywhere"}), 0);
+    // A path names one file, so its code is exact: missing, and not executable.
+    EXPECT_EQ(os.SpawnDetached({m_dir + "/missing", "-d", "10.0.0.5"}), ENOENT);
+    const std::string plain = m_dir + "/not-executable";
+    std::ofstream(plain) << "#!/bin/sh\n";
+    ASSERT_EQ(::chmod(plain.c_str(), 0644), 0);
+    EXPECT_EQ(os.SpawnDetached({plain, "-d", "10.0.0.5"}), EACCES);
+    std::remove(plain.c_str());
     EXPECT_EQ(os.SpawnDetached({}), EINVAL);
 }
 

@@ -61,9 +61,11 @@ void ShowSettingsDevice(COrvel_configDlg& dlg)
     const char* mac[6] = {"12", "34", "-1", "g", " a", "AB"};
     for (int k = 0; k < 6; ++k)
         dlg.m_strNewMac[k] = QString::fromLatin1(mac[k]);
-    const char* ip[4] = {"10", "0", "0", "6"};
-    const char* mask[4] = {"255", "255", "255", "0"};
-    const char* gateway[4] = {"10", "0", "0", "1"};
+    // Four distinct octets each (the mask is none a device would take), so
+    // that two octets swapped anywhere on the way change a request.
+    const char* ip[4] = {"10", "1", "2", "6"};
+    const char* mask[4] = {"255", "254", "252", "0"};
+    const char* gateway[4] = {"10", "3", "4", "1"};
     for (int k = 0; k < 4; ++k) {
         dlg.m_strNewIp[k] = QString::fromLatin1(ip[k]);
         dlg.m_strNewMask[k] = QString::fromLatin1(mask[k]);
@@ -431,10 +433,10 @@ void TestCommands::testSetNet_data()
     QTest::addColumn<QString>("request");
     QTest::addColumn<QString>("finalQuery");
 
-    const QString maskAndGateway = QStringLiteral(" [6]=ff [7]=ff [8]=ff [9]=01 [12]=0a");
-    QTest::newRow("plain") << QStringList{"10", "0", "0", "6"}
-                           << QStringLiteral("cfg a2 [1]=06 [4]=0a") + maskAndGateway
-                           << QStringLiteral("10.0.0.6:50026 cfg ab");
+    const QString maskAndGateway = QStringLiteral(" [6]=fc [7]=fe [8]=ff [9]=01 [10]=04 [11]=03 [12]=0a");
+    QTest::newRow("plain") << QStringList{"10", "1", "2", "6"}
+                           << QStringLiteral("cfg a2 [1]=06 [2]=02 [3]=01 [4]=0a") + maskAndGateway
+                           << QStringLiteral("10.1.2.6:50026 cfg ab");
     // The final query goes to the text as typed: "010" reads as octal there.
     QTest::newRow("leading zero kept in the query")
         << QStringList{"010", "0", "0", "6"} << QStringLiteral("cfg a2 [1]=06 [4]=0a") + maskAndGateway

@@ -31,6 +31,11 @@ struct BadCase {
     const char* what;
 };
 
+void PrintTo(const BadCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 class BadInput : public testing::TestWithParam<BadCase> {};
 
 TEST_P(BadInput, IsIgnoredAndCountedUnderItsReason)

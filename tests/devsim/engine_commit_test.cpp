@@ -93,6 +93,11 @@ struct MoveCase {
     int newPrefix;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* out)
+{
+    *out << c.from << " to " << c.to << " mask " << c.mask;
+}
+
 class AddressMoves : public testing::TestWithParam<MoveCase> {};
 
 TEST_P(AddressMoves, OnlyAnAddressOrPrefixChangeMovesTheInterface)
@@ -139,6 +144,11 @@ struct IgnoreCase {
     ConfigPacket request;
     const char* what;
 };
+
+void PrintTo(const IgnoreCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class IgnoreSets : public testing::TestWithParam<IgnoreCase> {};
 

@@ -48,6 +48,11 @@ struct AddressingCase {
     const char* description;
 };
 
+void PrintTo(const AddressingCase& c, std::ostream* out)
+{
+    *out << c.description;
+}
+
 class SettingsAddressing : public testing::TestWithParam<AddressingCase> {};
 
 TEST_P(SettingsAddressing, OnlyTheAddressedDevicesAnswer)

@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -375,14 +376,47 @@ private slots:
         SmallDialog dialog;
         dialog.MessageBox(QStringLiteral("three"));
         dialog.MessageBox(QStringLiteral("four"), QStringLiteral("Предупреждение"), MB_OK);
-        QCOMPARE(m_boxes.size(), std::size_t{4});
-        QCOMPARE(m_boxes[0].icon, MessageIcon::Warning);  // an OK box gets the warning icon
-        QCOMPARE(m_boxes[0].caption, AppName());
-        QCOMPARE(m_boxes[1].icon, MessageIcon::Information);
-        QCOMPARE(m_boxes[2].icon, MessageIcon::None);
-        QCOMPARE(m_boxes[2].caption, AppName());
-        QCOMPARE(m_boxes[3].caption, QStringLiteral("Предупреждение"));
-        QCOMPARE(m_boxes[3].text, QStringLiteral("four"));
+        struct Expected {
+            const char* text;
+            QString caption;
+            MessageIcon icon;
+        };
+        const Expected expected[] = {
+            {"one", AppName(), MessageIcon::Warning},  // an OK box gets the warning icon
+            {"two", AppName(), MessageIcon::Information},
+            {"three", AppName(), MessageIcon::None},
+            {"four", QStringLiteral("Предупреждение"), MessageIcon::None},
+        };
+        QCOMPARE(m_boxes.size(), std::size(expected));
+        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+            QCOMPARE(m_boxes[i].text, QString::fromUtf8(expected[i].text));
+            QCOMPARE(m_boxes[i].caption, expected[i].caption);
+            QCOMPARE(m_boxes[i].icon, expected[i].icon);
+        }
+    }
+
+    void testRealMessageBoxShowsCaptionTextAndOneOkButton()
+    {
+        SetMessageBoxHook(nullptr);
+        SmallDialog dialog;
+        dialog.Create();
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int buttons = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = static_cast<int>(box->buttons().size());
+            box->button(QMessageBox::Ok)->click();
+        });
+        QCOMPARE(dialog.MessageBox(QStringLiteral("Текст"), QStringLiteral("Предупреждение"), MB_OK), IDOK);
+        QCOMPARE(title, QStringLiteral("Предупреждение"));
+        QCOMPARE(text, QStringLiteral("Текст"));
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(buttons, 1);
     }
 
     void testWindowTimer()

@@ -69,8 +69,9 @@ TEST(ConfigPacketTest, BuildersWriteExactlyTheirBytes)
     }
 }
 
-// A reply whose every interpreted field holds a value of its own, so that a
-// field read from a neighbour's bytes shows.
+// A reply whose every interpreted field holds a value of its own, and every
+// address four distinct octets (the mask is none a device would take), so
+// that a field read from a neighbour's bytes or two octets swapped show.
 ConfigPacket SampleReply()
 {
     ConfigPacket reply{};
@@ -79,8 +80,8 @@ ConfigPacket SampleReply()
     for (std::size_t i = 0; i < sizeof mac; ++i)
         reply[1 + i] = mac[i];
     // clang-format off
-    const std::uint8_t rest[] = {0, 255, 255, 255,  // 7..10 mask 255.255.255.0
-                                 1, 0, 0, 10,       // 11..14 gateway 10.0.0.1
+    const std::uint8_t rest[] = {0, 252, 254, 255,  // 7..10 mask 255.254.252.0
+                                 1, 4, 3, 10,       // 11..14 gateway 10.3.4.1
                                  27,                // 15 CAN speed code
                                  2,                 // 16 mode flag
                                  0x77, 0x88, 0x99,  // 17..19 not interpreted
@@ -98,8 +99,8 @@ TEST(ConfigPacketTest, DecodeConfigReplyReversesAddressesOnly)
     ASSERT_TRUE(config.has_value());
 
     EXPECT_EQ(config->mac, (MacBytes{0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}));
-    EXPECT_EQ(config->mask, (Octets{255, 255, 255, 0}));
-    EXPECT_EQ(config->gateway, (Octets{10, 0, 0, 1}));
+    EXPECT_EQ(config->mask, (Octets{255, 254, 252, 0}));
+    EXPECT_EQ(config->gateway, (Octets{10, 3, 4, 1}));
     EXPECT_EQ(config->canSpeedCode, 27);
     EXPECT_EQ(config->modeFlag, 2);
     EXPECT_EQ(config->ip, (Octets{192, 168, 1, 20}));
@@ -163,16 +164,16 @@ TEST(ConfigPacketTest, EncodeConfigReplyWritesEveryFieldInPlace)
 {
     DeviceConfig config;
     config.mac = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
-    config.mask = {255, 255, 255, 0};
-    config.gateway = {10, 0, 0, 1};
+    config.mask = {255, 254, 252, 0};
+    config.gateway = {10, 3, 4, 1};
     config.canSpeedCode = 27;
     config.modeFlag = 2;
     config.ip = {192, 168, 1, 20};
     // clang-format off
     const ConfigPacket expected = Expected({{0, 0xAB},
         {1, 0x00}, {2, 0x1A}, {3, 0x2B}, {4, 0x3C}, {5, 0x4D}, {6, 0x5E},
-        {7, 0}, {8, 255}, {9, 255}, {10, 255},
-        {11, 1}, {12, 0}, {13, 0}, {14, 10},
+        {7, 0}, {8, 252}, {9, 254}, {10, 255},
+        {11, 1}, {12, 4}, {13, 3}, {14, 10},
         {15, 27}, {16, 2},
         {20, 20}, {21, 1}, {22, 168}, {23, 192}});
     // clang-format on
@@ -210,9 +211,9 @@ TEST(ConfigPacketTest, WireAddressIsLastOctetFirstAndRoundTrips)
 TEST(ConfigPacketTest, SetRequestsDecodeToWhatWasMade)
 {
     const NetSettings net =
-        DecodeSetNetRequest(MakeSetNetRequest({172, 16, 254, 3}, {255, 255, 0, 0}, {172, 16, 0, 1}));
+        DecodeSetNetRequest(MakeSetNetRequest({172, 16, 254, 3}, {255, 254, 252, 0}, {172, 16, 0, 1}));
     EXPECT_EQ(net.ip, (Octets{172, 16, 254, 3}));
-    EXPECT_EQ(net.mask, (Octets{255, 255, 0, 0}));
+    EXPECT_EQ(net.mask, (Octets{255, 254, 252, 0}));
     EXPECT_EQ(net.gateway, (Octets{172, 16, 0, 1}));
 
     const MacBytes mac{0x02, 0x1A, 0x2B, 0x3C, 0x4D, 0xFE};

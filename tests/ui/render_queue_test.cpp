@@ -115,6 +115,11 @@ struct ApplyCase {
     std::vector<std::string> calls;
 };
 
+void PrintTo(const ApplyCase& c, std::ostream* out)
+{
+    *out << c.description;
+}
+
 class ApplyBatchTest : public ::testing::TestWithParam<ApplyCase> {};
 
 TEST_P(ApplyBatchTest, RendersTheEndState)

@@ -94,7 +94,7 @@ private slots:
     {
         ReplyFields fields = At({192, 168, 0, 7});
         fields.mac = {0x0a, 0xab, 0x00, 0x10, 0xff, 0x05};
-        fields.mask = {255, 255, 254, 0};
+        fields.mask = {255, 254, 252, 0};  // four distinct octets, no real mask: a swap shows
         fields.gateway = {192, 168, 0, 1};
         fields.canCode = 26;
         const auto reply = MakeReply(fields);
@@ -104,10 +104,10 @@ private slots:
         for (int i = 0; i < 6; ++i)
             QCOMPARE(m_window->m_strNewMac[i], macs[i]);
         QCOMPARE(m_window->m_strIp, QStringLiteral("192.168.0.7"));
-        QCOMPARE(m_window->m_strMask, QStringLiteral("255.255.254.0"));
+        QCOMPARE(m_window->m_strMask, QStringLiteral("255.254.252.0"));
         QCOMPARE(m_window->m_strGateway, QStringLiteral("192.168.0.1"));
         const QString ip[] = {"192", "168", "0", "7"};
-        const QString mask[] = {"255", "255", "254", "0"};
+        const QString mask[] = {"255", "254", "252", "0"};
         const QString gateway[] = {"192", "168", "0", "1"};
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(m_window->m_strNewIp[i], ip[i]);
