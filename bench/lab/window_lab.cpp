@@ -52,15 +52,26 @@ bool WindowLab::Start(const std::vector<std::string>& deviceCidrs, std::string* 
            Here({"ip", "link", "set", "h0", "up"}, why);
 }
 
+pid_t WindowLab::SpawnInDevices(const std::vector<std::string>& argv, std::string* why)
+{
+    const pid_t pid = m_lab.Spawn(m_device, argv);
+    if (pid < 0)
+        *why = m_lab.Error();
+    return pid;
+}
+
+int WindowLab::Wait(pid_t pid, int timeoutMs)
+{
+    return m_lab.Wait(pid, timeoutMs);
+}
+
 pid_t WindowLab::StartSimulator(const std::vector<std::string>& args, const std::string& logPath, std::string* why)
 {
     std::vector<std::string> argv{ORVEL_DEVSIM_BIN, "--log", logPath};
     argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = m_lab.Spawn(m_device, argv);
-    if (pid < 0) {
-        *why = m_lab.Error();
+    const pid_t pid = SpawnInDevices(argv, why);
+    if (pid < 0)
         return -1;
-    }
     // Its first log line comes after both ports are bound.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSimulatorStartMs);
     while (ReadText(logPath).find("started pid=") == std::string::npos) {

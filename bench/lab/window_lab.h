@@ -30,6 +30,11 @@ public:
     pid_t StartSimulator(const std::vector<std::string>& args, const std::string& logPath, std::string* why);
     void StopSimulator(pid_t pid);
 
+    /// Any program in the device namespace; its pid or -1 with the reason.
+    pid_t SpawnInDevices(const std::vector<std::string>& argv, std::string* why);
+    /// Its exit status, or -1 while it still runs after timeoutMs.
+    int Wait(pid_t pid, int timeoutMs);
+
 private:
     orvel::test::NetnsLab m_lab;
     int m_device = -1;
