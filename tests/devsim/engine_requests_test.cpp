@@ -79,6 +79,28 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressingCase{"10.10.1.22", {}, "the application-mode device"},
                     AddressingCase{"10.10.3.255", {}, "another subnet's broadcast"}));
 
+// Devices fresh from the factory share an address: each answers from it with
+// its own MAC, to a broadcast and to a unicast alike.
+TEST(SettingsAddressing, TwoDevicesAtOneAddressBothAnswerWithTheirOwnMac)
+{
+    EngineDriver driver(
+        {Device("ip=10.10.1.21/24,mac=02:00:00:00:aa:01"), Device("ip=10.10.1.21/24,mac=02:00:00:00:aa:02,can=250")});
+    for (const char* destination : {"10.10.1.255", "10.10.1.21"}) {
+        SCOPED_TRACE(destination);
+        const Outcome outcome = driver.Boot(destination, MakeConfigRequest(OP_GET_CONFIG));
+        ASSERT_EQ(outcome.replies.size(), 2u);
+        std::vector<MacBytes> macs;
+        for (const Outgoing& reply : outcome.replies) {
+            EXPECT_EQ(reply.from, Ip("10.10.1.21"));
+            const std::optional<DeviceConfig> config = DecodeConfigReply(reply.bytes.data(), CONFIG_PACKET_SIZE);
+            ASSERT_TRUE(config);
+            EXPECT_EQ(config->ip, Ip("10.10.1.21"));
+            macs.push_back(config->mac);
+        }
+        EXPECT_EQ(macs, (std::vector<MacBytes>{{0x02, 0, 0, 0, 0xaa, 0x01}, {0x02, 0, 0, 0, 0xaa, 0x02}}));
+    }
+}
+
 TEST(SettingsAddressing, CountsWhatReachedNoDevice)
 {
     EngineDriver driver({Device("ip=10.10.1.21/24")});

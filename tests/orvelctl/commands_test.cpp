@@ -182,12 +182,77 @@ TEST_F(CommandsTest, DiscoverListsBothModesOnceEachSortedByAddress)
                     SettingsDevice({10, 0, 0, 7})};
     link.devices[3].silent = true;
     EXPECT_EQ(RunDiscover(session, OutputFormat::Csv), EXIT_DONE);
-    EXPECT_EQ(out.str(), "address,mode,mac,mask,gateway,can_speed\n"
-                         "10.0.0.3,application,,,,\n"
-                         "10.0.0.20,settings,02:00:0a:00:00:14,255.255.255.0,10.0.0.1,500\n"
-                         "10.0.0.100,settings,02:00:0a:00:00:64,255.255.255.0,10.0.0.1,1000\n");
+    EXPECT_EQ(out.str(), "address,mode,mac,mask,gateway,can_speed,can_speed_code,shared_address\n"
+                         "10.0.0.3,application,,,,,,false\n"
+                         "10.0.0.20,settings,02:00:0a:00:00:14,255.255.255.0,10.0.0.1,500,28,false\n"
+                         "10.0.0.100,settings,02:00:0a:00:00:64,255.255.255.0,10.0.0.1,1000,26,false\n");
     EXPECT_TRUE(WasSent("config broadcast AB"));
     EXPECT_TRUE(WasSent("app broadcast 10"));
+}
+
+// Two devices fresh from the factory at one address, told apart by their MACs.
+class SharedAddressTest : public CommandsTest {
+protected:
+    void SetUp() override
+    {
+        link.devices = {SettingsDevice(DEVICE), SettingsDevice(DEVICE), SettingsDevice({10, 0, 0, 6})};
+        link.devices[1].config.mac[5] = 0x55;
+    }
+
+    static constexpr const char* WARNING =
+        "2 devices answer from 10.0.0.5 (settings mode, MAC 02:00:0a:00:00:05; settings mode, MAC "
+        "02:00:0a:00:00:55): their answers cannot be told apart. Change one device at a time: leave only one of "
+        "them connected, give it an address of its own (orvelctl set-net 10.0.0.5 IP MASK GW), then connect the "
+        "next one.\n";
+};
+
+TEST_F(SharedAddressTest, DiscoverListsBothMarksTheAddressAndSaysWhatToDo)
+{
+    EXPECT_EQ(RunDiscover(session, OutputFormat::Table), EXIT_DONE);
+    EXPECT_EQ(out.str(), "ADDRESS    MODE      MAC                MASK           GATEWAY   CAN\n"
+                         "10.0.0.5*  settings  02:00:0a:00:00:05  255.255.255.0  10.0.0.1  500\n"
+                         "10.0.0.5*  settings  02:00:0a:00:00:55  255.255.255.0  10.0.0.1  500\n"
+                         "10.0.0.6   settings  02:00:0a:00:00:06  255.255.255.0  10.0.0.1  500\n");
+    EXPECT_EQ(err.str(), WARNING);
+}
+
+TEST_F(SharedAddressTest, ShowSetsAndSwitchesRefuseTheAddressWithExitFour)
+{
+    const std::pair<const char*, std::function<int(Session&)>> commands[] = {
+        {"show", [](Session& s) { return RunShow(s, DEVICE, OutputFormat::Json); }},
+        {"set-can", [](Session& s) { return RunSetCan(s, DEVICE, 29); }},
+        {"set-mac",
+         [](Session& s) {
+             return RunSetMac(s, DEVICE, {0x02, 0, 0, 0, 0, 1});
+         }},
+        {"set-net",
+         [](Session& s) {
+             return RunSetNet(s, DEVICE, {{10, 0, 0, 9}, {255, 255, 255, 0}, {10, 0, 0, 1}});
+         }},
+        {"to-app", [](Session& s) { return RunToApp(s, DEVICE); }},
+    };
+    for (const auto& [name, run] : commands) {
+        SCOPED_TRACE(name);
+        out.str("");
+        err.str("");
+        EXPECT_EQ(run(session), EXIT_SHARED);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), WARNING);
+    }
+    for (const char* opcode : {"A1", "A2", "A4", "AC", "AD"})
+        EXPECT_FALSE(WasSent(std::string("config 10.0.0.5 ") + opcode)) << opcode;
+    EXPECT_EQ(RunShow(session, {10, 0, 0, 6}, OutputFormat::Table), EXIT_DONE) << "the other address is alone";
+}
+
+TEST_F(SharedAddressTest, ADeviceInEachModeAtOneAddressIsSharedToo)
+{
+    link.devices[1] = AppDevice(DEVICE);
+    EXPECT_EQ(RunSetCan(session, DEVICE, 29), EXIT_SHARED);
+    EXPECT_NE(err.str().find("2 devices answer from 10.0.0.5 (application mode; settings mode, MAC "
+                             "02:00:0a:00:00:05)"),
+              std::string::npos)
+        << err.str();
+    EXPECT_FALSE(WasSent("config 10.0.0.5 A4"));
 }
 
 TEST_F(CommandsTest, DiscoverWithoutAnswersSaysSoAndExitsOne)

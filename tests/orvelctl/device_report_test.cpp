@@ -3,35 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include "found_devices.h"
+
 namespace orvel::ctl {
 namespace {
 
-FoundDevice Settings(Octets ip, std::uint8_t canCode, std::uint8_t modeFlag = 1)
-{
-    FoundDevice device;
-    device.ip = ip;
-    device.hasConfig = true;
-    device.config.ip = ip;
-    device.config.mac = {0x02, 0x00, ip[0], ip[1], ip[2], ip[3]};
-    device.config.mask = {255, 255, 255, 0};
-    device.config.gateway = {ip[0], ip[1], ip[2], 1};
-    device.config.canSpeedCode = canCode;
-    device.config.modeFlag = modeFlag;
-    return device;
-}
-
-FoundDevice App(Octets ip)
-{
-    FoundDevice device;
-    device.ip = ip;
-    return device;
-}
+using test::AppAnswer;
+using test::SettingsAnswer;
 
 std::vector<FoundDevice> Fixture()
 {
     // Out of order on purpose: 10.10.1.100 sorts after 10.10.1.9 by value, before it as text.
-    std::vector<FoundDevice> devices = {Settings({10, 10, 1, 100}, 31), App({10, 10, 1, 9}),
-                                        Settings({10, 10, 1, 9}, 28, 2)};
+    std::vector<FoundDevice> devices = {SettingsAnswer({10, 10, 1, 100}, 31), AppAnswer({10, 10, 1, 9}),
+                                        SettingsAnswer({10, 10, 1, 9}, 28, 2)};
     SortDevices(&devices);
     return devices;
 }
@@ -55,13 +39,29 @@ TEST(DeviceReport, TableAlignsColumnsAndMarksWhatIsUnknown)
               "10.10.1.100  settings     02:00:0a:0a:01:64  255.255.255.0  10.10.1.1  unknown (31)\n");
 }
 
-TEST(DeviceReport, JsonHoldsOnlyWhatTheDeviceTold)
+TEST(DeviceReport, TableMarksASharedAddress)
 {
-    const std::vector<FoundDevice> devices = {App({10, 10, 1, 9}), Settings({10, 10, 1, 20}, 29)};
+    std::vector<FoundDevice> devices = {SettingsAnswer({10, 10, 1, 9}, 28), SettingsAnswer({10, 10, 1, 9}, 29),
+                                        SettingsAnswer({10, 10, 1, 10}, 28)};
+    devices[1].config.mac[5] = 0x99;
+    devices[0].sharedAddress = devices[1].sharedAddress = true;
+    EXPECT_EQ(FormatDeviceList(devices, OutputFormat::Table),
+              "ADDRESS     MODE      MAC                MASK           GATEWAY    CAN\n"
+              "10.10.1.9*  settings  02:00:0a:0a:01:09  255.255.255.0  10.10.1.1  500\n"
+              "10.10.1.9*  settings  02:00:0a:0a:01:99  255.255.255.0  10.10.1.1  250\n"
+              "10.10.1.10  settings  02:00:0a:0a:01:0a  255.255.255.0  10.10.1.1  500\n");
+}
+
+TEST(DeviceReport, JsonGivesTheSpeedAsANumberBesideItsCode)
+{
+    std::vector<FoundDevice> devices = {AppAnswer({10, 10, 1, 9}), SettingsAnswer({10, 10, 1, 20}, 29),
+                                        SettingsAnswer({10, 10, 1, 21}, 25)};
+    devices[2].sharedAddress = true;
     const char* expected = "[\n"
                            "  {\n"
                            "    \"address\": \"10.10.1.9\",\n"
-                           "    \"mode\": \"application\"\n"
+                           "    \"mode\": \"application\",\n"
+                           "    \"shared_address\": false\n"
                            "  },\n"
                            "  {\n"
                            "    \"address\": \"10.10.1.20\",\n"
@@ -69,21 +69,35 @@ TEST(DeviceReport, JsonHoldsOnlyWhatTheDeviceTold)
                            "    \"mac\": \"02:00:0a:0a:01:14\",\n"
                            "    \"mask\": \"255.255.255.0\",\n"
                            "    \"gateway\": \"10.10.1.1\",\n"
-                           "    \"can_speed\": \"250\",\n"
-                           "    \"can_speed_code\": 29\n"
+                           "    \"can_speed\": 250,\n"
+                           "    \"can_speed_code\": 29,\n"
+                           "    \"shared_address\": false\n"
+                           "  },\n"
+                           "  {\n"
+                           "    \"address\": \"10.10.1.21\",\n"
+                           "    \"mode\": \"settings\",\n"
+                           "    \"mac\": \"02:00:0a:0a:01:15\",\n"
+                           "    \"mask\": \"255.255.255.0\",\n"
+                           "    \"gateway\": \"10.10.1.1\",\n"
+                           "    \"can_speed\": null,\n"
+                           "    \"can_speed_code\": 25,\n"
+                           "    \"shared_address\": true\n"
                            "  }\n"
                            "]\n";
     EXPECT_EQ(FormatDeviceList(devices, OutputFormat::Json), expected);
     EXPECT_EQ(FormatDeviceList({}, OutputFormat::Json), "[]\n");
 }
 
-TEST(DeviceReport, CsvHasAHeaderAndEmptyCellsForTheUnknown)
+TEST(DeviceReport, CsvCarriesTheCodeAndLeavesTheUnknownEmpty)
 {
-    const std::vector<FoundDevice> devices = {App({10, 10, 1, 9}), Settings({10, 10, 1, 20}, 26)};
+    std::vector<FoundDevice> devices = {AppAnswer({10, 10, 1, 9}), SettingsAnswer({10, 10, 1, 20}, 26),
+                                        SettingsAnswer({10, 10, 1, 21}, 31)};
+    devices[0].sharedAddress = true;
     EXPECT_EQ(FormatDeviceList(devices, OutputFormat::Csv),
-              "address,mode,mac,mask,gateway,can_speed\n"
-              "10.10.1.9,application,,,,\n"
-              "10.10.1.20,settings,02:00:0a:0a:01:14,255.255.255.0,10.10.1.1,1000\n");
+              "address,mode,mac,mask,gateway,can_speed,can_speed_code,shared_address\n"
+              "10.10.1.9,application,,,,,,true\n"
+              "10.10.1.20,settings,02:00:0a:0a:01:14,255.255.255.0,10.10.1.1,1000,26,false\n"
+              "10.10.1.21,settings,02:00:0a:0a:01:15,255.255.255.0,10.10.1.1,,31,false\n");
 }
 
 TEST(DeviceReport, ShowPrintsOneFieldALine)
@@ -94,9 +108,9 @@ TEST(DeviceReport, ShowPrintsOneFieldALine)
                            "mask:      255.255.255.0\n"
                            "gateway:   10.10.1.1\n"
                            "can_speed: 100\n";
-    EXPECT_EQ(FormatDevice(Settings({10, 10, 1, 20}, 30), OutputFormat::Table), expected);
-    EXPECT_EQ(FormatDevice(App({10, 10, 1, 9}), OutputFormat::Json),
-              "{\n  \"address\": \"10.10.1.9\",\n  \"mode\": \"application\"\n}\n");
+    EXPECT_EQ(FormatDevice(SettingsAnswer({10, 10, 1, 20}, 30), OutputFormat::Table), expected);
+    EXPECT_EQ(FormatDevice(AppAnswer({10, 10, 1, 9}), OutputFormat::Json),
+              "{\n  \"address\": \"10.10.1.9\",\n  \"mode\": \"application\",\n  \"shared_address\": false\n}\n");
 }
 
 }  // namespace

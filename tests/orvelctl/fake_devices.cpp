@@ -53,9 +53,12 @@ bool FakeDevices::SendConfig(const Octets& to, const ConfigPacket& packet)
     Note("config " + FormatIpv4(to) + " " + Hex(packet[0]));
     if (failSends)
         return false;
+    // A unicast reaches one MAC address: of devices sharing an address, the first.
     for (FakeDevice& device : devices)
-        if (device.config.ip == to)
+        if (device.config.ip == to) {
             Act(device, packet);
+            break;
+        }
     return true;
 }
 
@@ -79,9 +82,12 @@ bool FakeDevices::SendApp(const Octets& to, const std::uint8_t* message, std::in
     if (failSends)
         return false;
     for (FakeDevice& device : devices)
-        if (device.config.ip == to && device.config.modeFlag == 0 && !device.ignoreModeChanges && length == 1 &&
-            message[0] == MSG_APP_TO_SETTINGS)
-            device.config.modeFlag = 1;
+        if (device.config.ip == to) {
+            if (device.config.modeFlag == 0 && !device.ignoreModeChanges && length == 1 &&
+                message[0] == MSG_APP_TO_SETTINGS)
+                device.config.modeFlag = 1;
+            break;
+        }
     return true;
 }
 

@@ -2,8 +2,10 @@
 // A Link to scripted devices that answer at once, on the caller's thread, the
 // way the simulator would: settings-mode devices answer configuration
 // queries, application-mode devices the discovery broadcast; a set is staged
-// and takes effect at the next commit. Every send is noted on the FakeSys
-// timeline, so a test sees sends, pauses and process starts in one order.
+// and takes effect at the next commit. A unicast reaches only the first of
+// the devices that share an address, a broadcast all of them. Every send is
+// noted on the FakeSys timeline, so a test sees sends, pauses and process
+// starts in one order.
 #pragma once
 
 #include <string>

@@ -67,6 +67,27 @@ TEST(ParseCommandLine, TakesOptionsAnywhere)
     EXPECT_EQ(inv.command, Command::Help) << "--help wins over a bad command";
 }
 
+TEST(ParseCommandLine, DoubleDashEndsTheOptionsAndDashIsStandardInput)
+{
+    Invocation inv;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine(Words({"--timeout", "900", "--", "batch", "--json"}), &inv, &error)) << error;
+    EXPECT_EQ(inv.command, Command::Batch);
+    EXPECT_EQ(inv.batchFile, "--json") << "a file name that looks like an option";
+    EXPECT_EQ(inv.format, OutputFormat::Table);
+    EXPECT_EQ(inv.timeoutMs, 900);
+
+    ASSERT_TRUE(ParseCommandLine(Words({"batch", "-"}), &inv, &error)) << error;
+    EXPECT_EQ(inv.batchFile, "-");
+    ASSERT_TRUE(ParseCommandLine(Words({"--", "batch", "--"}), &inv, &error)) << error;
+    EXPECT_EQ(inv.batchFile, "--") << "only the first -- ends the options";
+
+    EXPECT_FALSE(ParseCommandLine(Words({"--", "show", "10.0.0.5", "--help"}), &inv, &error));
+    EXPECT_NE(error.find("show takes 1 operand"), std::string::npos) << error;
+    EXPECT_FALSE(ParseCommandLine(Words({"show", "--", "--csv"}), &inv, &error));
+    EXPECT_NE(error.find("device address"), std::string::npos) << error;
+}
+
 TEST(ParseCommandLine, RejectsWhatCannotBeSentWithAClearReason)
 {
     const struct {
@@ -113,9 +134,10 @@ TEST(ParseCommandLine, RejectsWhatCannotBeSentWithAClearReason)
 
 TEST(RunProgram, ExitsWithTwoBeforeTouchingTheNetworkOnABadArgument)
 {
+    std::istringstream noInput;
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunProgram(Words({"set-can", "10.0.0.5", "125"}), out, err), EXIT_USAGE);
+    EXPECT_EQ(RunProgram(Words({"set-can", "10.0.0.5", "125"}), noInput, out, err), EXIT_USAGE);
     EXPECT_EQ(err.str(), "orvelctl: unknown CAN speed \"125\": use 1000, 800, 500, 250 or 100 (kbit/s)\n");
     EXPECT_EQ(out.str(), "");
 }
@@ -127,29 +149,41 @@ TEST(RunProgram, RejectsABadBatchFileAsAWhole)
         std::ofstream file(path);
         file << "set-can,10.0.0.5,250\nset-can,10.0.0.6,125\nshow,1.2.3\n";
     }
+    std::istringstream noInput;
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunProgram(Words({"batch", path.c_str()}), out, err), EXIT_USAGE);
+    EXPECT_EQ(RunProgram(Words({"batch", path.c_str()}), noInput, out, err), EXIT_USAGE);
     EXPECT_NE(err.str().find(path + ": line 2: unknown CAN speed \"125\""), std::string::npos) << err.str();
     EXPECT_NE(err.str().find(path + ": line 3: device address: \"1.2.3\""), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("nothing was sent"), std::string::npos);
 
     std::ostringstream err2;
-    EXPECT_EQ(RunProgram(Words({"batch", "/nonexistent/orvelctl.csv"}), out, err2), EXIT_USAGE);
+    EXPECT_EQ(RunProgram(Words({"batch", "/nonexistent/orvelctl.csv"}), noInput, out, err2), EXIT_USAGE);
     EXPECT_EQ(err2.str(), "orvelctl: cannot read the batch file /nonexistent/orvelctl.csv\n");
+
+    std::istringstream piped("command,address\n\nset-can,10.0.0.5,125\n");
+    std::ostringstream err3;
+    EXPECT_EQ(RunProgram(Words({"batch", "-"}), piped, out, err3), EXIT_USAGE);
+    EXPECT_EQ(err3.str(), "orvelctl: standard input: line 3: unknown CAN speed \"125\": use 1000, 800, 500, 250 or 100 "
+                          "(kbit/s)\norvelctl: nothing was sent\n");
+    std::istringstream empty;
+    std::ostringstream err4;
+    EXPECT_EQ(RunProgram(Words({"batch", "-"}), empty, out, err4), EXIT_USAGE);
+    EXPECT_EQ(err4.str(), "orvelctl: standard input: the batch file holds no command\norvelctl: nothing was sent\n");
 }
 
 TEST(RunProgram, PrintsHelpAndVersion)
 {
+    std::istringstream noInput;
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunProgram(Words({"--help"}), out, err), EXIT_DONE);
+    EXPECT_EQ(RunProgram(Words({"--help"}), noInput, out, err), EXIT_DONE);
     for (const char* command :
          {"discover", "show ADDR", "set-net ADDR IP MASK GW", "set-mac ADDR MAC", "set-can ADDR SPEED", "to-app ADDR",
-          "to-settings ADDR", "batch FILE.csv", "50025 and 50027"})
+          "to-settings ADDR", "batch FILE.csv|-", "50025 and 50027", "the end of the options"})
         EXPECT_NE(out.str().find(command), std::string::npos) << command;
     std::ostringstream version;
-    EXPECT_EQ(RunProgram(Words({"--version"}), version, err), EXIT_DONE);
+    EXPECT_EQ(RunProgram(Words({"--version"}), noInput, version, err), EXIT_DONE);
     EXPECT_EQ(version.str().rfind("orvelctl ", 0), 0u);
 }
 

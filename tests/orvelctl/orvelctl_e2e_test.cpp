@@ -60,8 +60,8 @@ TEST_F(OrvelctlLab, DiscoverListsEveryDeviceOfBothModesOnEveryNetwork)
 
     const RunResult json = lab.Orvelctl({"discover", "--json", "--timeout", "800"});
     EXPECT_EQ(json.status, 0) << json.output;
-    EXPECT_TRUE(Contains(json.output, "\"address\": \"10.77.1.21\",\n    \"mode\": \"application\"\n")) << json.output;
-    EXPECT_TRUE(Contains(json.output, "\"can_speed_code\": 29")) << json.output;
+    EXPECT_TRUE(Contains(json.output, "\"address\": \"10.77.1.21\",\n    \"mode\": \"application\",\n")) << json.output;
+    EXPECT_TRUE(Contains(json.output, "\"can_speed\": 250,\n    \"can_speed_code\": 29,\n")) << json.output;
 }
 
 struct SetCase {
@@ -92,8 +92,8 @@ TEST_F(OrvelctlLab, EachSetIsConfirmedWhenTheDeviceChanges)
     }
     const RunResult show = lab.Orvelctl({"show", "10.77.1.50", "--csv"});
     EXPECT_EQ(show.status, 0) << show.output;
-    EXPECT_EQ(show.output, "address,mode,mac,mask,gateway,can_speed\n"
-                           "10.77.1.50,settings,02:12:34:56:78:9a,255.255.255.0,10.77.1.254,1000\n");
+    EXPECT_EQ(show.output, "address,mode,mac,mask,gateway,can_speed,can_speed_code,shared_address\n"
+                           "10.77.1.50,settings,02:12:34:56:78:9a,255.255.255.0,10.77.1.254,1000,26,false\n");
 }
 
 // `orvelctl discover | head -n 1` once head has gone: the output is lost, the
@@ -175,6 +175,45 @@ TEST_F(OrvelctlLab, BatchRunsEveryLineAndSumsUp)
                           "line 4: set-can 10.77.1.21 100\n"
                           "CAN speed changed to 100: confirmed by the device\n"
                           "batch: 3 of 3 commands done\n");
+}
+
+TEST_F(OrvelctlLab, TwoDevicesAtOneAddressAreBothListedAndNeitherIsChanged)
+{
+    Launch({"10.77.1.20/24", "10.77.1.21/24"},
+           {"--device", "ip=10.77.1.20/24,mac=02:00:00:00:aa:01", "--device",
+            "ip=10.77.1.20/24,mac=02:00:00:00:aa:02,can=250", "--device", "ip=10.77.1.21/24"});
+    const std::string warning =
+        "2 devices answer from 10.77.1.20 (settings mode, MAC 02:00:00:00:aa:01; settings mode, "
+        "MAC 02:00:00:00:aa:02): their answers cannot be told apart. Change one device at a "
+        "time";
+    const RunResult list = lab.Orvelctl({"discover", "--csv", "--timeout", "800"});
+    EXPECT_EQ(list.status, 0) << list.output;
+    EXPECT_TRUE(Contains(list.output, "10.77.1.20,settings,02:00:00:00:aa:01,255.255.255.0,10.77.1.1,500,28,true\n"
+                                      "10.77.1.20,settings,02:00:00:00:aa:02,255.255.255.0,10.77.1.1,250,29,true\n"
+                                      "10.77.1.21,settings,02:00:0a:4d:01:15,255.255.255.0,10.77.1.1,500,28,false\n"))
+        << list.output;
+    EXPECT_TRUE(Contains(list.output, warning)) << list.output;
+
+    const RunResult show = lab.Orvelctl({"show", "10.77.1.20"});
+    EXPECT_EQ(show.status, 4) << show.output;
+    EXPECT_TRUE(Contains(show.output, warning)) << show.output;
+    EXPECT_FALSE(Contains(show.output, "can_speed:")) << "no answer is shown as the address's";
+
+    // The options end at "--"; the batch comes from standard input.
+    const std::string plan = lab.ScratchPath("plan.csv");
+    std::ofstream(plan) << "set-can,10.77.1.21,100\nset-can,10.77.1.20,100\n";
+    const RunResult batch =
+        lab.RunInHost({"/bin/sh", "-c", "exec \"$0\" --timeout 2000 -- batch - < \"$1\"", ORVELCTL_BIN, plan});
+    EXPECT_EQ(batch.status, 4) << batch.output;
+    EXPECT_TRUE(Contains(batch.output, "CAN speed changed to 100: confirmed by the device\n")) << batch.output;
+    EXPECT_TRUE(Contains(batch.output, "batch: 1 of 2 commands done\n")) << batch.output;
+    EXPECT_TRUE(Contains(batch.output, warning)) << batch.output;
+
+    const std::string state = lab.SimulatorState();
+    for (const char* line : {"device0.can=500\n", "device1.can=250\n", "device2.can=100\n", "device0.staged=none\n",
+                             "device1.staged=none\n"})
+        EXPECT_TRUE(Contains(state, line)) << line;
+    EXPECT_FALSE(Contains(lab.SimulatorLog(), "10.77.1.20 staged")) << "nothing was sent to the shared address";
 }
 
 TEST_F(OrvelctlLab, ASecondInstanceInTheSameNamespaceCannotReceive)

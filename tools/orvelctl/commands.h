@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "batch_file.h"
@@ -25,8 +26,13 @@ int RunBatch(Session& session, const std::vector<BatchEntry>& entries);
 /// One device command (not help, version or batch).
 int RunCommand(Session& session, const Invocation& invocation);
 
-/// The device's answer in whichever mode it is, or none within the answer time.
-std::optional<FoundDevice> Locate(Session& session, const Octets& device);
+/// Every distinct device that answers from the address, in whichever mode:
+/// waits for a first answer up to the answer time, then briefly for others.
+std::vector<FoundDevice> LocateAll(Session& session, const Octets& device);
+/// The one device at the address. When none answers, or more than one does,
+/// says so on standard error (a missing answer followed by consequence, e.g.
+/// ": nothing was sent"), sets *exitCode and returns none.
+std::optional<FoundDevice> Locate(Session& session, const Octets& device, std::string_view consequence, int* exitCode);
 bool InSettingsMode(const FoundDevice& device);
 
 }  // namespace orvel::ctl

@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t FIELD_COUNT = 6;
 constexpr std::array<const char*, FIELD_COUNT> FIELD_NAMES = {"address", "mode", "mac", "mask", "gateway", "can_speed"};
+constexpr std::size_t CAN_FIELD = 5;
 
 // Values in FIELD_NAMES order; what an application-mode device does not tell stays empty.
 std::array<std::string, FIELD_COUNT> Fields(const FoundDevice& device)
@@ -24,24 +25,39 @@ std::array<std::string, FIELD_COUNT> Fields(const FoundDevice& device)
         fields[2] = FormatMac(device.config.mac);
         fields[3] = FormatIpv4(device.config.mask);
         fields[4] = FormatIpv4(device.config.gateway);
-        fields[5] = CanSpeedName(device.config.canSpeedCode);
+        fields[CAN_FIELD] = CanSpeedName(device.config.canSpeedCode);
     }
     return fields;
+}
+
+bool KnownCanCode(std::uint8_t code)
+{
+    return code >= CAN_SPEED_FIRST_CODE && code <= CAN_SPEED_LAST_CODE;
+}
+
+// The speed in kbit/s as scripts read it: a plain number, empty for an unknown code.
+std::string CanSpeedNumber(const FoundDevice& device)
+{
+    if (!device.hasConfig || !KnownCanCode(device.config.canSpeedCode))
+        return {};
+    return std::string(CanSpeedText(device.config.canSpeedCode));
 }
 
 std::string JsonObject(const FoundDevice& device, const char* indent)
 {
     const auto fields = Fields(device);
+    const std::string lead = std::string(",\n") + indent + "  ";
     std::string text = "{";
-    bool first = true;
-    for (std::size_t i = 0; i < FIELD_COUNT; ++i) {
-        if (fields[i].empty())
-            continue;
-        text += (first ? "" : ",") + std::string("\n") + indent + "  \"" + FIELD_NAMES[i] + "\": \"" + fields[i] + "\"";
-        first = false;
+    for (std::size_t i = 0; i < CAN_FIELD; ++i)
+        if (!fields[i].empty())
+            text += (i == 0 ? std::string("\n") + indent + "  " : lead) + "\"" + FIELD_NAMES[i] + "\": \"" + fields[i] +
+                    "\"";
+    if (device.hasConfig) {
+        const std::string speed = CanSpeedNumber(device);
+        text += lead + "\"can_speed\": " + (speed.empty() ? "null" : speed);
+        text += lead + "\"can_speed_code\": " + std::to_string(device.config.canSpeedCode);
     }
-    if (device.hasConfig)
-        text += ",\n" + std::string(indent) + "  \"can_speed_code\": " + std::to_string(device.config.canSpeedCode);
+    text += lead + "\"shared_address\": " + (device.sharedAddress ? "true" : "false");
     return text + "\n" + indent + "}";
 }
 
@@ -50,16 +66,18 @@ std::string CsvHeader()
     std::string text;
     for (std::size_t i = 0; i < FIELD_COUNT; ++i)
         text += (i == 0 ? "" : ",") + std::string(FIELD_NAMES[i]);
-    return text + "\n";
+    return text + ",can_speed_code,shared_address\n";
 }
 
 std::string CsvRow(const FoundDevice& device)
 {
-    const auto fields = Fields(device);
+    auto fields = Fields(device);
+    fields[CAN_FIELD] = CanSpeedNumber(device);
     std::string text;
     for (std::size_t i = 0; i < FIELD_COUNT; ++i)
         text += (i == 0 ? "" : ",") + fields[i];
-    return text + "\n";
+    text += "," + (device.hasConfig ? std::to_string(device.config.canSpeedCode) : std::string());
+    return text + "," + (device.sharedAddress ? "true" : "false") + "\n";
 }
 
 std::string Table(const std::vector<FoundDevice>& devices)
@@ -71,6 +89,8 @@ std::string Table(const std::vector<FoundDevice>& devices)
         widths[i] = std::string_view(headings[i]).size();
     for (const FoundDevice& device : devices) {
         auto fields = Fields(device);
+        if (device.sharedAddress)
+            fields[0] += "*";
         for (std::size_t i = 0; i < FIELD_COUNT; ++i) {
             if (fields[i].empty())
                 fields[i] = "-";
@@ -107,9 +127,14 @@ std::string ModeName(const FoundDevice& device)
 
 std::string CanSpeedName(std::uint8_t code)
 {
-    if (code < CAN_SPEED_FIRST_CODE || code > CAN_SPEED_LAST_CODE)
+    if (!KnownCanCode(code))
         return "unknown (" + std::to_string(code) + ")";
     return std::string(CanSpeedText(code));
+}
+
+std::string MacName(const FoundDevice& device)
+{
+    return device.hasConfig ? FormatMac(device.config.mac) : std::string();
 }
 
 void SortDevices(std::vector<FoundDevice>* devices)
@@ -117,7 +142,11 @@ void SortDevices(std::vector<FoundDevice>* devices)
     std::sort(devices->begin(), devices->end(), [](const FoundDevice& a, const FoundDevice& b) {
         if (a.ip != b.ip)
             return AddressValue(a.ip) < AddressValue(b.ip);
-        return ModeName(a) < ModeName(b);
+        const std::string modeA = ModeName(a);
+        const std::string modeB = ModeName(b);
+        if (modeA != modeB)
+            return modeA < modeB;
+        return MacName(a) < MacName(b);
     });
 }
 

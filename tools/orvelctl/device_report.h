@@ -16,17 +16,20 @@ struct FoundDevice {
     Octets ip{};
     bool hasConfig = false;
     DeviceConfig config{};
+    bool sharedAddress = false;  // another device answered from the same address
 };
 
 /// "settings", "application", or "unknown (N)" for another mode flag.
 std::string ModeName(const FoundDevice& device);
 /// The speed text in kbit/s, or "unknown (N)" for a code outside the table.
 std::string CanSpeedName(std::uint8_t code);
+/// "02:00:0a:00:00:05" in settings mode; an application-mode device tells none.
+std::string MacName(const FoundDevice& device);
 
 /// Sorted by address, then mode; the same address in both modes stays twice.
 void SortDevices(std::vector<FoundDevice>* devices);
 
-/// Every device, one row or object each.
+/// Every device, one row or object each; the table marks a shared address with '*'.
 std::string FormatDeviceList(const std::vector<FoundDevice>& devices, OutputFormat format);
 /// One device in detail: "field: value" lines, one JSON object, or a CSV row.
 std::string FormatDevice(const FoundDevice& device, OutputFormat format);

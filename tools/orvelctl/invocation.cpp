@@ -25,7 +25,7 @@ constexpr std::array<CommandEntry, 8> COMMANDS = {{
     {Command::SetCan, "set-can", "ADDR SPEED", 2},
     {Command::ToApp, "to-app", "ADDR", 1},
     {Command::ToSettings, "to-settings", "ADDR", 1},
-    {Command::Batch, "batch", "FILE.csv", 1},
+    {Command::Batch, "batch", "FILE.csv|-", 1},
 }};
 
 bool ParseAddressOperand(std::string_view text, std::string_view role, Octets* out, std::string* error)
@@ -155,9 +155,14 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, Invocation* out
     bool help = false;
     bool version = false;
     int formats = 0;
+    bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (arg == "--help" || arg == "-h" || arg == "help") {
+        if (optionsEnded) {
+            words.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h" || arg == "help") {
             help = true;
         } else if (arg == "--version") {
             version = true;
@@ -181,6 +186,7 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, Invocation* out
             if (!ParseTimeout(value, &result.timeoutMs, error))
                 return false;
         } else if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
+            // "-" alone is an operand: batch - reads standard input.
             *error = "unknown option \"" + std::string(arg) + "\" (try --help)";
             return false;
         } else {

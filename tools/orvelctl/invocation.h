@@ -39,12 +39,13 @@ struct Invocation {
     NetSettings net{};
     MacBytes mac{};
     std::uint8_t canSpeedCode = 0;
-    std::string batchFile;
+    std::string batchFile;  // "-": standard input
     OutputFormat format = OutputFormat::Table;
     int timeoutMs = 0;  // 0: the command's own default
 };
 
-/// The program's arguments (without argv[0]); options may stand anywhere.
+/// The program's arguments (without argv[0]); options may stand anywhere
+/// before a "--", after which every argument is a command word or operand.
 bool ParseCommandLine(const std::vector<std::string_view>& args, Invocation* out, std::string* error);
 /// A command word and its operands, as on the command line or in a batch line.
 bool ParseCommandWords(const std::vector<std::string_view>& words, Invocation* out, std::string* error);

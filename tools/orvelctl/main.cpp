@@ -10,5 +10,5 @@ int main(int argc, char** argv)
 {
     orvel::sys::GuardStandardStreams();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    return orvel::ctl::RunProgram(args, std::cout, std::cerr);
+    return orvel::ctl::RunProgram(args, std::cin, std::cout, std::cerr);
 }

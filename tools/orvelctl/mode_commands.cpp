@@ -7,16 +7,14 @@ namespace orvel::ctl {
 
 namespace {
 
-// Nothing is sent to a device that does not answer, and nothing to one that
-// is in the wanted mode already.
+// Nothing is sent to a device that does not answer, nor to one whose address
+// another device shares, nor to one that is in the wanted mode already.
 std::optional<int> Precheck(Session& session, const Octets& device, bool wantSettings)
 {
-    const std::optional<FoundDevice> found = Locate(session, device);
-    if (!found) {
-        session.err() << "no answer from " << FormatIpv4(device) << " within " << SecondsText(session.AnswerMs())
-                      << ": nothing was sent\n";
-        return session.NoAnswerExit();
-    }
+    int exitCode = EXIT_DONE;
+    const std::optional<FoundDevice> found = Locate(session, device, ": nothing was sent", &exitCode);
+    if (!found)
+        return exitCode;
     if (InSettingsMode(*found) == wantSettings) {
         session.out() << FormatIpv4(device) << " is already in " << ModeName(*found) << " mode\n";
         return EXIT_DONE;

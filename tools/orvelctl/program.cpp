@@ -16,26 +16,33 @@ namespace orvel::ctl {
 
 namespace {
 
-bool ReadBatch(const std::string& path, std::vector<BatchEntry>* entries, std::ostream& err)
+// "-" is standard input, as the common tools have it.
+bool ReadBatch(const std::string& path, std::istream& in, std::vector<BatchEntry>* entries, std::ostream& err)
 {
-    std::ifstream file(path, std::ios::binary);
+    const bool fromInput = path == "-";
+    const std::string name = fromInput ? std::string("standard input") : path;
+    std::ifstream file;
+    if (!fromInput)
+        file.open(path, std::ios::binary);
+    std::istream& source = fromInput ? in : file;
     std::ostringstream content;
-    if (!file || !(content << file.rdbuf())) {
-        err << "orvelctl: cannot read the batch file " << path << "\n";
+    // An empty input is read fine; only a stream that fails before its end is unreadable.
+    if (!source || (source.peek() != std::char_traits<char>::eof() && !(content << source.rdbuf()))) {
+        err << "orvelctl: cannot read the batch file " << name << "\n";
         return false;
     }
     std::vector<std::string> errors;
     if (ParseBatch(content.str(), entries, &errors))
         return true;
     for (const std::string& error : errors)
-        err << "orvelctl: " << path << ": " << error << "\n";
+        err << "orvelctl: " << name << ": " << error << "\n";
     err << "orvelctl: nothing was sent\n";
     return false;
 }
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string_view>& args, std::ostream& out, std::ostream& err)
+int RunProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     Invocation invocation;
     std::string error;
@@ -52,7 +59,7 @@ int RunProgram(const std::vector<std::string_view>& args, std::ostream& out, std
         return EXIT_DONE;
     }
     std::vector<BatchEntry> entries;
-    if (invocation.command == Command::Batch && !ReadBatch(invocation.batchFile, &entries, err))
+    if (invocation.command == Command::Batch && !ReadBatch(invocation.batchFile, in, &entries, err))
         return EXIT_USAGE;
 
     // The receive threads run until the process ends, so what they touch is

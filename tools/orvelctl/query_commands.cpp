@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include <map>
-#include <utility>
-
 #include "net/address_text.h"
-#include "net/subnet.h"
 #include "commands.h"
+#include "device_list.h"
 #include "protocol/app_messages.h"
 
 namespace orvel::ctl {
@@ -26,18 +23,49 @@ bool InSettingsMode(const FoundDevice& device)
     return device.hasConfig && device.config.modeFlag == 1;
 }
 
-std::optional<FoundDevice> Locate(Session& session, const Octets& device)
+std::vector<FoundDevice> LocateAll(Session& session, const Octets& device)
 {
     const AppDiscoverMessage discover = MakeAppDiscover();
-    return session.AskUntil(
+    const ConfigPacket query = MakeConfigRequest(OP_GET_CONFIG);
+    const std::uint64_t mark = session.replies().Mark();
+    const auto atAddress = [&](const FoundDevice& answer) { return answer.ip == device; };
+    // Either mode answers one of them; application mode only hears the
+    // broadcast, and a second device at the address only hears the broadcasts
+    // (the unicast goes to one MAC address).
+    const std::optional<FoundDevice> first = session.AskUntil(
         session.AnswerMs(),
         [&](Link& link, int) {
-            // Either mode answers one of the two; application mode only hears the broadcast.
-            const bool config = link.SendConfig(device, MakeConfigRequest(OP_GET_CONFIG));
+            const bool unicast = link.SendConfig(device, query);
+            const bool config = link.BroadcastConfig(query);
             const bool app = link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE);
-            return config && app;
+            return unicast && config && app;
         },
-        [&](const FoundDevice& answer) { return answer.ip == device; });
+        atAddress);
+    if (!first)
+        return {};
+    session.Pause(session.timing().othersMs);
+    std::vector<FoundDevice> answers;
+    for (const FoundDevice& answer : session.replies().Since(mark))
+        if (atAddress(answer))
+            answers.push_back(answer);
+    return DistinctDevices(answers);
+}
+
+std::optional<FoundDevice> Locate(Session& session, const Octets& device, std::string_view consequence, int* exitCode)
+{
+    const std::vector<FoundDevice> found = LocateAll(session, device);
+    if (found.empty()) {
+        session.err() << "no answer from " << FormatIpv4(device) << " within " << SecondsText(session.AnswerMs())
+                      << consequence << "\n";
+        *exitCode = session.NoAnswerExit();
+        return std::nullopt;
+    }
+    if (found.size() > 1) {
+        session.err() << SharedAddressMessage(found);
+        *exitCode = EXIT_SHARED;
+        return std::nullopt;
+    }
+    return found.front();
 }
 
 int RunDiscover(Session& session, OutputFormat format)
@@ -49,31 +77,31 @@ int RunDiscover(Session& session, OutputFormat format)
         timeoutMs, [&](Link& link, int round) { return round > 1 || AskEveryone(link); },
         [](const FoundDevice&) { return false; });
 
-    std::map<std::pair<std::uint32_t, bool>, FoundDevice> unique;
-    for (const FoundDevice& device : session.replies().Since(mark))
-        unique[{AddressValue(device.ip), InSettingsMode(device)}] = device;
-    std::vector<FoundDevice> devices;
-    devices.reserve(unique.size());
-    for (const auto& entry : unique)
-        devices.push_back(entry.second);
-    SortDevices(&devices);
-
+    const std::vector<FoundDevice> devices = DistinctDevices(session.replies().Since(mark));
     session.out() << FormatDeviceList(devices, format);
     if (devices.empty()) {
         session.err() << "no device answered within " << SecondsText(timeoutMs) << "\n";
         return session.NoAnswerExit();
+    }
+    // The list is whole all the same; each shared address is told once.
+    for (std::size_t first = 0; first < devices.size();) {
+        std::size_t end = first + 1;
+        while (end < devices.size() && devices[end].ip == devices[first].ip)
+            ++end;
+        if (end - first > 1)
+            session.err() << SharedAddressMessage({devices.begin() + static_cast<std::ptrdiff_t>(first),
+                                                   devices.begin() + static_cast<std::ptrdiff_t>(end)});
+        first = end;
     }
     return EXIT_DONE;
 }
 
 int RunShow(Session& session, const Octets& device, OutputFormat format)
 {
-    const std::optional<FoundDevice> found = Locate(session, device);
-    if (!found) {
-        session.err() << "no answer from " << FormatIpv4(device) << " within " << SecondsText(session.AnswerMs())
-                      << "\n";
-        return session.NoAnswerExit();
-    }
+    int exitCode = EXIT_DONE;
+    const std::optional<FoundDevice> found = Locate(session, device, "", &exitCode);
+    if (!found)
+        return exitCode;
     session.out() << FormatDevice(*found, format);
     if (!found->hasConfig)
         session.err() << FormatIpv4(device)

@@ -18,12 +18,14 @@ inline constexpr int EXIT_DONE = 0;
 inline constexpr int EXIT_NOT_DONE = 1;   // no answer, or the device did not change
 inline constexpr int EXIT_USAGE = 2;      // an argument or the batch file is wrong; nothing sent
 inline constexpr int EXIT_TRANSPORT = 3;  // the ports could not be bound or nothing could be sent
+inline constexpr int EXIT_SHARED = 4;     // more than one device answers from the address; nothing sent
 
 struct Timing {
     int commitPauseMs = 1000;  // between a setting request and each commit, as the devices expect
     int pollIntervalMs = 500;  // between two questions while waiting
     int answerMs = 2000;       // default wait for an answer to a question
     int changeMs = 8000;       // default wait for a change to show
+    int othersMs = 300;        // after a device's answer, for other devices at its address
 };
 
 class Session {

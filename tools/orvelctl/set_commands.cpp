@@ -17,20 +17,19 @@ struct Change {
     std::function<std::string(const DeviceConfig&)> reported;  // "CAN speed 500"
 };
 
-// The device must be there and in settings mode before anything is sent.
-bool ReadyForSetting(Session& session, const Octets& device)
+// The device must be there, alone at its address, and in settings mode
+// before anything is sent.
+bool ReadyForSetting(Session& session, const Octets& device, int* exitCode)
 {
-    const std::optional<FoundDevice> found = Locate(session, device);
-    const std::string address = FormatIpv4(device);
-    if (!found) {
-        session.err() << "no answer from " << address << " within " << SecondsText(session.AnswerMs())
-                      << ": nothing was sent\n";
+    const std::optional<FoundDevice> found = Locate(session, device, ": nothing was sent", exitCode);
+    if (!found)
         return false;
-    }
     if (!InSettingsMode(*found)) {
+        const std::string address = FormatIpv4(device);
         session.err() << address << " is in " << ModeName(*found)
                       << " mode: settings can be changed only in settings mode (orvelctl to-settings " << address
                       << ")\n";
+        *exitCode = session.NoAnswerExit();
         return false;
     }
     return true;
@@ -45,8 +44,9 @@ void ForgetNeighbour(const Octets& device)
 
 int Apply(Session& session, const Octets& device, const Change& change)
 {
-    if (!ReadyForSetting(session, device))
-        return session.NoAnswerExit();
+    int notReady = EXIT_DONE;
+    if (!ReadyForSetting(session, device, &notReady))
+        return notReady;
     const ConfigPacket commit = MakeConfigRequest(OP_COMMIT);
     const ConfigPacket query = MakeConfigRequest(OP_GET_CONFIG);
     bool sent = session.link().SendConfig(device, change.request);

@@ -12,7 +12,9 @@ settings and switches their mode. Every change is checked: the device is asked
 again, and orvelctl says whether it answered with the new value.
 
 Commands:
-  discover                     list every device that answers, in both modes
+  discover                     list every device that answers, in both modes;
+                               '*' marks an address more than one device
+                               answers from
   show ADDR                    the settings of the device at ADDR
   set-net ADDR IP MASK GW      give the device a new IP address, mask, gateway
                                (GW 0.0.0.0 for none)
@@ -20,17 +22,22 @@ Commands:
   set-can ADDR SPEED           set the CAN bus speed: 1000, 800, 500, 250 or 100
   to-app ADDR                  switch the device to application mode
   to-settings ADDR             switch the device to settings mode
-  batch FILE.csv               run one command a line, fields separated by ','
-                               (e.g. set-can,10.10.1.20,250); every line is
+  batch FILE.csv|-             run one command a line, fields separated by ','
+                               (e.g. set-can,10.10.1.20,250), from the file or
+                               ('-') from standard input; every line is
                                checked before the first one runs
 
 Options:
   --timeout MS   how long to wait for answers (default 2000 ms for a question,
                  8000 ms for a change to show)
-  --json         discover and show print JSON
-  --csv          discover and show print CSV
+  --json         discover and show print JSON: "can_speed" in kbit/s as a
+                 number (null for an unknown code), "can_speed_code" the
+                 device's code, "shared_address" true or false
+  --csv          discover and show print CSV with the same fields
   --help         this text
   --version      the version
+  --             the end of the options: what follows is the command and
+                 its operands, also when it starts with '-'
 
 Settings can be changed only while a device is in settings mode. A change is
 sent, committed twice at 1 s intervals, and then confirmed by asking again.
@@ -41,7 +48,8 @@ namespace).
 
 Exit status: 0 done and confirmed; 1 no answer, or the device did not take the
 change; 2 wrong arguments or batch file, nothing sent; 3 the ports could not be
-bound or nothing could be sent.
+bound or nothing could be sent; 4 more than one device answers from the
+address, nothing sent (change one device at a time).
 )";
 }
 
