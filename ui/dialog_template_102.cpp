@@ -15,6 +15,9 @@ constexpr std::uint32_t kButton = kChild | STYLE_TABSTOP | BUTTON_PUSH;
 constexpr std::uint32_t kDefaultButton = kChild | STYLE_TABSTOP | BUTTON_DEFPUSH;
 constexpr std::uint32_t kLabel = kChild | STYLE_GROUP | STATIC_LEFT;
 constexpr std::uint32_t kDisplay = kLabel;  // with a sunken client edge
+// A display of one value never breaks it: a word-breaking static puts the last
+// MAC byte on a second, hidden line when the value is a pixel too wide.
+constexpr std::uint32_t kValueDisplay = kChild | STYLE_GROUP | STATIC_LEFTNOWORDWRAP;
 constexpr std::uint32_t kEdit = kChild | STYLE_BORDER | STYLE_TABSTOP | EDIT_LEFT | EDIT_AUTOHSCROLL;
 constexpr std::uint32_t kList =
     kChild | STYLE_BORDER | STYLE_VSCROLL | STYLE_TABSTOP | LIST_SORT | LIST_NOTIFY | LIST_NOINTEGRALHEIGHT;
@@ -38,7 +41,7 @@ constexpr std::array<ControlTemplate, 65> kControls{{
     {IDC_LIST_DEVICES, ControlClass::ListBox, "", kList, 0, 14, 39, 115, 100},
     // MAC address row, with the buttons that stand between its first two edits in tab order.
     {ID_STATIC, S, "MAC адрес:", kLabel, 0, 159, 57, 51, 10},
-    {IDC_STATIC_MAC, S, "Static", kDisplay, kEdge, 219, 58, 84, 13},
+    {IDC_STATIC_MAC, S, "Static", kValueDisplay, kEdge, 219, 58, 84, 13},
     {ID_STATIC, S, "MAC адрес для установки:", kLabel, 0, 309, 57, 93, 10},
     {1002, E, "", kEdit, 0, 412, 56, 18, 12},
     {ID_STATIC, S, ":", kLabel, 0, 432, 57, 8, 10},
@@ -46,7 +49,7 @@ constexpr std::array<ControlTemplate, 65> kControls{{
     {IDC_BUTTON_SELECT, B, "Выбрать", kDefaultButton, 0, 14, 142, 50, 14},
     // Mode line.
     {ID_STATIC, S, "Режим работы:", kLabel, 0, 159, 19, 69, 10},
-    {IDC_STATIC_MODE, S, "Отключен", kDisplay, kEdge, 219, 19, 84, 13},
+    {IDC_STATIC_MODE, S, "Отключен", kValueDisplay, kEdge, 219, 19, 84, 13},
     {IDC_BUTTON_SWITCH, B, "Переключить", kDefaultButton, 0, 315, 18, 54, 14},
     {IDC_PROGRESS, ControlClass::Progress, "", kProgress, 0, 381, 20, 232, 10},
     {1006, E, "", kEdit, 0, 437, 56, 18, 12},
@@ -60,7 +63,7 @@ constexpr std::array<ControlTemplate, 65> kControls{{
     {1012, E, "", kEdit, 0, 537, 56, 18, 12},
     // IP address row.
     {ID_STATIC, S, "IP адрес:", kLabel, 0, 159, 84, 51, 10},
-    {IDC_STATIC_IP, S, "Static", kDisplay, kEdge, 219, 84, 84, 13},
+    {IDC_STATIC_IP, S, "Static", kValueDisplay, kEdge, 219, 84, 84, 13},
     {ID_STATIC, S, "IP адрес для установки:", kLabel, 0, 309, 84, 97, 10},
     {1013, E, "", kEdit, 0, 423, 84, 22, 12},
     {ID_STATIC, S, ".", kLabel, 0, 451, 88, 8, 10},
@@ -72,7 +75,7 @@ constexpr std::array<ControlTemplate, 65> kControls{{
     {IDC_BUTTON_SET_IP, B, "Установить", kDefaultButton, 0, 566, 83, 50, 14},
     // Subnet mask row.
     {ID_STATIC, S, "Маска подсети:", kLabel, 0, 159, 113, 67, 10},
-    {IDC_STATIC_MASK, S, "Static", kDisplay, kEdge, 219, 113, 84, 13},
+    {IDC_STATIC_MASK, S, "Static", kValueDisplay, kEdge, 219, 113, 84, 13},
     {ID_STATIC, S, "Маска подсети для установки:", kLabel, 0, 309, 113, 108, 10},
     {1017, E, "", kEdit, 0, 423, 113, 22, 12},
     {ID_STATIC, S, ".", kLabel, 0, 451, 117, 8, 10},
@@ -84,7 +87,7 @@ constexpr std::array<ControlTemplate, 65> kControls{{
     {IDC_BUTTON_SET_MASK, B, "Установить", kDefaultButton, 0, 566, 112, 50, 14},
     // Gateway row.
     {ID_STATIC, S, "IP адрес шлюза:", kLabel, 0, 159, 142, 69, 10},
-    {IDC_STATIC_GATEWAY, S, "Static", kDisplay, kEdge, 219, 142, 84, 13},
+    {IDC_STATIC_GATEWAY, S, "Static", kValueDisplay, kEdge, 219, 142, 84, 13},
     {ID_STATIC, S, "IP адрес шлюза для установки:", kLabel, 0, 309, 142, 108, 10},
     {1021, E, "", kEdit, 0, 424, 142, 22, 12},
     {ID_STATIC, S, ".", kLabel, 0, 452, 146, 8, 10},
@@ -96,7 +99,7 @@ constexpr std::array<ControlTemplate, 65> kControls{{
     {IDC_BUTTON_SET_GATEWAY, B, "Установить", kDefaultButton, 0, 566, 141, 50, 14},
     // CAN bus speed row.
     {ID_STATIC, S, "Скорость шины CAN:", kLabel, 0, 160, 168, 69, 15},
-    {IDC_STATIC_CAN, S, "Static", kDisplay, kEdge, 219, 171, 84, 13},
+    {IDC_STATIC_CAN, S, "Static", kValueDisplay, kEdge, 219, 171, 84, 13},
     {ID_STATIC, S, "Скорость шины CAN для установки:", kLabel, 0, 309, 170, 100, 16},
     {IDC_EDIT_CAN, E, "", kEdit, 0, 423, 172, 30, 12},
     {IDC_BUTTON_SET_CAN, B, "Установить", kDefaultButton, 0, 566, 171, 50, 14},

@@ -52,7 +52,7 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent)
     case ControlClass::Static: {
         auto* label = new QLabel(text, parent);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(true);
+        label->setWordWrap((control.style & STATIC_TYPEMASK) != STATIC_LEFTNOWORDWRAP);
         label->setTextFormat(Qt::PlainText);
         label->setMargin(0);
         if ((control.exStyle & EXSTYLE_CLIENTEDGE) != 0)

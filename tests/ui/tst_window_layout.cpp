@@ -266,7 +266,9 @@ private slots:
                 style = 0x50020000u;  // WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT
                 break;
             case ControlKind::Display: {
-                style = 0x50020000u;
+                // The value displays do not break words (SS_LEFTNOWORDWRAP); the two text displays do.
+                const bool textDisplay = row.id == 1028 || row.id == 1029;
+                style = textDisplay ? 0x50020000u : 0x5002000Cu;
                 exStyle = 0x200u;  // WS_EX_CLIENTEDGE
                 QCOMPARE(QString::fromUtf8(row.text), placeholders.value(row.id));
                 const auto* label = qobject_cast<const QLabel*>(m_window->GetDlgItem(row.id));

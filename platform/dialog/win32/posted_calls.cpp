@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include "platform/dialog/win32/posted_calls.h"
+
+#include <utility>
+
+namespace orvel::dialog::win32 {
+
+void PostedCalls::Post(std::function<void()> call)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_closed)
+        return;
+    m_calls.push_back(std::move(call));
+    PostMessageLocked();
+}
+
+void PostedCalls::Open(HWND window)
+{
+    const std::lock_guard lock(m_mutex);
+    m_window = window;
+    if (!m_calls.empty())
+        PostMessageLocked();
+}
+
+void PostedCalls::Close()
+{
+    std::deque<std::function<void()>> dropped;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_window = nullptr;
+        dropped.swap(m_calls);
+    }
+    // The calls' captures are destroyed outside the lock.
+}
+
+void PostedCalls::ServeOne()
+{
+    std::function<void()> call;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_messagePending = false;
+        if (m_calls.empty())
+            return;
+        call = std::move(m_calls.front());
+        m_calls.pop_front();
+        if (!m_calls.empty())
+            PostMessageLocked();
+    }
+    call();
+}
+
+void PostedCalls::Retry()
+{
+    const std::lock_guard lock(m_mutex);
+    if (!m_calls.empty())
+        PostMessageLocked();
+}
+
+void PostedCalls::PostMessageLocked()
+{
+    if (m_window == nullptr || m_messagePending)
+        return;
+    // A failed post (a full queue) leaves the flag down: the next Post tries again.
+    m_messagePending = PostMessageW(m_window, kMessage, 0, 0) != FALSE;
+}
+
+}  // namespace orvel::dialog::win32
