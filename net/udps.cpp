@@ -1,27 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "udps.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <cstdio>
 #include <vector>
 
 #include "net/dotted_quad.h"
-#include "platform/sys/sys.h"
 
 namespace orvel {
 namespace {
-
-// Any local address: the port answers on every adapter, and broadcasts reach it too.
-int BindAnyAddress(sys::Sys& os, int fd, std::uint16_t port)
-{
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(port);
-    return os.Bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-}
 
 // The default receive buffer (about 200 KiB) holds a few hundred replies;
 // a search answered by thousands of devices at once overflows it before the
@@ -30,48 +16,55 @@ int BindAnyAddress(sys::Sys& os, int fd, std::uint16_t port)
 // is refused the default buffer stays, and nothing is logged.
 constexpr int kReceiveBufferBytes = 1 << 20;
 
-int OpenReceiveSocket(sys::Sys& os)
+sys::UdpSocket OpenReceiveSocket(sys::Sys& os)
 {
-    const int fd = os.Socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    if (fd != INVALID_SOCKET_FD)
-        os.SetSockOpt(fd, SOL_SOCKET, SO_RCVBUF, &kReceiveBufferBytes, sizeof kReceiveBufferBytes);
-    return fd;
+    sys::UdpSocket socket = sys::UdpSocket::Open(os);
+    if (socket.valid()) {
+        socket.SetOption(sys::SocketOption::ReceiveBuffer, kReceiveBufferBytes);
+        // No address reuse: a second copy of the program fails to bind and
+        // leaves the replies to the first.
+        socket.SetOption(sys::SocketOption::ExclusiveAddressUse, 1);
+    }
+    return socket;
+}
+
+// Any local address: the port answers on every adapter, and broadcasts reach it too.
+sys::Ipv4Endpoint AnyAddress(std::uint16_t port)
+{
+    return sys::Ipv4Endpoint{0, port};
 }
 
 }  // namespace
 
-UDPs::UDPs(ReplySink* sink) : m_sink(sink)
+UDPs::UDPs(ReplySink* sink) : m_os(sys::Current()), m_sink(sink)
 {
-    sys::Sys& os = sys::Current();
     m_codec.Init();
     LoadLocalAddresses();
 
-    // No address reuse: a second copy of the program fails to bind and leaves
-    // the replies to the first.
-    m_sockBoot = OpenReceiveSocket(os);
-    if (m_sockBoot == INVALID_SOCKET_FD) {
-        sys::LogF("Can't create udp BOOT socket. Error code = %d", os.LastError());
+    m_sockBoot = OpenReceiveSocket(m_os);
+    if (!m_sockBoot.valid()) {
+        sys::LogF("Can't create udp BOOT socket. Error code = %d", m_os.LastError());
         return;
     }
-    if (BindAnyAddress(os, m_sockBoot, PORT_BOOT_HOST) != 0) {
-        sys::LogF("Can't bind udp BOOT socket. Error code = %d", os.LastError());
+    if (m_sockBoot.Bind(AnyAddress(PORT_BOOT_HOST)) != 0) {
+        sys::LogF("Can't bind udp BOOT socket. Error code = %d", m_os.LastError());
         return;
     }
-    if (!os.StartThread(&UDPs::BootReceiveThread, this, &m_dwBootThreadId)) {
+    if (!m_os.StartThread(&UDPs::BootReceiveThread, this, &m_hBootThread, &m_dwBootThreadId)) {
         sys::LogF("Error Creating BOOT Thread in UDPs::UDPs\n");
         return;
     }
 
-    m_sockApp = OpenReceiveSocket(os);
-    if (m_sockApp == INVALID_SOCKET_FD) {
-        sys::LogF("Can't create udp APP socket. Error code = %d", os.LastError());
+    m_sockApp = OpenReceiveSocket(m_os);
+    if (!m_sockApp.valid()) {
+        sys::LogF("Can't create udp APP socket. Error code = %d", m_os.LastError());
         return;
     }
-    if (BindAnyAddress(os, m_sockApp, PORT_APP_HOST) != 0) {
-        sys::LogF("Can't bind udp APP socket. Error code = %d", os.LastError());
+    if (m_sockApp.Bind(AnyAddress(PORT_APP_HOST)) != 0) {
+        sys::LogF("Can't bind udp APP socket. Error code = %d", m_os.LastError());
         return;
     }
-    if (!os.StartThread(&UDPs::AppReceiveThread, this, &m_dwAppThreadId)) {
+    if (!m_os.StartThread(&UDPs::AppReceiveThread, this, &m_hAppThread, &m_dwAppThreadId)) {
         sys::LogF("Error Creating APP Thread in UDPs::UDPs\n");
         return;
     }
@@ -79,17 +72,22 @@ UDPs::UDPs(ReplySink* sink) : m_sink(sink)
 
 UDPs::~UDPs()
 {
-    sys::Sys& os = sys::Current();
-    if (m_sockBoot != INVALID_SOCKET_FD)
-        os.Close(m_sockBoot);
-    if (m_sockApp != INVALID_SOCKET_FD)
-        os.Close(m_sockApp);
+    // Both woken first, so the two stops overlap; the sockets close once the
+    // threads that read them are gone.
+    if (m_hBootThread != 0)
+        m_sockBoot.ShutdownReceive();
+    if (m_hAppThread != 0)
+        m_sockApp.ShutdownReceive();
+    m_os.JoinThread(m_hBootThread);
+    m_os.JoinThread(m_hAppThread);
+    m_sockApp.Close();
+    m_sockBoot.Close();
 }
 
 void UDPs::LoadLocalAddresses()
 {
     std::vector<sys::AdapterAddress> adapters;
-    if (!sys::Current().AdapterAddresses(&adapters))
+    if (!m_os.AdapterAddresses(&adapters))
         return;
     // A workstation with more than UDPS_MAX_ADDRESSES addresses is served on
     // the first ones in adapter order; the rest are not searched.

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The one transport: the interface table, the two receive sockets with their
-// detached threads, and the four sends.
+// threads, and the four sends.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/sys/sys.h"
+#include "platform/sys/udp_socket.h"
 #include "protocol/config_packet.h"
 #include "protocol/frame_codec.h"
 
@@ -20,16 +22,15 @@ inline constexpr std::uint16_t PORT_BOOT_HOST = 50027;
 inline constexpr int UDPS_MAX_ADDRESSES = 10;
 inline constexpr int UDPS_ADDRESS_TEXT_SIZE = 32;
 inline constexpr int UDPS_RECEIVE_BUFFER_SIZE = 256;
-inline constexpr int INVALID_SOCKET_FD = -1;
 
 class UDPs {
 public:
-    /// Builds the table, binds both receive sockets and starts both threads;
-    /// a failing step logs one line and skips the rest. sink may be null.
+    /// Builds the table, binds both receive sockets and starts both threads
+    /// through sys::Current(); a failing step logs one line and skips the
+    /// rest. sink may be null; it must outlive the object.
     explicit UDPs(ReplySink* sink);
-    /// Closes both receive sockets. The detached threads are not waited for,
-    /// so the object (and the sink) must outlive them: the program keeps it
-    /// for the whole run.
+    /// Wakes both receive threads, waits for them to end, then closes the
+    /// sockets: safe at any moment, also while datagrams pour in.
     virtual ~UDPs();
     UDPs(const UDPs&) = delete;
     UDPs& operator=(const UDPs&) = delete;
@@ -39,8 +40,8 @@ public:
     int SendAppBroadcast(const std::uint8_t* message, std::int32_t length);
     int SendAppRequest(const char* addressText, const std::uint8_t* message, std::int32_t length);
 
-    int m_sockBoot = INVALID_SOCKET_FD;
-    int m_sockApp = INVALID_SOCKET_FD;
+    sys::UdpSocket m_sockBoot;
+    sys::UdpSocket m_sockApp;
     std::uint32_t m_dwAppThreadId = 0;
     std::uint32_t m_dwBootThreadId = 0;
     FrameCodec m_codec;
@@ -52,16 +53,20 @@ public:
 
 private:
     void LoadLocalAddresses();
-    /// Sends to addressText, or to every table entry when it is null, then
-    /// closes fd; a failed single send is logged and skipped. Returns 0.
-    int SendAndClose(int fd, const char* addressText, std::uint16_t port, const std::uint8_t* data,
-                     std::int32_t length);
-    /// Frames the message with m_codec and sends it as SendAndClose does.
-    int SendFrameAndClose(int fd, const char* addressText, const std::uint8_t* message, std::int32_t length);
+    /// Sends to addressText, or to every table entry when it is null; a
+    /// failed single send is logged and skipped. Returns 0.
+    int SendDatagrams(const sys::UdpSocket& socket, const char* addressText, std::uint16_t port,
+                      const std::uint8_t* data, std::int32_t length);
+    /// Frames the message with m_codec and sends it as SendDatagrams does.
+    int SendFrame(const sys::UdpSocket& socket, const char* addressText, const std::uint8_t* message,
+                  std::int32_t length);
     static void BootReceiveThread(void* self);
     static void AppReceiveThread(void* self);
 
+    sys::Sys& m_os;
     ReplySink* m_sink;
+    sys::ThreadHandle m_hBootThread = 0;
+    sys::ThreadHandle m_hAppThread = 0;
 };
 
 }  // namespace orvel

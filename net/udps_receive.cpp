@@ -1,39 +1,60 @@
 // SPDX-License-Identifier: MIT
-// The two receive threads. MSG_TRUNC makes recv report a datagram's real
-// length, so an oversized one is recognised instead of read as 256 bytes.
+// The two receive threads: each takes its datagrams in batches and hands
+// them one by one to its step, until the socket is shut or a receive fails.
 #include "net/udps_receive.h"
 
-#include <sys/socket.h>
-
 #include "net/reply_sink.h"
-#include "platform/sys/sys.h"
 #include "protocol/app_messages.h"
 #include "udps.h"
 
 namespace orvel {
+namespace {
 
-void HandleBootDatagram(const std::uint8_t* buffer, ssize_t received, ReplySink* sink)
+// 32 datagrams a wake drain a burst with few system calls; the 8 KiB of
+// buffers live on the thread's own stack, so nothing is allocated per datagram.
+constexpr int kReceiveSlots = 32;
+
+template <typename Step>
+void ReceiveUntilStopped(const sys::UdpSocket& socket, Step step)
+{
+    std::uint8_t buffers[kReceiveSlots][UDPS_RECEIVE_BUFFER_SIZE];
+    sys::Datagram slots[kReceiveSlots];
+    for (int i = 0; i < kReceiveSlots; ++i) {
+        slots[i].data = buffers[i];
+        slots[i].capacity = sizeof buffers[i];
+    }
+    for (;;) {
+        const int n = socket.ReceiveBatch(slots, kReceiveSlots);
+        if (n <= 0)
+            return;
+        for (int i = 0; i < n; ++i)
+            step(slots[i]);
+    }
+}
+
+}  // namespace
+
+void HandleBootDatagram(const std::uint8_t* buffer, std::size_t received, ReplySink* sink)
 {
     // A shorter datagram lacks fields that the reply's reader takes; a
     // longer one is no reply of ours. Both are dropped.
-    const auto length = static_cast<int>(received);
-    if (length < CONFIG_REPLY_MIN_SIZE || length > UDPS_RECEIVE_BUFFER_SIZE || buffer[0] != OP_GET_CONFIG)
+    if (received < static_cast<std::size_t>(CONFIG_REPLY_MIN_SIZE) || received > UDPS_RECEIVE_BUFFER_SIZE ||
+        buffer[0] != OP_GET_CONFIG)
         return;
     if (sink != nullptr)
-        sink->OnConfigReply(buffer, length);
+        sink->OnConfigReply(buffer, static_cast<int>(received));
 }
 
-void HandleAppDatagram(FrameCodec& codec, const std::uint8_t* buffer, ssize_t received, ReplySink* sink)
+void HandleAppDatagram(FrameCodec& codec, const std::uint8_t* buffer, std::size_t received, ReplySink* sink)
 {
     // An oversized datagram never reaches the decoder: its cut-off tail
     // would leave a frame open and spoil the next announcement.
-    const auto length = static_cast<std::int32_t>(received);
-    if (length < 2 || length > UDPS_RECEIVE_BUFFER_SIZE || buffer[0] != FRAME_START || buffer[1] != MSG_APP_ANNOUNCE ||
-        sink == nullptr)
+    if (received < 2 || received > UDPS_RECEIVE_BUFFER_SIZE || buffer[0] != FRAME_START ||
+        buffer[1] != MSG_APP_ANNOUNCE || sink == nullptr)
         return;
     std::int32_t position = 0;
     std::int32_t messageLength = 0;
-    const std::uint8_t* message = codec.Decode(buffer, &position, length, &messageLength);
+    const std::uint8_t* message = codec.Decode(buffer, &position, static_cast<std::int32_t>(received), &messageLength);
     // A message too short to hold the device's address names no device.
     if (message != nullptr && messageLength >= APP_ANNOUNCE_MIN_SIZE)
         sink->OnAppAnnounce(message, messageLength);
@@ -42,25 +63,16 @@ void HandleAppDatagram(FrameCodec& codec, const std::uint8_t* buffer, ssize_t re
 void UDPs::BootReceiveThread(void* self)
 {
     auto* udps = static_cast<UDPs*>(self);
-    std::uint8_t buffer[UDPS_RECEIVE_BUFFER_SIZE];
-    for (;;) {
-        const ssize_t n = sys::Current().Recv(udps->m_sockBoot, buffer, sizeof buffer, MSG_TRUNC);
-        if (n < 0)
-            return;
-        HandleBootDatagram(buffer, n, udps->m_sink);
-    }
+    ReceiveUntilStopped(udps->m_sockBoot,
+                        [udps](const sys::Datagram& d) { HandleBootDatagram(d.data, d.length, udps->m_sink); });
 }
 
 void UDPs::AppReceiveThread(void* self)
 {
     auto* udps = static_cast<UDPs*>(self);
-    std::uint8_t buffer[UDPS_RECEIVE_BUFFER_SIZE];
-    for (;;) {
-        const ssize_t n = sys::Current().Recv(udps->m_sockApp, buffer, sizeof buffer, MSG_TRUNC);
-        if (n < 0)
-            return;
-        HandleAppDatagram(udps->m_codec, buffer, n, udps->m_sink);
-    }
+    ReceiveUntilStopped(udps->m_sockApp, [udps](const sys::Datagram& d) {
+        HandleAppDatagram(udps->m_codec, d.data, d.length, udps->m_sink);
+    });
 }
 
 }  // namespace orvel

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What the receive threads do with one datagram, apart from the socket: the
-// threads call these after each recv, and so can a test or a fuzz target.
+// threads call these for each datagram of a batch, and so can a test or a
+// fuzz target.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstddef>
 #include <cstdint>
 
 #include "protocol/frame_codec.h"
@@ -13,14 +13,14 @@ namespace orvel {
 
 class ReplySink;
 
-/// A datagram on the settings-mode port. received is recv's result under
-/// MSG_TRUNC (the real length, possibly more than the buffer's 256 bytes);
-/// buffer holds its first bytes. A reply of 24..256 bytes goes to sink.
-void HandleBootDatagram(const std::uint8_t* buffer, ssize_t received, ReplySink* sink);
+/// A datagram on the settings-mode port. received is its real length
+/// (possibly more than the buffer's 256 bytes); buffer holds its first
+/// bytes. A reply of 24..256 bytes goes to sink.
+void HandleBootDatagram(const std::uint8_t* buffer, std::size_t received, ReplySink* sink);
 /// A datagram on the application-mode port, as above. A frame of at most 256
 /// bytes starting with an announcement is run through codec, whose state
 /// carries over to the next datagram; the first message of 6 bytes or more
 /// goes to sink. Without a sink nothing is decoded.
-void HandleAppDatagram(FrameCodec& codec, const std::uint8_t* buffer, ssize_t received, ReplySink* sink);
+void HandleAppDatagram(FrameCodec& codec, const std::uint8_t* buffer, std::size_t received, ReplySink* sink);
 
 }  // namespace orvel

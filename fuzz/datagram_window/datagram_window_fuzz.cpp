@@ -259,11 +259,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memset(buffer.get() + taken, 0, stored - taken);
         at += taken;
 
-        const auto length = static_cast<ssize_t>(received);
         if (tag & 1)
-            orvel::HandleBootDatagram(buffer.get(), length, h.sink);
+            orvel::HandleBootDatagram(buffer.get(), received, h.sink);
         else
-            orvel::HandleAppDatagram(codec, buffer.get(), length, h.sink);
+            orvel::HandleAppDatagram(codec, buffer.get(), received, h.sink);
         FUZZ_CHECK(codec.decodeCount >= 0 && codec.decodeCount <= orvel::FRAME_MAX_PAYLOAD);
         if (tag & 2)
             CheckRendered(h);

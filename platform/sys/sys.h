@@ -1,17 +1,44 @@
 // SPDX-License-Identifier: MIT
 // The operating-system seam: every socket call, the adapter list, thread and
 // process start, sleeping and the diagnostic log go through one Sys object,
-// so tests can run in virtual time and inject faults without trickery.
+// so tests can run in virtual time and inject faults without trickery. The
+// interface names no OS type; each backend (posix/, win32/) implements it.
 #pragma once
 
-#include <sys/socket.h>
-#include <sys/types.h>
-
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace orvel::sys {
+
+/// A socket as the OS knows it: a descriptor on POSIX, a SOCKET on Windows.
+using SocketHandle = std::intptr_t;
+inline constexpr SocketHandle kInvalidSocket = -1;
+
+/// An IPv4 address and port. address is a dotted-quad value: first octet in the
+/// least significant byte (so its bytes in memory are network order); port in
+/// host order.
+struct Ipv4Endpoint {
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+};
+
+enum class SocketOption {
+    Broadcast,      // value 1 permits sends to broadcast addresses
+    ReceiveBuffer,  // value in bytes
+    // Windows: no other socket may bind the same port. POSIX: accepted, no
+    // effect (Linux never shares a bound UDP port without SO_REUSEADDR/PORT).
+    ExclusiveAddressUse,
+};
+
+/// One slot of a batch receive. The caller owns data (capacity bytes).
+struct Datagram {
+    std::uint8_t* data = nullptr;
+    std::size_t capacity = 0;
+    std::size_t length = 0;  // the datagram's real length; more than capacity when cut off
+    Ipv4Endpoint from;
+};
 
 /// One IPv4 address of a network adapter, as texts the way the OS gives them.
 struct AdapterAddress {
@@ -21,41 +48,53 @@ struct AdapterAddress {
 };
 
 using ThreadRoutine = void (*)(void* arg);
+/// A started thread; 0 is none. Joined once with JoinThread.
+using ThreadHandle = std::uintptr_t;
 
 class Sys {
 public:
     virtual ~Sys();
 
-    // Socket calls with POSIX results: -1 on failure, the code in LastError().
-    virtual int Socket(int domain, int type, int protocol);
-    virtual int Bind(int fd, const sockaddr* address, socklen_t length);
-    virtual int SetSockOpt(int fd, int level, int name, const void* value, socklen_t length);
-    virtual ssize_t SendTo(int fd, const void* data, std::size_t length, int flags, const sockaddr* to,
-                           socklen_t toLength);
-    virtual ssize_t Recv(int fd, void* buffer, std::size_t length, int flags);
-    virtual int Close(int fd);
-    /// Error code of the last failed call on this thread (errno here).
+    // Sockets. Results: 0 or a handle on success; -1 / kInvalidSocket on
+    // failure with the OS code in LastError() (errno; WSAGetLastError()).
+    virtual SocketHandle OpenUdpSocket();  // IPv4 datagram socket, not inherited by children
+    virtual int Bind(SocketHandle socket, const Ipv4Endpoint& local);
+    virtual int SetOption(SocketHandle socket, SocketOption option, int value);
+    /// Bytes sent, or -1.
+    virtual int SendTo(SocketHandle socket, const std::uint8_t* data, std::size_t length, const Ipv4Endpoint& to);
+    /// Blocks until at least one datagram is there, then fills up to count
+    /// slots without blocking again. Returns the slots filled, 0 once
+    /// ShutdownReceive was called on the socket, -1 on failure.
+    virtual int ReceiveBatch(SocketHandle socket, Datagram* slots, int count);
+    /// Thread-safe: wakes a ReceiveBatch blocked on socket and makes every
+    /// later one return 0. The handle stays open until Close.
+    virtual int ShutdownReceive(SocketHandle socket);
+    virtual int Close(SocketHandle socket);
+    /// Error code of the last failed call on this thread.
     virtual int LastError();
 
-    /// The socket library's start-up; POSIX sockets need none, so it succeeds.
+    /// The socket library's start-up at version 1.1 (POSIX needs none and
+    /// succeeds).
     virtual bool SocketStartup();
-
-    /// IPv4 addresses of every adapter but loopback, in the OS's adapter order;
-    /// false when the list cannot be read.
+    /// IPv4 addresses of every adapter but loopback, in the OS's adapter
+    /// order; false when the list cannot be read.
     virtual bool AdapterAddresses(std::vector<AdapterAddress>* out);
 
-    /// Starts a detached thread; false when it cannot be started.
-    virtual bool StartThread(ThreadRoutine routine, void* arg, std::uint32_t* threadId);
+    /// Starts a joinable thread; false when it cannot be started. threadId
+    /// gets the OS's (or a running) identifier.
+    virtual bool StartThread(ThreadRoutine routine, void* arg, ThreadHandle* handle, std::uint32_t* threadId);
+    virtual void JoinThread(ThreadHandle handle);
 
     virtual void Sleep(unsigned milliseconds);
 
-    /// Starts argv[0] (searched in PATH) directly, without a shell, inheriting
-    /// no descriptor (its standard streams are /dev/null), without waiting; the
-    /// child is reaped when it ends. Returns 0, or the error code when it
-    /// cannot be started.
+    /// Starts argv[0] directly, never through a shell, without waiting and
+    /// inheriting no handle; the child's standard streams go nowhere. argv[0]
+    /// is a full path or (POSIX only) a name searched in PATH. Returns 0 or
+    /// the OS error code.
     virtual int SpawnDetached(const std::vector<std::string>& argv);
 
-    /// Writes the text to standard output as it stands and flushes.
+    /// Writes the text to standard output as it stands and flushes; a failed
+    /// write (closed pipe) loses the line and nothing else.
     virtual void Log(const char* text);
 };
 
@@ -66,6 +105,10 @@ Sys& Current();
 void SetCurrent(Sys* replacement);
 
 /// printf-style diagnostic log line through Current().Log.
+#if defined(__GNUC__)
 void LogF(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#else
+void LogF(const char* format, ...);
+#endif
 
 }  // namespace orvel::sys

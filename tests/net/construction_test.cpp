@@ -31,10 +31,10 @@ struct StepCase {
 
 const StepCase kSteps[] = {
     {"no fault", std::nullopt, nullptr, 2, 2, 2},
-    {"BOOT socket", Fault{"Socket", 1, EMFILE}, "Can't create udp BOOT socket. Error code = 24", 0, 0, 0},
+    {"BOOT socket", Fault{"OpenUdpSocket", 1, EMFILE}, "Can't create udp BOOT socket. Error code = 24", 0, 0, 0},
     {"BOOT bind", Fault{"Bind", 1, EADDRINUSE}, "Can't bind udp BOOT socket. Error code = 98", 1, 0, 0},
     {"BOOT thread", Fault{"StartThread", 1, EAGAIN}, "Error Creating BOOT Thread in UDPs::UDPs\n", 1, 1, 0},
-    {"APP socket", Fault{"Socket", 2, ENFILE}, "Can't create udp APP socket. Error code = 23", 1, 1, 1},
+    {"APP socket", Fault{"OpenUdpSocket", 2, ENFILE}, "Can't create udp APP socket. Error code = 23", 1, 1, 1},
     {"APP bind", Fault{"Bind", 2, EACCES}, "Can't bind udp APP socket. Error code = 13", 2, 1, 1},
     {"APP thread", Fault{"StartThread", 2, EAGAIN}, "Error Creating APP Thread in UDPs::UDPs\n", 2, 2, 1},
 };
@@ -67,8 +67,8 @@ TEST_P(Construction, LogsOneLineAndSkipsTheLaterSteps)
         EXPECT_EQ(fake.OpenSockets(), step.sockets);
         EXPECT_EQ(fake.binds.size(), step.binds);
         EXPECT_EQ(fake.threads.size(), step.threads);
-        EXPECT_EQ(udps.m_sockBoot != INVALID_SOCKET_FD, step.sockets >= 1);
-        EXPECT_EQ(udps.m_sockApp != INVALID_SOCKET_FD, step.sockets >= 2);
+        EXPECT_EQ(udps.m_sockBoot.valid(), step.sockets >= 1);
+        EXPECT_EQ(udps.m_sockApp.valid(), step.sockets >= 2);
         EXPECT_EQ(udps.m_dwBootThreadId != 0, step.threads >= 1);
         EXPECT_EQ(udps.m_dwAppThreadId != 0, step.threads >= 2);
         // The codec and the table come first and are there whatever failed.
@@ -101,20 +101,25 @@ TEST(ConstructionSockets, BindBothPortsOnAnyAddressWithoutAddressReuse)
     ScopedFakeSys installed{fake};
     UDPs udps(nullptr);
     ASSERT_EQ(fake.binds.size(), 2u);
-    EXPECT_EQ(fake.binds[0].fd, udps.m_sockBoot);
+    EXPECT_EQ(fake.binds[0].socket, udps.m_sockBoot.handle());
     EXPECT_EQ(fake.binds[0].address, "0.0.0.0");
     EXPECT_EQ(fake.binds[0].port, PORT_BOOT_HOST);
-    EXPECT_EQ(fake.binds[1].fd, udps.m_sockApp);
+    EXPECT_EQ(fake.binds[1].socket, udps.m_sockApp.handle());
     EXPECT_EQ(fake.binds[1].address, "0.0.0.0");
     EXPECT_EQ(fake.binds[1].port, PORT_APP_HOST);
-    // A larger receive buffer is the one option; reuse would let a second
-    // copy of the program steal the replies.
-    ASSERT_EQ(fake.options.size(), 2u);
-    EXPECT_EQ(fake.options[0].fd, udps.m_sockBoot);
-    EXPECT_EQ(fake.options[1].fd, udps.m_sockApp);
-    for (const TransportFake::Option& option : fake.options) {
-        EXPECT_EQ(option.level, SOL_SOCKET);
-        EXPECT_EQ(option.name, SO_RCVBUF);
+    // A larger receive buffer, and the port for this socket alone: reuse
+    // would let a second copy of the program steal the replies. Both are set
+    // before the bind, where an exclusive use must be.
+    using Option = sys::SocketOption;
+    ASSERT_EQ(fake.options.size(), 4u);
+    const TransportFake::Option expected[] = {{udps.m_sockBoot.handle(), Option::ReceiveBuffer, 1 << 20},
+                                              {udps.m_sockBoot.handle(), Option::ExclusiveAddressUse, 1},
+                                              {udps.m_sockApp.handle(), Option::ReceiveBuffer, 1 << 20},
+                                              {udps.m_sockApp.handle(), Option::ExclusiveAddressUse, 1}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(fake.options[i].socket, expected[i].socket) << i;
+        EXPECT_EQ(fake.options[i].option, expected[i].option) << i;
+        EXPECT_EQ(fake.options[i].value, expected[i].value) << i;
     }
     ASSERT_EQ(fake.threads.size(), 2u);
     EXPECT_EQ(fake.threads[0].arg, &udps);
@@ -126,7 +131,7 @@ TEST(ConstructionSockets, ARefusedReceiveBufferSizeChangesNothing)
 {
     TransportFake fake;
     ScopedFakeSys installed{fake};
-    fake.FailNth("SetSockOpt", 1, ENOBUFS);
+    fake.FailNth("SetOption", 1, ENOBUFS);
     UDPs udps(nullptr);
     EXPECT_TRUE(fake.Logs().empty());
     EXPECT_EQ(fake.binds.size(), 2u);

@@ -86,11 +86,9 @@ TEST_F(ReceiveThreads, BootHandsOnRepliesOfTwentyFourToTwoHundredFiftySixBytes)
     EXPECT_EQ(sink.Replies(), expected);
     EXPECT_TRUE(sink.Announces().empty());
     EXPECT_TRUE(fake.Logs().empty()) << "a receive failure ends the loop silently";
-    ASSERT_FALSE(fake.recvFds.empty());
-    for (std::size_t i = 0; i < fake.recvFds.size(); ++i) {
-        EXPECT_EQ(fake.recvFds[i], udps.m_sockBoot);
-        EXPECT_NE(fake.recvFlags[i] & MSG_TRUNC, 0) << "without MSG_TRUNC a long datagram looks 256 bytes long";
-    }
+    ASSERT_FALSE(fake.receiveSockets.empty());
+    for (const sys::SocketHandle socket : fake.receiveSockets)
+        EXPECT_EQ(socket, udps.m_sockBoot.handle());
 }
 
 TEST_F(ReceiveThreads, AppHandsOnTheFirstAnnouncementOfADatagram)
@@ -100,10 +98,8 @@ TEST_F(ReceiveThreads, AppHandsOnTheFirstAnnouncementOfADatagram)
     Run(kAppThread, {kAnnounce, two});
     EXPECT_EQ(sink.Announces(), (std::vector<Bytes>{kAnnounceMessage, kAnnounceMessage}));
     EXPECT_TRUE(sink.Replies().empty());
-    for (std::size_t i = 0; i < fake.recvFds.size(); ++i) {
-        EXPECT_EQ(fake.recvFds[i], udps.m_sockApp);
-        EXPECT_NE(fake.recvFlags[i] & MSG_TRUNC, 0);
-    }
+    for (const sys::SocketHandle socket : fake.receiveSockets)
+        EXPECT_EQ(socket, udps.m_sockApp.handle());
 }
 
 TEST_F(ReceiveThreads, AppDropsWhatIsNoAnnouncementWithoutTouchingTheDecoder)
@@ -165,7 +161,7 @@ TEST(ReceiveWithoutSink, DatagramsAreDropped)
     fake.Queue({0x01, 0x11, 0x00, 0x14});  // left open, it would cut off the next frame
     fake.RunThread(kAppThread);
     EXPECT_EQ(udps.m_codec.decodeState, WAIT_START);
-    EXPECT_EQ(fake.recvFds.size(), 4u) << "each loop took its datagram and then ended";
+    EXPECT_EQ(fake.receiveSockets.size(), 4u) << "each loop took its datagram and then ended";
 }
 
 }  // namespace

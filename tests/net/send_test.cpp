@@ -162,7 +162,7 @@ class UnicastSend : public EverySend {};
 TEST_P(EverySend, NoSocketMeansNothingSentAndMinusOne)
 {
     UDPs& u = Transport();
-    fake.FailNth("Socket", 3, EMFILE);  // the two receive sockets were the first
+    fake.FailNth("OpenUdpSocket", 3, EMFILE);  // the two receive sockets were the first
     EXPECT_EQ(GetParam().send(u), -1);
     EXPECT_TRUE(fake.Sends().empty());
     EXPECT_EQ(fake.Logs(), std::vector<std::string>{"Can't create udp socket. Error code = 24"});
@@ -171,7 +171,7 @@ TEST_P(EverySend, NoSocketMeansNothingSentAndMinusOne)
 TEST_P(BroadcastSend, RefusedBroadcastPermissionMeansNothingSentAndMinusOne)
 {
     UDPs& u = Transport();
-    fake.FailNth("SetSockOpt", 3, EPERM);  // after the receive sockets' two
+    fake.FailNth("SetOption", 5, EPERM);  // after the receive sockets' four
     EXPECT_EQ(GetParam().send(u), -1);
     EXPECT_TRUE(fake.Sends().empty());
     EXPECT_EQ(fake.Logs(), std::vector<std::string>{"Can't set  SO_BROADCAST in func UDPs::SendBroadcastRequest\n"});
@@ -200,7 +200,7 @@ TEST_P(BroadcastSend, EmptyTableSendsNothingAndLogsNothing)
     EXPECT_TRUE(fake.Sends().empty());
     EXPECT_TRUE(fake.Logs().empty());
     ASSERT_EQ(fake.options.size(), 1u) << "still prepares its socket";
-    EXPECT_EQ(fake.options[0].name, SO_BROADCAST);
+    EXPECT_EQ(fake.options[0].option, sys::SocketOption::Broadcast);
     EXPECT_EQ(fake.OpenSockets(), receiveSockets);
 }
 

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "transport_fake.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+
+#include "net/dotted_quad.h"
 
 namespace orvel::test {
 
@@ -30,43 +28,46 @@ void TransportFake::RunThread(std::size_t index)
     threads.at(index).routine(threads.at(index).arg);
 }
 
-int TransportFake::Bind(int fd, const sockaddr* address, socklen_t length)
+int TransportFake::Bind(sys::SocketHandle socket, const sys::Ipv4Endpoint& local)
 {
-    const int result = FakeSys::Bind(fd, address, length);
+    const int result = FakeSys::Bind(socket, local);
     if (result == 0) {
-        sockaddr_in in{};
-        std::memcpy(&in, address, std::min<std::size_t>(length, sizeof in));
-        char text[INET_ADDRSTRLEN] = {};
-        ::inet_ntop(AF_INET, &in.sin_addr, text, sizeof text);
-        binds.push_back(Bound{fd, text, ntohs(in.sin_port)});
+        char text[16];
+        binds.push_back(Bound{socket, FormatDottedQuad(text, local.address), local.port});
     }
     return result;
 }
 
-int TransportFake::SetSockOpt(int fd, int level, int name, const void* value, socklen_t length)
+int TransportFake::SetOption(sys::SocketHandle socket, sys::SocketOption option, int value)
 {
-    options.push_back(Option{fd, level, name});
-    return FakeSys::SetSockOpt(fd, level, name, value, length);
+    options.push_back(Option{socket, option, value});
+    return FakeSys::SetOption(socket, option, value);
 }
 
-ssize_t TransportFake::Recv(int fd, void* buffer, std::size_t length, int flags)
+int TransportFake::ReceiveBatch(sys::SocketHandle socket, sys::Datagram* slots, int count)
 {
-    recvFds.push_back(fd);
-    recvFlags.push_back(flags);
+    receiveSockets.push_back(socket);
     if (m_incoming.empty())
-        return FakeSys::Recv(fd, buffer, length, flags);
-    const std::vector<std::uint8_t> datagram = std::move(m_incoming.front());
-    m_incoming.pop_front();
-    // Like the kernel: the buffer takes what fits, MSG_TRUNC reports the whole.
-    const std::size_t copied = std::min(length, datagram.size());
-    if (copied > 0)
-        std::memcpy(buffer, datagram.data(), copied);
-    return static_cast<ssize_t>((flags & MSG_TRUNC) != 0 ? datagram.size() : copied);
+        return FakeSys::ReceiveBatch(socket, slots, count);
+    int filled = 0;
+    for (; filled < count && !m_incoming.empty(); ++filled) {
+        const std::vector<std::uint8_t> datagram = std::move(m_incoming.front());
+        m_incoming.pop_front();
+        // Like the kernel: the slot takes what fits, the length tells the whole.
+        sys::Datagram& slot = slots[filled];
+        const std::size_t copied = std::min(slot.capacity, datagram.size());
+        if (copied > 0)
+            std::memcpy(slot.data, datagram.data(), copied);
+        slot.length = datagram.size();
+        slot.from = sys::Ipv4Endpoint{};
+    }
+    return filled;
 }
 
-bool TransportFake::StartThread(sys::ThreadRoutine routine, void* arg, std::uint32_t* threadId)
+bool TransportFake::StartThread(sys::ThreadRoutine routine, void* arg, sys::ThreadHandle* handle,
+                                std::uint32_t* threadId)
 {
-    if (!FakeSys::StartThread(routine, arg, threadId))
+    if (!FakeSys::StartThread(routine, arg, handle, threadId))
         return false;
     threads.push_back(Thread{routine, arg});
     return true;

@@ -2,7 +2,7 @@
 // FakeSys with what the transport's tests look at besides sends and logs:
 // the binds and socket options, the started thread routines (run by the test
 // on its own thread, so nothing runs behind its back), scripted datagrams for
-// Recv, and a fault on the n-th call of a kind.
+// ReceiveBatch, and a fault on the n-th call of a kind.
 #pragma once
 
 #include <deque>
@@ -17,14 +17,14 @@ namespace orvel::test {
 class TransportFake : public FakeSys {
 public:
     struct Bound {
-        int fd;
+        sys::SocketHandle socket;
         std::string address;
         std::uint16_t port;
     };
     struct Option {
-        int fd;
-        int level;
-        int name;
+        sys::SocketHandle socket;
+        sys::SocketOption option;
+        int value;
     };
     struct Thread {
         sys::ThreadRoutine routine;
@@ -33,10 +33,11 @@ public:
 
     TransportFake();
 
-    /// The n-th (from 1) call of `call` ("Socket", "Bind", "SetSockOpt",
-    /// "SendTo", "StartThread") fails with code.
+    /// The n-th (from 1) call of `call` ("OpenUdpSocket", "Bind",
+    /// "SetOption", "SendTo", "StartThread") fails with code.
     void FailNth(const std::string& call, int n, int code);
-    /// Datagrams Recv hands out in order; Recv fails once they are gone.
+    /// Datagrams ReceiveBatch hands out in order, as many as a batch takes;
+    /// it fails once they are gone.
     void Queue(std::vector<std::uint8_t> datagram)
     {
         m_incoming.push_back(std::move(datagram));
@@ -44,16 +45,16 @@ public:
     /// Runs started routine `index` to its end on the calling thread.
     void RunThread(std::size_t index);
 
-    int Bind(int fd, const sockaddr* address, socklen_t length) override;
-    int SetSockOpt(int fd, int level, int name, const void* value, socklen_t length) override;
-    ssize_t Recv(int fd, void* buffer, std::size_t length, int flags) override;
-    bool StartThread(sys::ThreadRoutine routine, void* arg, std::uint32_t* threadId) override;
+    int Bind(sys::SocketHandle socket, const sys::Ipv4Endpoint& local) override;
+    int SetOption(sys::SocketHandle socket, sys::SocketOption option, int value) override;
+    int ReceiveBatch(sys::SocketHandle socket, sys::Datagram* slots, int count) override;
+    bool StartThread(sys::ThreadRoutine routine, void* arg, sys::ThreadHandle* handle,
+                     std::uint32_t* threadId) override;
 
     std::vector<Bound> binds;
     std::vector<Option> options;
     std::vector<Thread> threads;
-    std::vector<int> recvFds;
-    std::vector<int> recvFlags;
+    std::vector<sys::SocketHandle> receiveSockets;  // one entry per ReceiveBatch call
 
 private:
     std::map<std::string, int> m_calls;

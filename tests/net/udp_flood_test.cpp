@@ -62,7 +62,8 @@ protected:
         const UDPs* udps = MakeTransport(sink);
         int bufferBytes = 0;
         socklen_t size = sizeof bufferBytes;
-        ASSERT_EQ(::getsockopt(udps->m_sockBoot, SOL_SOCKET, SO_RCVBUF, &bufferBytes, &size), 0);
+        ASSERT_EQ(::getsockopt(static_cast<int>(udps->m_sockBoot.handle()), SOL_SOCKET, SO_RCVBUF, &bufferBytes, &size),
+                  0);
         if (bufferBytes < neededBufferBytes)
             GTEST_SKIP() << "the receive buffer is " << bufferBytes << " bytes, capped by net.core.rmem_max; "
                          << neededBufferBytes << " are needed (sysctl -w net.core.rmem_max=1048576)";

@@ -157,7 +157,7 @@ TEST_F(UdpTransport, SecondTransportCannotBindButStillSends)
 
     UDPs* second = MakeTransport(MakeSink());
     EXPECT_EQ(sys->Logs(), std::vector<std::string>{"Can't bind udp BOOT socket. Error code = 98"});
-    EXPECT_EQ(second->m_sockApp, INVALID_SOCKET_FD) << "construction ends at the BOOT bind";
+    EXPECT_FALSE(second->m_sockApp.valid()) << "construction ends at the BOOT bind";
     EXPECT_EQ(second->m_dwBootThreadId, 0u);
 
     const ConfigPacket query = MakeConfigRequest(OP_GET_CONFIG);

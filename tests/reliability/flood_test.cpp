@@ -93,9 +93,10 @@ std::uint64_t DeviceDrops(const std::string& name)
     return 0;
 }
 
-std::size_t Queued(int fd)
+std::size_t Queued(sys::SocketHandle socket)
 {
     int bytes = 0;
+    const int fd = static_cast<int>(socket);
     return fd >= 0 && ::ioctl(fd, FIONREAD, &bytes) == 0 ? static_cast<std::size_t>(bytes) : 0;
 }
 
@@ -113,7 +114,8 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     // checks below must hold all the same.
     if (const char* size = std::getenv("ORVEL_FLOOD_RCVBUF")) {
         const int bytes = std::atoi(size);
-        for (const int fd : {Transport()->m_sockBoot, Transport()->m_sockApp})
+        for (const int fd :
+             {static_cast<int>(Transport()->m_sockBoot.handle()), static_cast<int>(Transport()->m_sockApp.handle())})
             ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes), 0);
     }
 
@@ -203,9 +205,10 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     // The receive threads drain what is queued: both queues empty and both threads back in recv.
     const auto drainDeadline = Clock::now() + std::chrono::seconds(30);
     for (int quiet = 0; quiet < 20 && Clock::now() < drainDeadline;) {
-        const bool idle = Queued(Transport()->m_sockBoot) == 0 && Queued(Transport()->m_sockApp) == 0 &&
-                          Os().Began(PORT_BOOT_HOST) == Os().Returned(PORT_BOOT_HOST) + 1 &&
-                          Os().Began(PORT_APP_HOST) == Os().Returned(PORT_APP_HOST) + 1;
+        const bool idle = Queued(Transport()->m_sockBoot.handle()) == 0 &&
+                          Queued(Transport()->m_sockApp.handle()) == 0 &&
+                          Os().Began(PORT_BOOT_HOST) == Os().Batches(PORT_BOOT_HOST) + 1 &&
+                          Os().Began(PORT_APP_HOST) == Os().Batches(PORT_APP_HOST) + 1;
         quiet = idle ? quiet + 1 : 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -99,7 +99,7 @@ Tally::Tally()
     m_alone.Init();
 }
 
-void Tally::OnReceived(std::uint16_t port, const std::uint8_t* data, ssize_t length)
+void Tally::OnReceived(std::uint16_t port, const std::uint8_t* data, std::size_t length)
 {
     const auto n = static_cast<std::int32_t>(length);
     if (port == PORT_BOOT_HOST) {

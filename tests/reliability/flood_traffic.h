@@ -40,7 +40,7 @@ std::vector<Datagram> Huge();
 class Tally : public DatagramObserver {
 public:
     Tally();
-    void OnReceived(std::uint16_t port, const std::uint8_t* data, ssize_t length) override;
+    void OnReceived(std::uint16_t port, const std::uint8_t* data, std::size_t length) override;
 
     std::array<std::atomic<std::uint32_t>, kFloodDevices> reached{};  // an answer of the device was read
     std::array<std::atomic<std::uint32_t>, kFloodDevices> replies{};

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "observing_sys.h"
 
-#include <netinet/in.h>
-
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -65,11 +63,11 @@ int ObservingSys::Injected(const char* call)
     return m_failNth == 0 || m_calls == m_failNth ? m_failCode : 0;
 }
 
-ObservingSys::Port* ObservingSys::PortOf(int fd)
+ObservingSys::Port* ObservingSys::PortOf(sys::SocketHandle socket)
 {
-    if (fd == m_boot.fd.load())
+    if (socket == m_boot.socket.load())
         return &m_boot;
-    if (fd == m_app.fd.load())
+    if (socket == m_app.socket.load())
         return &m_app;
     return nullptr;
 }
@@ -88,10 +86,17 @@ std::uint64_t ObservingSys::Began(std::uint16_t port) const
 void ObservingSys::ResetPorts()
 {
     for (Port* p : {&m_boot, &m_app}) {
-        p->fd = -1;
+        p->socket = sys::kInvalidSocket;
         p->began = 0;
+        p->batches = 0;
         p->returned = 0;
     }
+}
+
+std::uint64_t ObservingSys::Batches(std::uint16_t port) const
+{
+    const Port* p = PortNumbered(port);
+    return p == nullptr ? 0 : p->batches.load();
 }
 
 std::uint64_t ObservingSys::Returned(std::uint16_t port) const
@@ -103,7 +108,14 @@ std::uint64_t ObservingSys::Returned(std::uint16_t port) const
 bool ObservingSys::WaitDone(std::uint16_t port, std::uint64_t k, int timeoutMs) const
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Began(port) < k + 1) {
+    // Read in this order: what the datagrams counted came from batches that
+    // ended before the one now begun.
+    const auto done = [&] {
+        const std::uint64_t returned = Returned(port);
+        const std::uint64_t began = Began(port);
+        return returned >= k && began == Batches(port) + 1;
+    };
+    while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -111,64 +123,66 @@ bool ObservingSys::WaitDone(std::uint16_t port, std::uint64_t k, int timeoutMs) 
     return true;
 }
 
-int ObservingSys::Socket(int domain, int type, int protocol)
+sys::SocketHandle ObservingSys::OpenUdpSocket()
 {
-    if (const int code = Injected("Socket")) {
+    if (const int code = Injected("OpenUdpSocket")) {
         errno = code;
-        return -1;
+        return sys::kInvalidSocket;
     }
-    return Sys::Socket(domain, type, protocol);
+    return Sys::OpenUdpSocket();
 }
 
-int ObservingSys::Bind(int fd, const sockaddr* address, socklen_t length)
+int ObservingSys::Bind(sys::SocketHandle socket, const sys::Ipv4Endpoint& local)
 {
     if (const int code = Injected("Bind")) {
         errno = code;
         return -1;
     }
-    const int result = Sys::Bind(fd, address, length);
-    if (result == 0 && address->sa_family == AF_INET) {
-        const std::uint16_t port = ntohs(reinterpret_cast<const sockaddr_in*>(address)->sin_port);
-        // A new receive socket: its thread starts after this, so the counts begin at 0.
-        if (Port* p = port == PORT_BOOT_HOST ? &m_boot : port == PORT_APP_HOST ? &m_app : nullptr) {
-            p->began = 0;
-            p->returned = 0;
-            p->fd = fd;
-        }
+    const int result = Sys::Bind(socket, local);
+    // A new receive socket: its thread starts after this, so the counts begin at 0.
+    if (Port* p = local.port == PORT_BOOT_HOST  ? &m_boot
+                  : local.port == PORT_APP_HOST ? &m_app
+                                                : nullptr;
+        result == 0 && p != nullptr) {
+        p->began = 0;
+        p->batches = 0;
+        p->returned = 0;
+        p->socket = socket;
     }
     return result;
 }
 
-int ObservingSys::SetSockOpt(int fd, int level, int name, const void* value, socklen_t length)
+int ObservingSys::SetOption(sys::SocketHandle socket, sys::SocketOption option, int value)
 {
-    if (const int code = Injected("SetSockOpt")) {
+    if (const int code = Injected("SetOption")) {
         errno = code;
         return -1;
     }
-    return Sys::SetSockOpt(fd, level, name, value, length);
+    return Sys::SetOption(socket, option, value);
 }
 
-ssize_t ObservingSys::SendTo(int fd, const void* data, std::size_t length, int flags, const sockaddr* to,
-                             socklen_t toLength)
+int ObservingSys::SendTo(sys::SocketHandle socket, const std::uint8_t* data, std::size_t length,
+                         const sys::Ipv4Endpoint& to)
 {
     if (const int code = Injected("SendTo")) {
         errno = code;
         return -1;
     }
-    return Sys::SendTo(fd, data, length, flags, to, toLength);
+    return Sys::SendTo(socket, data, length, to);
 }
 
-ssize_t ObservingSys::Recv(int fd, void* buffer, std::size_t length, int flags)
+int ObservingSys::ReceiveBatch(sys::SocketHandle socket, sys::Datagram* slots, int count)
 {
-    Port* port = PortOf(fd);
+    Port* port = PortOf(socket);
     if (port != nullptr)
         ++port->began;
-    const ssize_t n = Sys::Recv(fd, buffer, length, flags);
-    if (port != nullptr && n >= 0) {
+    const int n = Sys::ReceiveBatch(socket, slots, count);
+    if (port != nullptr && n > 0) {
         if (DatagramObserver* observer = m_observer.load())
-            observer->OnReceived(port == &m_boot ? PORT_BOOT_HOST : PORT_APP_HOST, static_cast<std::uint8_t*>(buffer),
-                                 n);
-        ++port->returned;
+            for (int i = 0; i < n; ++i)
+                observer->OnReceived(port == &m_boot ? PORT_BOOT_HOST : PORT_APP_HOST, slots[i].data, slots[i].length);
+        port->returned += static_cast<std::uint64_t>(n);
+        ++port->batches;
     }
     return n;
 }
@@ -178,11 +192,12 @@ int ObservingSys::LastError()
     return errno;
 }
 
-bool ObservingSys::StartThread(sys::ThreadRoutine routine, void* arg, std::uint32_t* threadId)
+bool ObservingSys::StartThread(sys::ThreadRoutine routine, void* arg, sys::ThreadHandle* handle,
+                               std::uint32_t* threadId)
 {
     if (Injected("StartThread") != 0)
         return false;
-    return Sys::StartThread(routine, arg, threadId);
+    return Sys::StartThread(routine, arg, handle, threadId);
 }
 
 void ObservingSys::Sleep(unsigned milliseconds)

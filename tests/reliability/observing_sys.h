@@ -22,7 +22,7 @@ class DatagramObserver {
 public:
     virtual ~DatagramObserver() = default;
     /// data holds the first min(length, receive buffer) bytes.
-    virtual void OnReceived(std::uint16_t port, const std::uint8_t* data, ssize_t length) = 0;
+    virtual void OnReceived(std::uint16_t port, const std::uint8_t* data, std::size_t length) = 0;
 };
 
 class ObservingSys : public sys::Sys {
@@ -31,7 +31,7 @@ public:
 
     /// Makes the nth call (1-based, counted from now) of `call` fail with
     /// code; nth 0 makes every call from now on fail. `call` is one of
-    /// Socket, Bind, SetSockOpt, SendTo, StartThread, SpawnDetached.
+    /// OpenUdpSocket, Bind, SetOption, SendTo, StartThread, SpawnDetached.
     void Fail(const std::string& call, int nth, int code);
     void ClearFaults();
     /// Sleeps only add to SleptMs(); process starts are recorded, not made.
@@ -48,39 +48,43 @@ public:
         m_observer.store(observer);
     }
 
-    /// Receive calls that began / returned a datagram on port, since the
-    /// latest socket bound to it. A thread that has begun k + 1 receives is
-    /// done with its kth datagram.
+    /// Batch receives that began / returned datagrams on port, and the
+    /// datagrams they returned, since the latest socket bound to it. A thread
+    /// that has begun one batch more than it got back is done with every
+    /// datagram returned before.
     std::uint64_t Began(std::uint16_t port) const;
+    std::uint64_t Batches(std::uint16_t port) const;
+    std::uint64_t Returned(std::uint16_t port) const;
     /// Forgets both receive sockets and their counts (a new test's start).
     void ResetPorts();
-    std::uint64_t Returned(std::uint16_t port) const;
     /// Waits (at most timeoutMs) until the thread of port is done with its
     /// kth datagram and blocked again.
     bool WaitDone(std::uint16_t port, std::uint64_t k, int timeoutMs) const;
 
-    int Socket(int domain, int type, int protocol) override;
-    int Bind(int fd, const sockaddr* address, socklen_t length) override;
-    int SetSockOpt(int fd, int level, int name, const void* value, socklen_t length) override;
-    ssize_t SendTo(int fd, const void* data, std::size_t length, int flags, const sockaddr* to,
-                   socklen_t toLength) override;
-    ssize_t Recv(int fd, void* buffer, std::size_t length, int flags) override;
+    sys::SocketHandle OpenUdpSocket() override;
+    int Bind(sys::SocketHandle socket, const sys::Ipv4Endpoint& local) override;
+    int SetOption(sys::SocketHandle socket, sys::SocketOption option, int value) override;
+    int SendTo(sys::SocketHandle socket, const std::uint8_t* data, std::size_t length,
+               const sys::Ipv4Endpoint& to) override;
+    int ReceiveBatch(sys::SocketHandle socket, sys::Datagram* slots, int count) override;
     int LastError() override;
-    bool StartThread(sys::ThreadRoutine routine, void* arg, std::uint32_t* threadId) override;
+    bool StartThread(sys::ThreadRoutine routine, void* arg, sys::ThreadHandle* handle,
+                     std::uint32_t* threadId) override;
     void Sleep(unsigned milliseconds) override;
     int SpawnDetached(const std::vector<std::string>& argv) override;
     void Log(const char* text) override;
 
 private:
     struct Port {
-        std::atomic<int> fd{-1};
+        std::atomic<sys::SocketHandle> socket{sys::kInvalidSocket};
         std::atomic<std::uint64_t> began{0};
+        std::atomic<std::uint64_t> batches{0};
         std::atomic<std::uint64_t> returned{0};
     };
     ObservingSys() = default;
     /// 0, or the error code the call must fail with.
     int Injected(const char* call);
-    Port* PortOf(int fd);
+    Port* PortOf(sys::SocketHandle socket);
     const Port* PortNumbered(std::uint16_t port) const;
 
     mutable std::mutex m_mutex;

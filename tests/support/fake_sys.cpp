@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "fake_sys.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -36,82 +34,101 @@ void FakeSys::Record(FakeEvent event)
     m_events.push_back(std::move(event));
 }
 
-int FakeSys::Socket(int /*domain*/, int /*type*/, int /*protocol*/)
+FakeSys::~FakeSys()
 {
-    if (const int code = Injected("Socket"))
-        return Fail(code);
-    std::lock_guard lock(m_mutex);
-    const int fd = m_nextFd++;
-    m_open.insert(fd);
-    return fd;
+    // A test that never destroyed its transport still leaves no thread behind.
+    for (auto& [handle, thread] : m_threads)
+        if (thread.joinable())
+            thread.join();
 }
 
-int FakeSys::Bind(int fd, const sockaddr* /*address*/, socklen_t /*length*/)
+sys::SocketHandle FakeSys::OpenUdpSocket()
+{
+    if (const int code = Injected("OpenUdpSocket"))
+        return Fail(code);
+    std::lock_guard lock(m_mutex);
+    const sys::SocketHandle socket = m_nextSocket++;
+    m_open.insert(socket);
+    return socket;
+}
+
+int FakeSys::Bind(sys::SocketHandle socket, const sys::Ipv4Endpoint& /*local*/)
 {
     if (const int code = Injected("Bind"))
         return Fail(code);
     std::lock_guard lock(m_mutex);
-    return m_open.count(fd) != 0 ? 0 : Fail(EBADF);
+    return m_open.count(socket) != 0 ? 0 : Fail(EBADF);
 }
 
-int FakeSys::SetSockOpt(int fd, int level, int name, const void* value, socklen_t length)
+int FakeSys::SetOption(sys::SocketHandle socket, sys::SocketOption option, int value)
 {
-    if (const int code = Injected("SetSockOpt"))
+    if (const int code = Injected("SetOption"))
         return Fail(code);
     std::lock_guard lock(m_mutex);
-    if (m_open.count(fd) == 0)
+    if (m_open.count(socket) == 0)
         return Fail(EBADF);
-    if (level == SOL_SOCKET && name == SO_BROADCAST && length >= sizeof(int)) {
-        int on = 0;
-        std::memcpy(&on, value, sizeof on);
-        if (on != 0)
-            m_broadcastFds.insert(fd);
+    if (option == sys::SocketOption::Broadcast) {
+        if (value != 0)
+            m_broadcast.insert(socket);
         else
-            m_broadcastFds.erase(fd);
+            m_broadcast.erase(socket);
     }
     return 0;
 }
 
-ssize_t FakeSys::SendTo(int fd, const void* data, std::size_t length, int /*flags*/, const sockaddr* to,
-                        socklen_t toLength)
+int FakeSys::SendTo(sys::SocketHandle socket, const std::uint8_t* data, std::size_t length, const sys::Ipv4Endpoint& to)
 {
     if (const int code = Injected("SendTo"))
         return Fail(code);
     std::lock_guard lock(m_mutex);
-    if (m_open.count(fd) == 0)
+    if (m_open.count(socket) == 0)
         return Fail(EBADF);
-    if (to == nullptr || toLength < sizeof(sockaddr_in) || to->sa_family != AF_INET)
-        return Fail(EINVAL);
-    sockaddr_in target{};
-    std::memcpy(&target, to, sizeof target);
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &target.sin_addr, text, sizeof text);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    const bool broadcastEnabled = m_broadcastFds.count(fd) != 0;
-    const int error = target.sin_addr.s_addr == htonl(INADDR_BROADCAST) && !broadcastEnabled ? EACCES : 0;
-    m_sends.push_back(SentDatagram{m_nowMs, text, ntohs(target.sin_port), broadcastEnabled,
-                                   std::vector<std::uint8_t>(bytes, bytes + length), error});
+    char text[16];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", to.address & 0xFFu, (to.address >> 8) & 0xFFu,
+                  (to.address >> 16) & 0xFFu, to.address >> 24);
+    const bool broadcastEnabled = m_broadcast.count(socket) != 0;
+    const int error = to.address == 0xFFFFFFFFu && !broadcastEnabled ? EACCES : 0;
+    m_sends.push_back(
+        SentDatagram{m_nowMs, text, to.port, broadcastEnabled, std::vector<std::uint8_t>(data, data + length), error});
     FakeEvent event;
     event.kind = FakeEvent::Kind::Send;
     event.sendIndex = m_sends.size() - 1;
     Record(std::move(event));
-    return error != 0 ? Fail(error) : static_cast<ssize_t>(length);
+    return error != 0 ? Fail(error) : static_cast<int>(length);
 }
 
-ssize_t FakeSys::Recv(int /*fd*/, void* /*buffer*/, std::size_t /*length*/, int /*flags*/)
+int FakeSys::ReceiveBatch(sys::SocketHandle socket, sys::Datagram* /*slots*/, int /*count*/)
 {
-    if (const int code = Injected("Recv"))
+    if (const int code = Injected("ReceiveBatch"))
         return Fail(code);
-    return Fail(ENOTCONN);
+    return IsShut(socket) ? 0 : Fail(ENOTCONN);
 }
 
-int FakeSys::Close(int fd)
+int FakeSys::ShutdownReceive(sys::SocketHandle socket)
+{
+    if (const int code = Injected("ShutdownReceive"))
+        return Fail(code);
+    std::lock_guard lock(m_mutex);
+    if (m_open.count(socket) == 0)
+        return Fail(EBADF);
+    m_shut.insert(socket);
+    return 0;
+}
+
+bool FakeSys::IsShut(sys::SocketHandle socket) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_shut.count(socket) != 0;
+}
+
+int FakeSys::Close(sys::SocketHandle socket)
 {
     if (const int code = Injected("Close"))
         return Fail(code);
     std::lock_guard lock(m_mutex);
-    m_broadcastFds.erase(fd);
-    return m_open.erase(fd) != 0 ? 0 : Fail(EBADF);
+    m_broadcast.erase(socket);
+    m_shut.erase(socket);
+    return m_open.erase(socket) != 0 ? 0 : Fail(EBADF);
 }
 
 int FakeSys::LastError()
@@ -127,22 +144,39 @@ bool FakeSys::AdapterAddresses(std::vector<sys::AdapterAddress>* out)
     return true;
 }
 
-bool FakeSys::StartThread(sys::ThreadRoutine routine, void* arg, std::uint32_t* threadId)
+bool FakeSys::StartThread(sys::ThreadRoutine routine, void* arg, sys::ThreadHandle* handle, std::uint32_t* threadId)
 {
     if (const int code = Injected("StartThread")) {
         t_lastError = code;
         return false;
     }
+    std::lock_guard lock(m_mutex);
+    const std::uint32_t id = m_nextThreadId++;
     if (runThreads) {
         try {
-            std::thread(routine, arg).detach();
+            m_threads.emplace(id, std::thread(routine, arg));
         } catch (const std::system_error&) {
             return false;
         }
     }
-    std::lock_guard lock(m_mutex);
-    *threadId = m_nextThreadId++;
+    *handle = id;
+    *threadId = id;
     return true;
+}
+
+void FakeSys::JoinThread(sys::ThreadHandle handle)
+{
+    std::thread thread;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_threads.find(handle);
+        if (found == m_threads.end())
+            return;
+        thread = std::move(found->second);
+        m_threads.erase(found);
+    }
+    if (thread.joinable())
+        thread.join();
 }
 
 void FakeSys::Sleep(unsigned milliseconds)

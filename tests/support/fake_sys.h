@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/sys/sys.h"
@@ -53,25 +55,35 @@ public:
     bool adapterListFails = false;
     int spawnResult = 0;      // 0, or the error code SpawnDetached returns
     bool runThreads = false;  // false: StartThread succeeds without running the routine
-    /// Called at the start of every Socket, Bind, SetSockOpt, SendTo, Recv,
-    /// Close and StartThread with the call's name; a non-zero result fails the
-    /// call with that error code. Unset: every call succeeds.
+    /// Called at the start of every OpenUdpSocket, Bind, SetOption, SendTo,
+    /// ReceiveBatch, ShutdownReceive, Close and StartThread with the call's
+    /// name; a non-zero result fails the call with that error code. Unset:
+    /// every call succeeds.
     std::function<int(std::string_view call)> inject;
     /// Called inside Sleep before the clock moves, e.g. to observe a widget;
     /// what it returns becomes the Sleep event's text.
     std::function<std::string(unsigned milliseconds)> onSleep;
 
-    int Socket(int domain, int type, int protocol) override;
-    int Bind(int fd, const sockaddr* address, socklen_t length) override;
-    int SetSockOpt(int fd, int level, int name, const void* value, socklen_t length) override;
-    ssize_t SendTo(int fd, const void* data, std::size_t length, int flags, const sockaddr* to,
-                   socklen_t toLength) override;
-    /// Fails at once (there is nothing to receive); receive loops are not run by default.
-    ssize_t Recv(int fd, void* buffer, std::size_t length, int flags) override;
-    int Close(int fd) override;
+    ~FakeSys() override;
+    FakeSys(const FakeSys&) = delete;
+    FakeSys& operator=(const FakeSys&) = delete;
+
+    sys::SocketHandle OpenUdpSocket() override;
+    int Bind(sys::SocketHandle socket, const sys::Ipv4Endpoint& local) override;
+    int SetOption(sys::SocketHandle socket, sys::SocketOption option, int value) override;
+    int SendTo(sys::SocketHandle socket, const std::uint8_t* data, std::size_t length,
+               const sys::Ipv4Endpoint& to) override;
+    /// 0 once the socket is shut, else fails at once (there is nothing to
+    /// receive); receive loops are not run by default.
+    int ReceiveBatch(sys::SocketHandle socket, sys::Datagram* slots, int count) override;
+    int ShutdownReceive(sys::SocketHandle socket) override;
+    int Close(sys::SocketHandle socket) override;
     int LastError() override;
     bool AdapterAddresses(std::vector<sys::AdapterAddress>* out) override;
-    bool StartThread(sys::ThreadRoutine routine, void* arg, std::uint32_t* threadId) override;
+    bool StartThread(sys::ThreadRoutine routine, void* arg, sys::ThreadHandle* handle,
+                     std::uint32_t* threadId) override;
+    /// Joins a thread that runThreads started; the others never ran.
+    void JoinThread(sys::ThreadHandle handle) override;
     void Sleep(unsigned milliseconds) override;
     int SpawnDetached(const std::vector<std::string>& argv) override;
     void Log(const char* text) override;
@@ -84,21 +96,27 @@ public:
     std::vector<SentDatagram> Sends() const;
     std::vector<std::string> Logs() const;
     std::vector<std::vector<std::string>> Spawns() const;
-    /// Descriptors handed out and not closed yet.
+    /// Sockets handed out and not closed yet.
     std::size_t OpenSockets() const;
     /// Forgets everything recorded so far; the clock and open sockets stay.
     void ClearRecords();
 
+protected:
+    static int Fail(int code);
+    /// Whether the socket was shut for receiving.
+    bool IsShut(sys::SocketHandle socket) const;
+
 private:
-    int Fail(int code);
     int Injected(std::string_view call);
     void Record(FakeEvent event);
 
     mutable std::mutex m_mutex;
     std::uint64_t m_nowMs = 0;
-    int m_nextFd = 100;
-    std::set<int> m_open;
-    std::set<int> m_broadcastFds;
+    sys::SocketHandle m_nextSocket = 100;
+    std::set<sys::SocketHandle> m_open;
+    std::set<sys::SocketHandle> m_broadcast;
+    std::set<sys::SocketHandle> m_shut;
+    std::map<sys::ThreadHandle, std::thread> m_threads;
     std::vector<FakeEvent> m_events;
     std::vector<SentDatagram> m_sends;
     std::uint32_t m_nextThreadId = 1;

@@ -58,8 +58,8 @@ private slots:
         QVERIFY(g_pUdp == nullptr);
         // The real transport, on the window's mailbox, as the program makes it.
         g_pUdp = new orvel::UDPs(fixture.sink);
-        QVERIFY(g_pUdp->m_sockBoot != orvel::INVALID_SOCKET_FD);
-        QVERIFY(g_pUdp->m_sockApp != orvel::INVALID_SOCKET_FD);
+        QVERIFY(g_pUdp->m_sockBoot.valid());
+        QVERIFY(g_pUdp->m_sockApp.valid());
 
         constexpr int kEach = 200;
         orvel::FrameCodec codec;

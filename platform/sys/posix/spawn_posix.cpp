@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sys.h"
+#include "platform/sys/sys.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: MIT
+// The POSIX backend of the seam: sockets, threads, sleeping and the log.
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "platform/sys/sys.h"
+
+namespace orvel::sys {
+namespace {
+
+int Fd(SocketHandle socket)
+{
+    return static_cast<int>(socket);
+}
+
+sockaddr_in ToSockaddr(const Ipv4Endpoint& endpoint)
+{
+    sockaddr_in out{};
+    out.sin_family = AF_INET;
+    out.sin_port = htons(endpoint.port);
+    const std::uint8_t octets[4] = {
+        static_cast<std::uint8_t>(endpoint.address), static_cast<std::uint8_t>(endpoint.address >> 8),
+        static_cast<std::uint8_t>(endpoint.address >> 16), static_cast<std::uint8_t>(endpoint.address >> 24)};
+    std::memcpy(&out.sin_addr.s_addr, octets, sizeof octets);
+    return out;
+}
+
+Ipv4Endpoint FromSockaddr(const sockaddr_in& address)
+{
+    std::uint8_t octets[4] = {};
+    std::memcpy(octets, &address.sin_addr.s_addr, sizeof octets);
+    return Ipv4Endpoint{static_cast<std::uint32_t>(octets[0] | octets[1] << 8 | octets[2] << 16 | octets[3] << 24),
+                        ntohs(address.sin_port)};
+}
+
+// Slots taken per call; a caller's larger batch is filled over several calls.
+constexpr int kMaxBatch = 64;
+
+}  // namespace
+
+SocketHandle Sys::OpenUdpSocket()
+{
+    // Close-on-exec, so that a spawned ARP command inherits none of them.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    return fd < 0 ? kInvalidSocket : fd;
+}
+
+int Sys::Bind(SocketHandle socket, const Ipv4Endpoint& local)
+{
+    const sockaddr_in address = ToSockaddr(local);
+    return ::bind(Fd(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+}
+
+int Sys::SetOption(SocketHandle socket, SocketOption option, int value)
+{
+    switch (option) {
+    case SocketOption::Broadcast:
+        return ::setsockopt(Fd(socket), SOL_SOCKET, SO_BROADCAST, &value, sizeof value);
+    case SocketOption::ReceiveBuffer:
+        return ::setsockopt(Fd(socket), SOL_SOCKET, SO_RCVBUF, &value, sizeof value);
+    case SocketOption::ExclusiveAddressUse:
+        return 0;
+    }
+    errno = EINVAL;
+    return -1;
+}
+
+int Sys::SendTo(SocketHandle socket, const std::uint8_t* data, std::size_t length, const Ipv4Endpoint& to)
+{
+    const sockaddr_in address = ToSockaddr(to);
+    // No SIGPIPE: a failed send is an error code, never the end of the process.
+    return static_cast<int>(
+        ::sendto(Fd(socket), data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address), sizeof address));
+}
+
+int Sys::ReceiveBatch(SocketHandle socket, Datagram* slots, int count)
+{
+    if (count <= 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (count > kMaxBatch)
+        count = kMaxBatch;
+    mmsghdr messages[kMaxBatch];
+    iovec parts[kMaxBatch];
+    sockaddr_in from[kMaxBatch];
+    for (;;) {
+        // The wait is a poll, not a blocking receive: shutdown() marks an
+        // unconnected UDP socket with POLLRDHUP for good, so a flood that
+        // never leaves the queue empty cannot hide the stop.
+        pollfd wait{Fd(socket), POLLIN | POLLRDHUP, 0};
+        if (::poll(&wait, 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if ((wait.revents & POLLRDHUP) != 0)
+            return 0;
+        if ((wait.revents & POLLNVAL) != 0) {
+            errno = EBADF;
+            return -1;
+        }
+        for (int i = 0; i < count; ++i) {
+            parts[i] = iovec{slots[i].data, slots[i].capacity};
+            messages[i] = mmsghdr{};
+            messages[i].msg_hdr.msg_name = &from[i];
+            messages[i].msg_hdr.msg_namelen = sizeof from[i];
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        // MSG_TRUNC: msg_len is the datagram's real length, so an oversized
+        // one is recognised instead of read as a full buffer.
+        const int n = ::recvmmsg(Fd(socket), messages, static_cast<unsigned>(count), MSG_DONTWAIT | MSG_TRUNC, nullptr);
+        if (n < 0) {
+            // Readable but nothing there: a datagram with a bad checksum was dropped.
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                continue;
+            return -1;
+        }
+        for (int i = 0; i < n; ++i) {
+            slots[i].length = messages[i].msg_len;
+            slots[i].from = FromSockaddr(from[i]);
+        }
+        return n;
+    }
+}
+
+int Sys::ShutdownReceive(SocketHandle socket)
+{
+    // On an unconnected UDP socket Linux answers ENOTCONN but still marks the
+    // socket shut for reading and wakes every waiter.
+    if (::shutdown(Fd(socket), SHUT_RD) == 0 || errno == ENOTCONN)
+        return 0;
+    return -1;
+}
+
+int Sys::Close(SocketHandle socket)
+{
+    return ::close(Fd(socket));
+}
+
+int Sys::LastError()
+{
+    return errno;
+}
+
+bool Sys::SocketStartup()
+{
+    return true;
+}
+
+bool Sys::StartThread(ThreadRoutine routine, void* arg, ThreadHandle* handle, std::uint32_t* threadId)
+{
+    static std::atomic<std::uint32_t> nextId{1};
+    std::thread* thread = nullptr;
+    try {
+        thread = new std::thread(routine, arg);
+    } catch (const std::system_error& error) {
+        errno = error.code().value();
+        return false;
+    } catch (const std::bad_alloc&) {
+        errno = ENOMEM;
+        return false;
+    }
+    *handle = reinterpret_cast<ThreadHandle>(thread);
+    *threadId = nextId++;
+    return true;
+}
+
+void Sys::JoinThread(ThreadHandle handle)
+{
+    auto* thread = reinterpret_cast<std::thread*>(handle);
+    if (thread == nullptr)
+        return;
+    if (thread->joinable())
+        thread->join();
+    delete thread;
+}
+
+void Sys::Sleep(unsigned milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void Sys::Log(const char* text)
+{
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+    // A reader that has gone costs this line; the next one is tried afresh.
+    if (std::ferror(stdout))
+        std::clearerr(stdout);
+}
+
+}  // namespace orvel::sys
