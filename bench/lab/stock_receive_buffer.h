@@ -15,7 +15,7 @@ inline constexpr int STOCK_RMEM_MAX = 212992;
 class StockReceiveBufferSys : public sys::Sys {
 public:
     explicit StockReceiveBufferSys(int capBytes = STOCK_RMEM_MAX) : m_capBytes(capBytes) {}
-    int SetSockOpt(int fd, int level, int name, const void* value, socklen_t length) override;
+    int SetOption(sys::SocketHandle socket, sys::SocketOption option, int value) override;
 
 private:
     int m_capBytes;
