@@ -12,7 +12,8 @@
 # there) and installs missing packages (scripts/install_deps.sh).
 #
 # Network namespaces need root: as another user the script builds as that
-# user, then runs itself again with sudo. The configurator then runs as root
+# user, then runs itself again with sudo; without sudo it says at once what
+# to run as root, before building anything. The configurator then runs as root
 # in the lab's host namespace and still reaches your X server: it talks over
 # the unix socket /tmp/.X11-unix/X<n>, which network namespaces do not
 # separate, with your X authority file passed along. A display reached over
@@ -23,6 +24,14 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$ROOT/build
 LAB=demo
 say() { echo "demo: $*"; }
+
+if [ "$(id -u)" -ne 0 ] && ! command -v sudo > /dev/null; then
+    say "the demo's virtual lab uses network namespaces, which need root, and sudo is not installed."
+    say "As root (for example with su), run:"
+    echo "    bash $ROOT/scripts/demo.sh"
+    say "it installs what is missing, builds into $BUILD and opens the window on your display when it can reach it."
+    exit 1
+fi
 
 if [ "${ORVEL_DEMO_BUILT:-0}" != 1 ]; then
     bash "$ROOT/scripts/install_deps.sh"

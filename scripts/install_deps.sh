@@ -1,18 +1,46 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/deps/*.txt that are missing.
+# Installs the Debian packages listed in scripts/deps/*.txt (or in the lists
+# given as arguments) that are missing.
+#
+#   scripts/install_deps.sh [LIST.txt...]
+#
+# Installing needs root: as another user it uses sudo when there is one, and
+# otherwise says which packages are missing and the command to run as root.
+# Exit status 0: every package is there (or now installed); 1: packages are
+# missing and could not be installed.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+say() { echo "install_deps: $*"; }
 
-mapfile -t wanted < <(cat "$ROOT"/scripts/deps/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+lists=("$@")
+[ ${#lists[@]} -gt 0 ] || lists=("$ROOT"/scripts/deps/*.txt)
+if ! command -v dpkg-query > /dev/null || ! command -v apt-get > /dev/null; then
+    say "needs a Debian-based system (dpkg-query and apt-get); install the packages named in ${lists[*]} by hand"
+    exit 1
+fi
+
+mapfile -t wanted < <(cat "${lists[@]}" | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 missing=()
 for pkg in "${wanted[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
 done
-[ ${#missing[@]} -eq 0 ] && { echo "install_deps: all ${#wanted[@]} packages present"; exit 0; }
+[ ${#missing[@]} -eq 0 ] && { say "all ${#wanted[@]} packages present"; exit 0; }
 
-echo "install_deps: installing ${missing[*]}"
+command=(apt-get install -y -q --no-install-recommends "${missing[@]}")
 SUDO=()
-[ "$(id -u)" -eq 0 ] || SUDO=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo > /dev/null; then
+        say "${#missing[@]} of ${#wanted[@]} packages are missing: ${missing[*]}"
+        say "installing them needs root, and sudo is not installed. As root (for example with su), run:"
+        echo "    apt-get update && ${command[*]}"
+        say "then run $0 again."
+        exit 1
+    fi
+    say "installing needs root: asking sudo"
+    SUDO=(sudo)
+fi
+
+say "installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${SUDO[@]}" apt-get update -q
-"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${SUDO[@]}" "${command[@]}"
