@@ -134,13 +134,12 @@ TEST_F(DevsimOnTheWire, ConfigurationReplyBytes)
     const std::optional<ReceivedDatagram> reply = AskConfig("10.9.1.21");
     ASSERT_TRUE(reply) << "no configuration reply";
     EXPECT_EQ(reply->from, "10.9.1.21");
-    DeviceConfig expected;
-    expected.mac = {0x02, 0x00, 0x00, 0x00, 0x01, 0x21};
-    expected.mask = {255, 255, 255, 0};
-    expected.gateway = {10, 9, 1, 1};
-    expected.canSpeedCode = 29;
-    expected.modeFlag = MODE_FLAG_SETTINGS;
-    expected.ip = {10, 9, 1, 21};
+    const DeviceConfig expected{.mac = {0x02, 0x00, 0x00, 0x00, 0x01, 0x21},
+                                .mask = {255, 255, 255, 0},
+                                .gateway = {10, 9, 1, 1},
+                                .canSpeedCode = 29,
+                                .modeFlag = MODE_FLAG_SETTINGS,
+                                .ip = {10, 9, 1, 21}};
     EXPECT_EQ(reply->bytes, Packet(EncodeConfigReply(expected)));
 
     // A broadcast is answered by the settings-mode device alone.

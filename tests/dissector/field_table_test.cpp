@@ -162,14 +162,12 @@ TEST(DissectorFieldTable, AgreesWithTheProtocolOnEveryField)
 
     // Every field holds a value of its own and every address four distinct
     // octets, so a field read from a neighbour's bytes or in the wrong order shows.
-    DeviceConfig config;
-    config.mac = {0x02, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
-    config.mask = {255, 255, 240, 0};
-    config.gateway = {172, 16, 9, 1};
-    config.canSpeedCode = 27;
-    config.modeFlag = MODE_FLAG_APP;
-    config.ip = {172, 16, 5, 4};
-    const ConfigPacket reply = EncodeConfigReply(config);
+    const ConfigPacket reply = EncodeConfigReply(DeviceConfig{.mac = {0x02, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E},
+                                                              .mask = {255, 255, 240, 0},
+                                                              .gateway = {172, 16, 9, 1},
+                                                              .canSpeedCode = 27,
+                                                              .modeFlag = MODE_FLAG_APP,
+                                                              .ip = {172, 16, 5, 4}});
     const ConfigPacket presence = EncodePresenceReply({192, 168, 7, 20});
     const ConfigPacket setNet = MakeSetNetRequest({10, 1, 2, 3}, {255, 255, 255, 128}, {10, 1, 2, 126});
     const ConfigPacket setMac = MakeSetMacRequest({0x02, 0x00, 0x5E, 0x10, 0x20, 0x30});
