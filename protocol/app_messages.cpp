@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app_messages.h"
 
+#include "frame_codec.h"
 #include "wire_address.h"
 
 namespace orvel {
@@ -16,6 +17,12 @@ AppDiscoverMessage MakeAppDiscover()
     AppDiscoverMessage message{};
     message[0] = MSG_APP_DISCOVER;
     return message;
+}
+
+bool StartsAnnounceFrame(const std::uint8_t* datagram, int length)
+{
+    // No type is a frame control value, so the type stands unescaped behind the start.
+    return datagram != nullptr && length >= 2 && datagram[0] == FRAME_START && datagram[1] == MSG_APP_ANNOUNCE;
 }
 
 AppAnnounce DecodeAppAnnounce(const std::uint8_t* message, int length)

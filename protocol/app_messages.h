@@ -24,6 +24,9 @@ using AppDiscoverMessage = std::array<std::uint8_t, APP_DISCOVER_SIZE>;
 using AppAnnounceMessage = std::array<std::uint8_t, APP_ANNOUNCE_MIN_SIZE>;
 
 AppDiscoverMessage MakeAppDiscover();
+/// Whether a received datagram opens a frame whose message is an
+/// announcement (its first two bytes), the only frames the workstation decodes.
+bool StartsAnnounceFrame(const std::uint8_t* datagram, int length);
 /// The announcement a device sends (before framing): type, 0, its address.
 AppAnnounceMessage EncodeAppAnnounce(const AppAnnounce& announce);
 /// Reads the address at bytes 2..5; bytes at or past length read as zero.

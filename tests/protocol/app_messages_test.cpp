@@ -49,6 +49,18 @@ TEST(AppMessagesTest, ShortAnnounceReadsMissingBytesAsZero)
         EXPECT_EQ(DecodeAppAnnounce(buffer.data(), c.length).ip, c.ip) << "length " << c.length;
 }
 
+TEST(AppMessagesTest, OnlyAFrameOpeningWithTheAnnouncementTypeStartsOne)
+{
+    const Bytes frame = {0x01, 0x11, 0x00, 0x05, 0x00, 0x00, 0x0A, 0x03};
+    EXPECT_TRUE(StartsAnnounceFrame(frame.data(), test::Size(frame)));
+    EXPECT_TRUE(StartsAnnounceFrame(frame.data(), 2)) << "the rest is the decoder's business";
+    EXPECT_FALSE(StartsAnnounceFrame(frame.data(), 1));
+    EXPECT_FALSE(StartsAnnounceFrame(frame.data(), 0));
+    EXPECT_FALSE(StartsAnnounceFrame(nullptr, 8));
+    for (const Bytes& other : {Bytes{0x11, 0x01}, Bytes{0x01, 0x10}, Bytes{0x01, 0x18}, Bytes{0x05, 0x01, 0x11}})
+        EXPECT_FALSE(StartsAnnounceFrame(other.data(), test::Size(other)));
+}
+
 TEST(AppMessagesTest, AnnounceDecodesFromItsFrame)
 {
     FrameCodec codec = test::InitializedCodec();

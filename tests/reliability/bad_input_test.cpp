@@ -296,8 +296,7 @@ TEST_F(BadInput, RandomDatagramsListOnlyWhatTheyNameAndLeaveTheNextValidOnesInta
         if (boot && n >= CONFIG_REPLY_MIN_SIZE && n <= UDPS_RECEIVE_BUFFER_SIZE && bytes[0] == OP_GET_CONFIG) {
             bootNamed.insert(Dotted(DecodeReplyAddress(bytes.data(), n).value()));
         }
-        if (!boot && n >= 2 && n <= UDPS_RECEIVE_BUFFER_SIZE && bytes[0] == FRAME_START &&
-            bytes[1] == MSG_APP_ANNOUNCE) {
+        if (!boot && n <= UDPS_RECEIVE_BUFFER_SIZE && StartsAnnounceFrame(bytes.data(), n)) {
             std::int32_t position = 0;
             std::int32_t length = 0;
             const std::uint8_t* message = model.Decode(bytes.data(), &position, n, &length);

@@ -114,7 +114,7 @@ void Tally::OnReceived(std::uint16_t port, const std::uint8_t* data, std::size_t
         }
         return;
     }
-    if (n < 2 || n > UDPS_RECEIVE_BUFFER_SIZE || data[0] != FRAME_START || data[1] != MSG_APP_ANNOUNCE)
+    if (n > UDPS_RECEIVE_BUFFER_SIZE || !StartsAnnounceFrame(data, n))
         return;
     // Decoded on its own, only a device's announcement names a device.
     std::int32_t position = 0;
