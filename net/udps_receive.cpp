@@ -47,11 +47,14 @@ void HandleBootDatagram(const std::uint8_t* buffer, std::size_t received, ReplyS
 
 void HandleAppDatagram(FrameCodec& codec, const std::uint8_t* buffer, std::size_t received, ReplySink* sink)
 {
-    // An oversized datagram never reaches the decoder: its cut-off tail
-    // would leave a frame open and spoil the next announcement.
+    // An oversized datagram never reaches the decoder: only its first 256
+    // bytes are here, and a frame cut off there is no frame.
     if (received < 2 || received > UDPS_RECEIVE_BUFFER_SIZE || buffer[0] != FRAME_START ||
         buffer[1] != MSG_APP_ANNOUNCE || sink == nullptr)
         return;
+    // One datagram carries one frame: whatever an earlier datagram left open
+    // is forgotten, so a truncated or hostile datagram loses only itself.
+    codec.Reset();
     std::int32_t position = 0;
     std::int32_t messageLength = 0;
     const std::uint8_t* message = codec.Decode(buffer, &position, static_cast<std::int32_t>(received), &messageLength);

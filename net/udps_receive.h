@@ -17,10 +17,10 @@ class ReplySink;
 /// (possibly more than the buffer's 256 bytes); buffer holds its first
 /// bytes. A reply of 24..256 bytes goes to sink.
 void HandleBootDatagram(const std::uint8_t* buffer, std::size_t received, ReplySink* sink);
-/// A datagram on the application-mode port, as above. A frame of at most 256
-/// bytes starting with an announcement is run through codec, whose state
-/// carries over to the next datagram; the first message of 6 bytes or more
-/// goes to sink. Without a sink nothing is decoded.
+/// A datagram on the application-mode port, as above. A datagram of at most
+/// 256 bytes starting with an announcement frame is decoded on its own (codec
+/// is reset first; what an earlier datagram left open is dropped); its first
+/// message of 6 bytes or more goes to sink. Without a sink nothing is decoded.
 void HandleAppDatagram(FrameCodec& codec, const std::uint8_t* buffer, std::size_t received, ReplySink* sink);
 
 }  // namespace orvel

@@ -142,13 +142,23 @@ TEST_F(ReceiveThreads, AppDropsAMessageTooShortToNameADevice)
     EXPECT_EQ(sink.Announces(), std::vector<Bytes>{kAnnounceMessage});
 }
 
-// The decoder's state carries over: a frame left open by one datagram is cut
-// off by the start byte of the next, which is lost; the one after decodes.
-TEST_F(ReceiveThreads, AppDecoderStateCarriesOverToTheNextDatagram)
+// Each datagram is decoded on its own: one that ends inside a frame, or that
+// holds garbage after a start, loses itself and no later announcement.
+TEST_F(ReceiveThreads, AppDecodesEachDatagramOnItsOwn)
 {
-    Run(kAppThread, {{0x01, 0x11, 0x00, 0x14}, kAnnounce, kOtherAnnounce});
-    EXPECT_EQ(sink.Announces(), std::vector<Bytes>{kOtherAnnounceMessage});
-    EXPECT_EQ(udps.m_codec.strayStartCount, 1);
+    const Bytes leftOpen[] = {
+        {0x01, 0x11, 0x00, 0x14},                    // no end byte
+        {0x01, 0x11, 0x00, 0x14, 0x1A},              // ends on an escape
+        Padded({0x01, 0x11}, 200, 0x42),             // 198 bytes of payload, over the limit
+        {0x01, 0x11, 0x00, 0x14, 0x02, 0xA8, 0x03},  // complete but too short
+    };
+    for (const Bytes& bad : leftOpen) {
+        Run(kAppThread, {bad, kAnnounce, bad, kOtherAnnounce});
+        EXPECT_EQ(sink.Announces(), (std::vector<Bytes>{kAnnounceMessage, kOtherAnnounceMessage}))
+            << bad.size() << " bytes";
+        EXPECT_EQ(udps.m_codec.strayStartCount, 0) << "no frame was cut off by the next datagram's start";
+        sink.Clear();
+    }
 }
 
 TEST(ReceiveWithoutSink, DatagramsAreDropped)

@@ -2,6 +2,7 @@
 // The transport over real UDP between a host and a device namespace.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,45 @@ TEST_F(UdpTransport, MalformedDatagramsAreDroppedAndTheNextValidOneDelivered)
     }
     EXPECT_EQ(sink->Replies(), replies);
     EXPECT_EQ(sink->Announces(), announces);
+}
+
+// Any host may send port 50025 a datagram that ends inside a frame; the
+// device whose announcement comes next must still be listed.
+TEST_F(UdpTransport, EveryDeviceIsTakenAmidTruncatedAndGarbageDatagrams)
+{
+    constexpr int kDevices = 1000;
+    RecordingSink* sink = MakeSink();
+    MakeTransport(sink);
+    UdpEndpoint peer(lab, device, 0);
+    ASSERT_TRUE(peer.Ok()) << peer.Error();
+    const std::vector<Bytes> bad{
+        {0x01, 0x11, 0x0A, 0x00},              // a frame without its end
+        {0x01, 0x11, 0x00, 0x14, 0x1A},        // ends on an escape
+        {0x01, 0x11, 0x42, 0x42, 0x01, 0x11},  // a start inside, no end
+        Bytes(120, 0x01),                      // starts only
+        {0x01, 0x11, 0x00, 0x14, 0x02, 0x03},  // complete, too short to name a device
+    };
+    std::set<Bytes> expected;
+    for (int i = 0; i < kDevices; ++i) {
+        const Octets address{10, 78, static_cast<std::uint8_t>(i / 250), static_cast<std::uint8_t>(1 + i % 250)};
+        const AppAnnounceMessage message = EncodeAppAnnounce(AppAnnounce{address});
+        std::int32_t frameLength = 0;
+        FrameCodec codec;
+        codec.Init();
+        const std::uint8_t* frame = codec.Encode(message.data(), APP_ANNOUNCE_MIN_SIZE, &frameLength);
+        ASSERT_TRUE(peer.SendTo(kHostAddress, PORT_APP_HOST, bad[static_cast<std::size_t>(i) % bad.size()]));
+        ASSERT_TRUE(peer.SendTo(kHostAddress, PORT_APP_HOST, Bytes(frame, frame + frameLength)));
+        expected.insert(Bytes(message.begin(), message.end()));
+        // Paced, so the test is about decoding and not about the kernel's queue.
+        if (i % 100 == 99) {
+            ASSERT_TRUE(sink->WaitAnnounces(expected.size()))
+                << expected.size() - sink->Announces().size() << " missing";
+        }
+    }
+    ASSERT_TRUE(sink->WaitAnnounces(kDevices));
+    const std::vector<Bytes> got = sink->Announces();
+    EXPECT_EQ(got.size(), static_cast<std::size_t>(kDevices));
+    EXPECT_EQ(std::set<Bytes>(got.begin(), got.end()), expected);
 }
 
 TEST_F(UdpTransport, SecondTransportCannotBindButStillSends)

@@ -283,8 +283,7 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     std::cout << "flood: " << sentTotal << " datagrams sent (" << sentValid << " valid) in "
               << ms(sendEnd - commandStart) << " ms, " << refused << " sends refused by the sender's kernel\n"
               << "flood: " << read << " read by the receive threads, " << handed << " answers handed on ("
-              << Relay().Replies() << " replies, " << Relay().Announcements() << " announcements), "
-              << tally.announcementsLost << " announcements lost behind open frames\n"
+              << Relay().Replies() << " replies, " << Relay().Announcements() << " announcements)\n"
               << "flood: kernel drops: " << rcvbuf << " RcvbufErrors, " << inErrors << " InErrors, " << hostDrops
               << " at h0, " << deviceDrops << " at d0\n"
               << "flood: devices reached " << kFloodDevices - neverReached << ", taken " << kFloodDevices - neverTaken
@@ -301,10 +300,10 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     // Every datagram sent is read or counted as dropped by the kernel.
     EXPECT_EQ(read + inErrors + hostDrops + deviceDrops, sentTotal.load());
     // The threads handed on exactly what the model says they took: every
-    // reply read, and every announcement read but those behind an open frame.
+    // reply read and every announcement read, none lost behind garbage.
     EXPECT_EQ(Relay().Replies() + Relay().Announcements(), taken);
     EXPECT_EQ(Relay().Replies(), repliesRead);
-    EXPECT_EQ(Relay().Announcements() + tally.announcementsLost.load(), announcementsRead);
+    EXPECT_EQ(Relay().Announcements(), announcementsRead);
     // The batch coalesces: one entry per distinct device, not per datagram.
     EXPECT_EQ(pending.lines.size(), static_cast<std::size_t>(kFloodDevices - neverTaken));
     EXPECT_EQ(lines.size(), listed.size()) << "a device listed twice";

@@ -95,7 +95,6 @@ std::vector<Datagram> Huge()
 
 Tally::Tally()
 {
-    m_model.Init();
     m_alone.Init();
 }
 
@@ -116,28 +115,20 @@ void Tally::OnReceived(std::uint16_t port, const std::uint8_t* data, std::size_t
     }
     if (n > UDPS_RECEIVE_BUFFER_SIZE || !StartsAnnounceFrame(data, n))
         return;
-    // Decoded on its own, only a device's announcement names a device.
+    // Decoded on its own, as the APP thread decodes every datagram.
     std::int32_t position = 0;
     std::int32_t messageLength = 0;
     m_alone.Reset();
-    const std::uint8_t* alone = m_alone.Decode(data, &position, n, &messageLength);
-    const int sender = alone != nullptr && messageLength >= APP_ANNOUNCE_MIN_SIZE
-                           ? DeviceOf(DecodeAppAnnounce(alone, messageLength).ip)
-                           : -1;
-    if (sender >= kFloodDevices / 2)
-        ++reached[static_cast<std::size_t>(sender)];
-    position = 0;
-    const std::uint8_t* message = m_model.Decode(data, &position, n, &messageLength);
-    if (message == nullptr || messageLength < APP_ANNOUNCE_MIN_SIZE) {
-        if (sender >= 0)
-            ++announcementsLost;
+    const std::uint8_t* message = m_alone.Decode(data, &position, n, &messageLength);
+    if (message == nullptr || messageLength < APP_ANNOUNCE_MIN_SIZE)
         return;
-    }
     const int d = DeviceOf(DecodeAppAnnounce(message, messageLength).ip);
-    if (d >= kFloodDevices / 2)
+    if (d >= kFloodDevices / 2) {
+        ++reached[static_cast<std::size_t>(d)];
         ++announcements[static_cast<std::size_t>(d)];
-    else
+    } else {
         ++strangers;
+    }
 }
 
 }  // namespace orvel::test

@@ -46,10 +46,8 @@ public:
     std::array<std::atomic<std::uint32_t>, kFloodDevices> replies{};
     std::array<std::atomic<std::uint32_t>, kFloodDevices> announcements{};
     std::atomic<std::uint64_t> strangers{0};
-    std::atomic<std::uint64_t> announcementsLost{0};  // behind a frame that garbage left open
 
 private:
-    FrameCodec m_model;  // the APP thread's alone
     FrameCodec m_alone;  // reset for every datagram
 };
 
