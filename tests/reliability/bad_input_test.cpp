@@ -25,8 +25,7 @@ namespace {
 
 enum class App {
     Nothing,
-    Lists,
-    OpensFrame
+    Lists,  // anything else is dropped, also a datagram that ends inside a frame
 };
 
 struct BadCase {
@@ -74,8 +73,8 @@ std::vector<BadCase> Cases()
         add("frame of " + std::to_string(n) + " bytes", [n](const Quad& d) {
             if (n <= 2) {
                 const Bytes head = AnnouncementHead(d);
-                return BadCase{"", Bytes(head.begin(), head.begin() + static_cast<long>(n)), false,
-                               n == 2 ? App::OpensFrame : App::Nothing, std::nullopt};
+                return BadCase{"", Bytes(head.begin(), head.begin() + static_cast<long>(n)), false, App::Nothing,
+                               std::nullopt};
             }
             const std::uint8_t fill = n > UDPS_RECEIVE_BUFFER_SIZE ? FRAME_ESCAPE : 0x00;
             const bool taken = n <= UDPS_RECEIVE_BUFFER_SIZE;
@@ -84,7 +83,7 @@ std::vector<BadCase> Cases()
         });
     }
     add("frame without an end byte", [](const Quad& d) {
-        return BadCase{"", AnnouncementHead(d), false, App::OpensFrame, std::nullopt};
+        return BadCase{"", AnnouncementHead(d), false, App::Nothing, std::nullopt};
     });
     // A start byte inside a frame cuts it off and opens none: nothing stays open.
     add("frame cut off by a start byte at its end", [](const Quad& d) {
@@ -102,7 +101,7 @@ std::vector<BadCase> Cases()
                        std::nullopt};
     });
     add("escape as the last byte", [](const Quad& d) {
-        return BadCase{"", AnnouncementHead(d) + Bytes{FRAME_ESCAPE}, false, App::OpensFrame, std::nullopt};
+        return BadCase{"", AnnouncementHead(d) + Bytes{FRAME_ESCAPE}, false, App::Nothing, std::nullopt};
     });
     // 0x03 ends the frame even right after an escape; the pending escape is
     // cleared by the next frame's start.
@@ -178,9 +177,10 @@ protected:
         Render();
     }
 
-    // A valid reply and announcement after a bad datagram render in full;
-    // after one that left a frame open the first announcement is lost.
-    void ExpectValidAfter(int index, bool frameOpen)
+    // A valid reply and announcement after a bad datagram render in full,
+    // also after one that ended inside a frame: each datagram is decoded on
+    // its own, so no start byte of the next one is taken for a stray.
+    void ExpectValidAfter(int index)
     {
         const Quad reply = Named(index, 6);
         ASSERT_TRUE(Send(PORT_BOOT_HOST, Reply(reply)));
@@ -195,14 +195,7 @@ protected:
         ASSERT_TRUE(Send(PORT_APP_HOST, Announcement(announced)));
         ASSERT_TRUE(WaitHandled(PORT_APP_HOST));
         Render();
-        if (frameOpen) {
-            EXPECT_EQ(Transport()->m_codec.strayStartCount, strayBefore + 1) << "its start byte was a stray start";
-            ExpectLines();  // lost
-            ASSERT_TRUE(Send(PORT_APP_HOST, Announcement(announced)));
-            ASSERT_TRUE(WaitHandled(PORT_APP_HOST));
-            Render();
-        }
-        EXPECT_EQ(Transport()->m_codec.strayStartCount, strayBefore + (frameOpen ? 1 : 0));
+        EXPECT_EQ(Transport()->m_codec.strayStartCount, strayBefore);
         expected.insert(ApplicationLine(announced));
         EXPECT_EQ(Window().m_strMode.toStdString(), "Приложение");
         ExpectLines();
@@ -245,7 +238,7 @@ TEST_F(BadInput, EachBadDatagramOnBothPortsLeavesTheNextValidOnesIntact)
         } else {
             EXPECT_EQ(Shown(), before) << "a dropped datagram changed the members";
         }
-        ExpectValidAfter(static_cast<int>(i), c.app == App::OpensFrame);
+        ExpectValidAfter(static_cast<int>(i));
         if (HasFatalFailure())
             return;
     }
@@ -270,12 +263,12 @@ TEST_F(BadInput, ReplyWithAnUnknownModeFlagListsTheDeviceAndLeavesTheMembers)
     ShownReply shown = before;
     shown.mode = "Приложение";
     EXPECT_EQ(Shown(), shown);
-    ExpectValidAfter(201, false);
+    ExpectValidAfter(201);
 }
 
 // Random datagrams of 0 to 300 bytes (a quarter of them begin like a reply
 // or an announcement); what they may list is predicted by a model of the
-// receive threads' rules on a codec of its own.
+// receive threads' rules on a codec of its own, reset for every datagram.
 TEST_F(BadInput, RandomDatagramsListOnlyWhatTheyNameAndLeaveTheNextValidOnesIntact)
 {
     std::mt19937 random(20261222);
@@ -299,6 +292,7 @@ TEST_F(BadInput, RandomDatagramsListOnlyWhatTheyNameAndLeaveTheNextValidOnesInta
         if (!boot && n <= UDPS_RECEIVE_BUFFER_SIZE && StartsAnnounceFrame(bytes.data(), n)) {
             std::int32_t position = 0;
             std::int32_t length = 0;
+            model.Reset();
             const std::uint8_t* message = model.Decode(bytes.data(), &position, n, &length);
             if (message != nullptr && length >= APP_ANNOUNCE_MIN_SIZE)
                 appNamed.insert(Dotted(DecodeAppAnnounce(message, length).ip));
@@ -318,7 +312,7 @@ TEST_F(BadInput, RandomDatagramsListOnlyWhatTheyNameAndLeaveTheNextValidOnesInta
     std::printf("random: %zu addresses named by replies, %zu by announcements\n", bootNamed.size(), appNamed.size());
     for (const std::string& line : Lines())
         expected.insert(line);
-    ExpectValidAfter(202, model.decodeState == IN_FRAME);
+    ExpectValidAfter(202);
 }
 
 }  // namespace
