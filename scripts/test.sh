@@ -5,7 +5,8 @@
 #   BUILD_DIR=...   folder of the main build (default: build/); the sanitizer,
 #                   analysis and fuzz builds have folders of their own:
 #                   build-asan/, build-tsan/, build-static-analysis/, build-fuzz/
-#   ORVEL_QUICK=1   only the main build and its tests
+#   ORVEL_QUICK=1   only the main build and its tests (and the Windows ones)
+#   WINDOWS_BUILD_DIR=...  folder of the Windows cross build (default: build-windows/)
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Absolute, as the script works from the repository root.
@@ -26,6 +27,14 @@ cmake --build "$BUILD" -j "$JOBS"
 
 step "tests"
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
+
+# The Windows programs, cross-built, with their tests under Wine (label
+# windows); the lab tests take the simulator from the build above.
+step "Windows programs: cross build, installer, tests under Wine"
+WINDOWS_BUILD=${WINDOWS_BUILD_DIR:-$ROOT/build-windows}
+cmake --preset windows -B "$WINDOWS_BUILD" -DORVEL_LINUX_BUILD_DIR="$BUILD"
+cmake --build "$WINDOWS_BUILD" -j "$JOBS"
+ctest --test-dir "$WINDOWS_BUILD" -L '^windows$' --output-on-failure -j "$JOBS" --timeout 600
 
 [ "${ORVEL_QUICK:-0}" = 1 ] && { step "done (quick)"; exit 0; }
 

@@ -32,7 +32,8 @@ struct StepCase {
 const StepCase kSteps[] = {
     {"no fault", std::nullopt, nullptr, 2, 2, 2},
     {"BOOT socket", Fault{"OpenUdpSocket", 1, EMFILE}, "Can't create udp BOOT socket. Error code = 24", 0, 0, 0},
-    {"BOOT bind", Fault{"Bind", 1, EADDRINUSE}, "Can't bind udp BOOT socket. Error code = 98", 1, 0, 0},
+    {"BOOT bind", Fault{"Bind", 1, 98 /* EADDRINUSE on Linux */}, "Can't bind udp BOOT socket. Error code = 98", 1, 0,
+     0},
     {"BOOT thread", Fault{"StartThread", 1, EAGAIN}, "Error Creating BOOT Thread in UDPs::UDPs\n", 1, 1, 0},
     {"APP socket", Fault{"OpenUdpSocket", 2, ENFILE}, "Can't create udp APP socket. Error code = 23", 1, 1, 1},
     {"APP bind", Fault{"Bind", 2, EACCES}, "Can't bind udp APP socket. Error code = 13", 2, 1, 1},

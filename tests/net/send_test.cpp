@@ -181,7 +181,7 @@ TEST_P(BroadcastSend, RefusedBroadcastPermissionMeansNothingSentAndMinusOne)
 TEST_P(BroadcastSend, OneRefusedDestinationIsLoggedAndTheOthersStillSent)
 {
     UDPs& u = Transport();
-    fake.FailNth("SendTo", 2, ENETUNREACH);
+    fake.FailNth("SendTo", 2, 101);  // ENETUNREACH on Linux
     EXPECT_EQ(GetParam().send(u), 0);
     const std::vector<SentDatagram> sent = fake.Sends();
     ASSERT_EQ(sent.size(), 2u);

@@ -66,6 +66,10 @@ int RunProgram(const std::vector<std::string_view>& args, std::istream& in, std:
     // never destroyed.
     static auto* logToStderr = new StderrLogSys;
     sys::SetCurrent(logToStderr);
+    if (!logToStderr->SocketStartup()) {
+        err << "orvelctl: Windows sockets initialization failed.\n";
+        return EXIT_TRANSPORT;
+    }
     static auto* replies = new ReplyCollector;
     static auto* transport = new UDPs(replies);
     if (transport->m_dwBootThreadId == 0 || transport->m_dwAppThreadId == 0) {

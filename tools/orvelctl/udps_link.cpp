@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "udps_link.h"
 
-#include <arpa/inet.h>
-
 #include <cstdint>
 
 #include "net/address_text.h"
@@ -25,6 +23,14 @@ bool InNetwork(std::uint32_t local, std::uint32_t broadcast, std::uint32_t addre
     return false;
 }
 
+// Dotted-quad values hold the first octet in the lowest byte; here it goes
+// to the highest, as AddressValue has it.
+std::uint32_t FirstOctetHighest(std::int32_t dottedQuad)
+{
+    const auto v = static_cast<std::uint32_t>(dottedQuad);
+    return (v & 0xFFu) << 24 | (v >> 8 & 0xFFu) << 16 | (v >> 16 & 0xFFu) << 8 | v >> 24;
+}
+
 }  // namespace
 
 bool UdpsLink::BroadcastConfig(const ConfigPacket& packet)
@@ -45,9 +51,8 @@ bool UdpsLink::BroadcastApp(const std::uint8_t* message, std::int32_t length)
 bool UdpsLink::OnLocalNetwork(const Octets& address) const
 {
     for (int i = 0; i < m_transport.m_nAddrCount; ++i) {
-        // Dotted-quad values hold the first octet in the lowest byte: network order in memory.
-        const auto local = ntohl(static_cast<std::uint32_t>(m_transport.m_localAddr[i]));
-        const auto broadcast = ntohl(static_cast<std::uint32_t>(m_transport.m_bcastAddr[i]));
+        const std::uint32_t local = FirstOctetHighest(m_transport.m_localAddr[i]);
+        const std::uint32_t broadcast = FirstOctetHighest(m_transport.m_bcastAddr[i]);
         if (InNetwork(local, broadcast, AddressValue(address)))
             return true;
     }

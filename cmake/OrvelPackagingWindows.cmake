@@ -1,0 +1,56 @@
+# The Windows packages, made by the default build from the programs:
+#   orvel-config-VERSION-setup.exe        the NSIS installer (makensis)
+#   orvel-config-VERSION-windows-x64.zip  the portable programs (zip)
+set(ORVEL_WINDOWS_STAGE ${PROJECT_BINARY_DIR}/windows-stage)
+
+set(_orvel_programs)
+foreach(_orvel_program IN ITEMS orvel_config orvelctl)
+  if(TARGET ${_orvel_program})
+    install(TARGETS ${_orvel_program} RUNTIME DESTINATION .)
+    list(APPEND _orvel_programs ${_orvel_program})
+  endif()
+endforeach()
+if(NOT TARGET orvelctl)
+  return()
+endif()
+
+set(_orvel_stamp ${ORVEL_WINDOWS_STAGE}.stamp)
+set(_orvel_files)
+foreach(_orvel_program IN LISTS _orvel_programs)
+  list(APPEND _orvel_files $<TARGET_FILE:${_orvel_program}>)
+endforeach()
+add_custom_command(OUTPUT ${_orvel_stamp}
+  COMMAND ${CMAKE_COMMAND} -DSTAGE=${ORVEL_WINDOWS_STAGE} -DLICENSE=${PROJECT_SOURCE_DIR}/packaging/windows/LICENSE.txt
+          -P ${PROJECT_SOURCE_DIR}/cmake/OrvelWindowsStage.cmake ${_orvel_files}
+  COMMAND ${CMAKE_COMMAND} -E touch ${_orvel_stamp}
+  DEPENDS ${_orvel_programs} ${PROJECT_SOURCE_DIR}/cmake/OrvelWindowsStage.cmake
+          ${PROJECT_SOURCE_DIR}/packaging/windows/LICENSE.txt
+  COMMENT "Staging the Windows programs" VERBATIM)
+
+set(_orvel_packages)
+if(ORVEL_MAKENSIS)
+  set(_orvel_nsis_defines -DVERSION=${PROJECT_VERSION} -DSTAGE=${ORVEL_WINDOWS_STAGE} -DOUTFILE=${ORVEL_WINDOWS_SETUP})
+  if(TARGET orvel_config)
+    list(APPEND _orvel_nsis_defines -DWITH_WINDOW)
+  endif()
+  add_custom_command(OUTPUT ${ORVEL_WINDOWS_SETUP}
+    COMMAND ${ORVEL_MAKENSIS} -V2 -NOCD ${_orvel_nsis_defines} ${PROJECT_SOURCE_DIR}/packaging/windows/orvel-config.nsi
+    DEPENDS ${_orvel_stamp} ${PROJECT_SOURCE_DIR}/packaging/windows/orvel-config.nsi
+    COMMENT "Building the installer ${ORVEL_WINDOWS_SETUP}" VERBATIM)
+  list(APPEND _orvel_packages ${ORVEL_WINDOWS_SETUP})
+else()
+  message(STATUS "makensis not found (package nsis): no Windows installer")
+endif()
+
+if(ORVEL_ZIP)
+  # -X: no Unix extra fields; -D: no folder entries; the files at the top.
+  add_custom_command(OUTPUT ${ORVEL_WINDOWS_ZIP}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${ORVEL_WINDOWS_ZIP}
+    COMMAND ${ORVEL_ZIP} -q -X -D -j ${ORVEL_WINDOWS_ZIP} ${ORVEL_WINDOWS_STAGE}/LICENSE.txt ${_orvel_files}
+    DEPENDS ${_orvel_stamp}
+    COMMENT "Building the portable archive ${ORVEL_WINDOWS_ZIP}" VERBATIM)
+  list(APPEND _orvel_packages ${ORVEL_WINDOWS_ZIP})
+else()
+  message(STATUS "zip not found: no portable Windows archive")
+endif()
+add_custom_target(orvel_windows_packages ALL DEPENDS ${_orvel_packages})

@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: MIT
+// The Windows backend of the seam: Windows Sockets, threads, sleeping and the
+// log. Error codes are the system's own (WSAGetLastError, GetLastError).
+#include <winsock2.h>
+#include <windows.h>
+#include <process.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/sys/sys.h"
+#include "platform/sys/win32/receive_waits.h"
+#include "platform/sys/win32/unique_handle.h"
+#include "platform/sys/win32/wide_text.h"
+
+namespace orvel::sys {
+namespace {
+
+SOCKET Native(SocketHandle socket)
+{
+    return static_cast<SOCKET>(socket);
+}
+
+sockaddr_in ToSockaddr(const Ipv4Endpoint& endpoint)
+{
+    sockaddr_in out{};
+    out.sin_family = AF_INET;
+    out.sin_port = ::htons(endpoint.port);
+    // A dotted-quad value holds the octets in network order in memory already.
+    std::memcpy(&out.sin_addr.s_addr, &endpoint.address, sizeof endpoint.address);
+    return out;
+}
+
+Ipv4Endpoint FromSockaddr(const sockaddr_in& address)
+{
+    Ipv4Endpoint endpoint;
+    std::memcpy(&endpoint.address, &address.sin_addr.s_addr, sizeof endpoint.address);
+    endpoint.port = ::ntohs(address.sin_port);
+    return endpoint;
+}
+
+// Never destroyed: receive threads may still use it while statics go away.
+win32::ReceiveWaits& Waits()
+{
+    static auto* const waits = new win32::ReceiveWaits;
+    return *waits;
+}
+
+// A UDP datagram is at most this long; receiving into a buffer of this size
+// gives its real length, which recvfrom does not tell for a cut-off one.
+constexpr int kLargestDatagram = 65536;
+
+std::uint8_t* ScratchBuffer()
+{
+    thread_local std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kLargestDatagram]);
+    return buffer.get();
+}
+
+int Fail(int error)
+{
+    ::WSASetLastError(error);
+    return -1;
+}
+
+struct ThreadStart {
+    ThreadRoutine routine;
+    void* arg;
+};
+
+unsigned __stdcall ThreadMain(void* start)
+{
+    const std::unique_ptr<ThreadStart> own(static_cast<ThreadStart*>(start));
+    own->routine(own->arg);
+    return 0;
+}
+
+}  // namespace
+
+SocketHandle Sys::OpenUdpSocket()
+{
+    // Not inheritable, so that a started ARP command holds none of them.
+    SOCKET socket = ::WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+    if (socket == INVALID_SOCKET && ::WSAGetLastError() == WSAEINVAL) {
+        // Systems before Windows 7 SP1 know no such flag.
+        socket = ::WSASocketW(AF_INET, SOCK_DGRAM, IPPROTO_UDP, nullptr, 0, 0);
+        if (socket != INVALID_SOCKET)
+            ::SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
+    }
+    return socket == INVALID_SOCKET ? kInvalidSocket : static_cast<SocketHandle>(socket);
+}
+
+int Sys::Bind(SocketHandle socket, const Ipv4Endpoint& local)
+{
+    const sockaddr_in address = ToSockaddr(local);
+    return ::bind(Native(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ? 0 : -1;
+}
+
+int Sys::SetOption(SocketHandle socket, SocketOption option, int value)
+{
+    int name = 0;
+    switch (option) {
+    case SocketOption::Broadcast:
+        name = SO_BROADCAST;
+        break;
+    case SocketOption::ReceiveBuffer:
+        name = SO_RCVBUF;
+        break;
+    case SocketOption::ExclusiveAddressUse:
+        name = SO_EXCLUSIVEADDRUSE;
+        break;
+    default:
+        return Fail(WSAEINVAL);
+    }
+    const int result =
+        ::setsockopt(Native(socket), SOL_SOCKET, name, reinterpret_cast<const char*>(&value), sizeof value);
+    return result == 0 ? 0 : -1;
+}
+
+int Sys::SendTo(SocketHandle socket, const std::uint8_t* data, std::size_t length, const Ipv4Endpoint& to)
+{
+    const sockaddr_in address = ToSockaddr(to);
+    const int sent = ::sendto(Native(socket), reinterpret_cast<const char*>(data), static_cast<int>(length), 0,
+                              reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    return sent == SOCKET_ERROR ? -1 : sent;
+}
+
+int Sys::ReceiveBatch(SocketHandle socket, Datagram* slots, int count)
+{
+    if (count <= 0)
+        return Fail(WSAEINVAL);
+    std::uint8_t* const scratch = ScratchBuffer();
+    if (scratch == nullptr)
+        return Fail(WSA_NOT_ENOUGH_MEMORY);
+    int error = 0;
+    const std::shared_ptr<win32::ReceiveWait> wait = Waits().Get(Native(socket), true, &error);
+    if (!wait)
+        return Fail(error);
+
+    int filled = 0;
+    for (;;) {
+        // Looked at before every datagram, so a flood cannot hide the stop.
+        if (wait->stopped.load())
+            return 0;
+        sockaddr_in from{};
+        int fromLength = sizeof from;
+        const int n = ::recvfrom(Native(socket), reinterpret_cast<char*>(scratch), kLargestDatagram, 0,
+                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n != SOCKET_ERROR) {
+            Datagram& slot = slots[filled];
+            const auto length = static_cast<std::size_t>(n);
+            std::memcpy(slot.data, scratch, length < slot.capacity ? length : slot.capacity);
+            slot.length = length;
+            slot.from = FromSockaddr(from);
+            if (++filled == count)
+                return filled;
+            continue;
+        }
+        error = ::WSAGetLastError();
+        // An ICMP error for an earlier send from this socket surfaces here on
+        // Windows; it says nothing about the datagrams waiting.
+        if (error == WSAECONNRESET)
+            continue;
+        if (error != WSAEWOULDBLOCK)
+            return filled > 0 ? filled : Fail(error);
+        if (filled > 0)
+            return filled;
+        // The stop event first: when both are set the stop wins.
+        const WSAEVENT events[2] = {wait->stop.get(), wait->readable.get()};
+        const DWORD woken = ::WSAWaitForMultipleEvents(2, events, FALSE, WSA_INFINITE, FALSE);
+        if (woken == WSA_WAIT_EVENT_0)
+            return 0;
+        if (woken != WSA_WAIT_EVENT_0 + 1)
+            return Fail(::WSAGetLastError());
+        // Reset before reading: a datagram that comes after the queue is read
+        // empty sets the event again.
+        ::WSAResetEvent(wait->readable.get());
+    }
+}
+
+int Sys::ShutdownReceive(SocketHandle socket)
+{
+    int error = 0;
+    const std::shared_ptr<win32::ReceiveWait> wait = Waits().Get(Native(socket), false, &error);
+    if (!wait)
+        return Fail(error);
+    wait->stopped.store(true);
+    ::SetEvent(wait->stop.get());
+    return 0;
+}
+
+int Sys::Close(SocketHandle socket)
+{
+    // Before closesocket: afterwards the same value may name a new socket.
+    Waits().Forget(Native(socket));
+    return ::closesocket(Native(socket)) == 0 ? 0 : -1;
+}
+
+int Sys::LastError()
+{
+    return ::WSAGetLastError();
+}
+
+bool Sys::SocketStartup()
+{
+    WSADATA data{};
+    if (::WSAStartup(MAKEWORD(1, 1), &data) != 0)
+        return false;
+    // Version 1.1 and nothing else; a library that offers only another one
+    // is let go again.
+    if (data.wVersion != MAKEWORD(1, 1)) {
+        ::WSACleanup();
+        return false;
+    }
+    return true;
+}
+
+bool Sys::StartThread(ThreadRoutine routine, void* arg, ThreadHandle* handle, std::uint32_t* threadId)
+{
+    auto* start = new (std::nothrow) ThreadStart{routine, arg};
+    if (start == nullptr) {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    unsigned id = 0;
+    // _beginthreadex, not CreateThread: the C runtime then sets the thread up
+    // for itself too.
+    const std::uintptr_t thread = ::_beginthreadex(nullptr, 0, ThreadMain, start, 0, &id);
+    if (thread == 0) {
+        delete start;
+        return false;
+    }
+    *handle = thread;
+    *threadId = id;
+    return true;
+}
+
+void Sys::JoinThread(ThreadHandle handle)
+{
+    if (handle == 0)
+        return;
+    const win32::KernelHandle thread(reinterpret_cast<HANDLE>(handle));
+    ::WaitForSingleObject(thread.get(), INFINITE);
+}
+
+void Sys::Sleep(unsigned milliseconds)
+{
+    ::Sleep(milliseconds);
+}
+
+void Sys::Log(const char* text)
+{
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE)
+        return;  // a window program started without standard output
+    const std::size_t length = std::strlen(text);
+    DWORD mode = 0;
+    if (::GetConsoleMode(out, &mode)) {
+        // A console shows UTF-16 whatever its code page.
+        std::wstring wide;
+        if (!win32::Utf8ToWide(text, &wide))
+            wide.assign(text, text + length);
+        DWORD written = 0;
+        ::WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return;
+    }
+    // A file or a pipe gets the bytes as they are, in one write, so that
+    // lines of two threads do not mix; a failed write loses only this line.
+    DWORD written = 0;
+    ::WriteFile(out, text, static_cast<DWORD>(length), &written, nullptr);
+}
+
+}  // namespace orvel::sys

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// Texts are UTF-8 inside the program and UTF-16 at the wide Windows API.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvel::sys::win32 {
+
+/// UTF-8 to UTF-16; false (out untouched) when text is no valid UTF-8.
+bool Utf8ToWide(std::string_view text, std::wstring* out);
+/// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
+std::string WideToUtf8(std::wstring_view text);
+/// A text of the system's ANSI code page (what the ANSI API returns) as UTF-8.
+std::string AnsiToUtf8(std::string_view text);
+
+}  // namespace orvel::sys::win32

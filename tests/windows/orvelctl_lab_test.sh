@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# orvelctl.exe under Wine in the host namespace of a lab (scripts/lab.sh) with
+# the simulator's four devices: discover --json lists them all, exactly as
+# the Linux orvelctl lists them in the same lab.
+#   orvelctl_lab_test.sh WINE_RUN PREFIX ORVELCTL_EXE LINUX_BUILD_DIR
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+WINE_RUN=${1:?} PREFIX=${2:?} ORVELCTL_EXE=${3:?} LINUX_BUILD=${4:?}
+LAB=$ROOT/scripts/lab.sh
+SKIP=77
+DEVSIM=$LINUX_BUILD/tools/devsim/orvel_devsim
+ORVELCTL=$LINUX_BUILD/tools/orvelctl/orvelctl
+[[ $(id -u) -eq 0 ]] || { echo "skipped: network namespaces need root"; exit $SKIP; }
+[[ -x $DEVSIM && -x $ORVELCTL ]] || { echo "skipped: no Linux build with orvel_devsim in $LINUX_BUILD"; exit $SKIP; }
+
+NAME=w$$
+export ORVEL_LAB_ROOT
+ORVEL_LAB_ROOT=$(mktemp -d /tmp/orvel-winlab-XXXXXX)
+trap 'bash "$LAB" down "$NAME" --purge >/dev/null 2>&1 || true; rm -rf "$ORVEL_LAB_ROOT"' EXIT
+bash "$LAB" up "$NAME" --devsim "$DEVSIM" >/dev/null
+HOST=orvlab-$NAME-host
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+windows=$("$WINE_RUN" --prefix "$PREFIX" --netns "$HOST" -- "$ORVELCTL_EXE" discover --json --timeout 1500 | tr -d '\r') ||
+    fail "orvelctl.exe discover failed: $windows"
+echo "$windows"
+for address in 10.10.1.21 10.10.1.22 10.10.2.31 10.10.2.32; do
+    grep -q "\"address\": \"$address\"" <<<"$windows" || fail "orvelctl.exe did not list $address"
+done
+grep -q '"mode": "application"' <<<"$windows" || fail "no device in application mode"
+grep -q '"mode": "settings"' <<<"$windows" || fail "no device in settings mode"
+
+linux=$(ip netns exec "$HOST" "$ORVELCTL" discover --json --timeout 1500) || fail "Linux orvelctl discover failed"
+[[ $windows == "$linux" ]] || fail "the two programs list the lab differently; Linux: $linux"
+echo "orvelctl.exe lists the lab as the Linux orvelctl does"
