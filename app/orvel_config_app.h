@@ -3,14 +3,19 @@
 #pragma once
 
 #include "platform/dialog/win_app.h"
+#include "ui/orvel_configdlg.h"
 
 class COrvel_configApp : public orvel::dialog::CWinApp {
 public:
-    COrvel_configApp() = default;
+    COrvel_configApp();
 
     /// Starts the socket library, sets the settings key, runs the main window
     /// modally; always false, so the program ends when the window closes.
-    BOOL InitInstance() override;
+    bool InitInstance() override;
+
+    /// What the window makes its transport with: the real UDPs, which lives
+    /// until the process ends. A test puts its own here before InitInstance.
+    COrvel_configDlg::TransportFactory m_makeTransport;
 };
 
 extern COrvel_configApp theApp;

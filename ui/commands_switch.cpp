@@ -15,33 +15,31 @@ constexpr int kSteps = 12;
 
 void COrvel_configDlg::OnSwitch()
 {
-    if (g_pUdp == nullptr)
+    if (m_pUdp == nullptr)
         return;
-    UpdateData(TRUE);
-    const orvel::AddressText selected(m_strSelected.toStdString());
-    orvel::sys::Sys& os = orvel::sys::Current();
+    UpdateData(true);
+    const orvel::AddressText selected(m_strSelected.ToUtf8());
 
-    if (m_strMode == QStringLiteral("Настройка")) {
-        g_pUdp->SendRequest(selected.c_str(), orvel::MakeConfigRequest(orvel::OP_TO_APP));
+    if (m_strMode == "Настройка") {
+        m_pUdp->SendRequest(selected.c_str(), orvel::MakeConfigRequest(orvel::OP_TO_APP));
         for (int i = 0; i < kSteps; ++i) {
             m_progress.SetPos(i * 100 / kSteps);
-            UpdateData(FALSE);
-            os.Sleep(500);
+            UpdateData(false);
+            m_os.Sleep(500);
         }
         m_progress.SetPos(100);
-        UpdateData(FALSE);
-        os.Sleep(100);
+        UpdateData(false);
+        m_os.Sleep(100);
         m_progress.SetPos(0);
         // The window shows the application-mode state without waiting for the
-        // device: a reply of our own whose mode flag (byte 16) is 0.
-        const orvel::ConfigPacket appMode{};
-        ShowDeviceConfig(appMode.data());
+        // device: a configuration of our own whose mode flag is 0.
+        ShowDeviceConfig(orvel::DeviceConfig{});
     } else {
         const std::uint8_t toSettings[1] = {orvel::MSG_APP_TO_SETTINGS};
-        g_pUdp->SendAppRequest(selected.c_str(), toSettings, 1);
+        m_pUdp->SendAppRequest(selected.c_str(), toSettings, 1);
         PollTwelveSteps();
-        g_pUdp->SendRequest(selected.c_str(), orvel::MakeConfigRequest(orvel::OP_GET_CONFIG));
+        m_pUdp->SendRequest(selected.c_str(), orvel::MakeConfigRequest(orvel::OP_GET_CONFIG));
         m_progress.SetPos(0);
     }
-    UpdateData(FALSE);
+    UpdateData(false);
 }

@@ -1,32 +1,37 @@
 // SPDX-License-Identifier: MIT
 // The device view: rendering device answers into the window's members and
 // list, and the hand-over of those answers from the receive threads.
+#include "protocol/app_messages.h"
 #include "protocol/can_speed.h"
 #include "ui/orvel_configdlg.h"
 #include "ui/window_mailbox.h"
 
+using orvel::dialog::CString;
+
 namespace {
 
-constexpr int kModeFlag = 16;
-
-QString AddressText(std::uint8_t first, std::uint8_t second, std::uint8_t third, std::uint8_t fourth)
+CString AddressText(const orvel::Octets& address)
 {
-    return QString::asprintf("%d.%d.%d.%d", first, second, third, fourth);
+    CString text;
+    text.Format("%d.%d.%d.%d", address[0], address[1], address[2], address[3]);
+    return text;
 }
 
-QString Decimal(std::uint8_t value)
+CString Decimal(std::uint8_t value)
 {
-    return QString::asprintf("%d", value);
+    CString text;
+    text.Format("%d", value);
+    return text;
 }
 
-QString ApplicationLine(const QString& address)
+CString ApplicationLine(const CString& address)
 {
-    return address + QString::fromUtf16(SUFFIX_APPLICATION);
+    return address + SUFFIX_APPLICATION;
 }
 
-QString SettingsLine(const QString& address)
+CString SettingsLine(const CString& address)
 {
-    return address + QString::fromUtf16(SUFFIX_SETTINGS);
+    return address + SUFFIX_SETTINGS;
 }
 
 }  // namespace
@@ -38,22 +43,22 @@ public:
 
     bool IsListed(const orvel::LineCandidate& line) const override
     {
-        const QString address = AddressText(line.address[0], line.address[1], line.address[2], line.address[3]);
+        const CString address = AddressText(line.address);
         return m_dialog.m_listDevices.ContainsLine(ApplicationLine(address)) ||
                m_dialog.m_listDevices.ContainsLine(SettingsLine(address));
     }
     void AddLine(const orvel::LineCandidate& line) override
     {
-        const QString address = AddressText(line.address[0], line.address[1], line.address[2], line.address[3]);
+        const CString address = AddressText(line.address);
         m_dialog.m_listDevices.AddString(line.isApp ? ApplicationLine(address) : SettingsLine(address));
     }
-    void ShowReply(const orvel::ReplyBytes& reply) override
+    void ShowReply(const orvel::DeviceConfig& reply) override
     {
-        m_dialog.ShowDeviceConfig(reply.data());
+        m_dialog.ShowDeviceConfig(reply);
     }
     void SetModeApplication() override
     {
-        m_dialog.m_strMode = QStringLiteral("Приложение");
+        m_dialog.m_strMode = "Приложение";
     }
     void RaiseRefresh() override
     {
@@ -68,51 +73,48 @@ void COrvel_configDlg::AddDeviceToList(const std::uint8_t* message, bool isApp)
 {
     if (g_pDlg == nullptr)
         return;
-    const QString address = isApp ? AddressText(message[5], message[4], message[3], message[2])
-                                  : AddressText(message[23], message[22], message[21], message[20]);
+    const CString address =
+        AddressText(isApp ? orvel::DecodeAppAnnounce(message, orvel::APP_ANNOUNCE_MIN_SIZE).ip
+                          : orvel::DecodeReplyAddress(message, orvel::CONFIG_REPLY_MIN_SIZE).value_or(orvel::Octets{}));
     // A line is its address and a 12-character suffix, so the prefix lookup of
     // a whole line is an exact lookup: the list's index answers it in O(1).
     if (m_listDevices.ContainsLine(ApplicationLine(address)) || m_listDevices.ContainsLine(SettingsLine(address)))
         return;
     m_listDevices.AddString(isApp ? ApplicationLine(address) : SettingsLine(address));
-    m_strMode = QStringLiteral("Приложение");
+    m_strMode = "Приложение";
     m_bRefreshPending = true;
 }
 
-void COrvel_configDlg::ShowDeviceConfig(const std::uint8_t* reply)
+void COrvel_configDlg::ShowDeviceConfig(const orvel::DeviceConfig& config)
 {
     if (g_pDlg == nullptr)
         return;
-    const std::uint8_t flag = reply[kModeFlag];
-    if (flag == 1) {
-        m_strInfo = QStringLiteral(
-            "В режиме настройки вы можете просмотреть и изменить все отображаемые параметры устройства. Для этого "
-            "выполните редактирование и нажмите кнопку 'Установить' соответствующего элемента.\nДля перехода в "
-            "операционный режим нажмите кнопку 'Переключить'");
-        m_strMode = QStringLiteral("Настройка");
-        m_strMac = QString::asprintf("%2x : %2x : %2x : %2x : %2x : %2x", reply[1], reply[2], reply[3], reply[4],
-                                     reply[5], reply[6]);
+    if (config.modeFlag == 1) {
+        m_strInfo = "В режиме настройки вы можете просмотреть и изменить все отображаемые параметры устройства. Для "
+                    "этого выполните редактирование и нажмите кнопку 'Установить' соответствующего элемента.\nДля "
+                    "перехода в операционный режим нажмите кнопку 'Переключить'";
+        m_strMode = "Настройка";
+        const orvel::MacBytes& mac = config.mac;
+        m_strMac.Format("%2x : %2x : %2x : %2x : %2x : %2x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
         for (int i = 0; i < 6; ++i)
-            m_strNewMac[i] = QString::asprintf("%2x", reply[1 + i]);
-        m_strIp = AddressText(reply[23], reply[22], reply[21], reply[20]);
-        for (int i = 0; i < 4; ++i)
-            m_strNewIp[i] = Decimal(reply[23 - i]);
-        m_strMask = AddressText(reply[10], reply[9], reply[8], reply[7]);
-        for (int i = 0; i < 4; ++i)
-            m_strNewMask[i] = Decimal(reply[10 - i]);
-        m_strGateway = AddressText(reply[14], reply[13], reply[12], reply[11]);
-        for (int i = 0; i < 4; ++i)
-            m_strNewGateway[i] = Decimal(reply[14 - i]);
-        const std::string_view speed = orvel::CanSpeedText(reply[15]);
-        m_strNewCanSpeed = QString::fromUtf8(speed.data(), static_cast<qsizetype>(speed.size()));
+            m_strNewMac[i].Format("%2x", mac[static_cast<std::size_t>(i)]);
+        m_strIp = AddressText(config.ip);
+        m_strMask = AddressText(config.mask);
+        m_strGateway = AddressText(config.gateway);
+        for (std::size_t i = 0; i < 4; ++i) {
+            m_strNewIp[i] = Decimal(config.ip[i]);
+            m_strNewMask[i] = Decimal(config.mask[i]);
+            m_strNewGateway[i] = Decimal(config.gateway[i]);
+        }
+        m_strNewCanSpeed = CString::FromUtf8(orvel::CanSpeedText(config.canSpeedCode));
         m_strCanSpeed = m_strNewCanSpeed;
-    } else if (flag == 0) {
-        m_strInfo = QStringLiteral("В режиме приложения параметры недоступны для просмотра и редактирования. Для "
-                                   "перехода в режим настройки нажмите кнопку 'Переключить'");
-        m_strMode = QStringLiteral("Приложение");
-        const QString none = QStringLiteral("--");
+    } else if (config.modeFlag == 0) {
+        m_strInfo = "В режиме приложения параметры недоступны для просмотра и редактирования. Для перехода в режим "
+                    "настройки нажмите кнопку 'Переключить'";
+        m_strMode = "Приложение";
+        const CString none = "--";
         m_strMac = none;
-        for (QString& text : m_strNewMac)
+        for (CString& text : m_strNewMac)
             text = none;
         m_strIp = none;
         m_strMask = none;
@@ -132,7 +134,7 @@ void COrvel_configDlg::OnConfigReply(const std::uint8_t* reply)
 {
     if (g_pDlg != nullptr)
         AddDeviceToList(reply, false);
-    ShowDeviceConfig(reply);
+    ShowDeviceConfig(orvel::DecodeConfigReply(reply, orvel::CONFIG_REPLY_MIN_SIZE).value_or(orvel::DeviceConfig{}));
 }
 
 void COrvel_configDlg::OnConfigReply(const std::uint8_t* reply, int length)

@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/orvel_configdlg.h"
 
-#include <QPainter>
-
-#include "net/udps.h"
 #include "platform/dialog/data_exchange.h"
-#include "platform/dialog/icon.h"
 #include "platform/sys/sys.h"
 #include "ui/dialog_template_102.h"
 #include "ui/resource_ids.h"
@@ -18,14 +14,8 @@ orvel::UDPs* g_pUdp = nullptr;
 
 namespace {
 
-constexpr UINT_PTR kRefreshTimer = 1;
-constexpr UINT kRefreshPeriodMs = 1000;
-
-COrvel_configDlg::TransportFactory& Factory()
-{
-    static COrvel_configDlg::TransportFactory factory = [](orvel::ReplySink* sink) { return new orvel::UDPs(sink); };
-    return factory;
-}
+constexpr std::uintptr_t kRefreshTimer = 1;
+constexpr unsigned kRefreshPeriodMs = 1000;
 
 // The routing table of the window's controls; paint, drag icon and timer
 // reach their handlers through the dialog layer's overrides.
@@ -49,8 +39,9 @@ constexpr Route kRoutes[] = {
 
 }  // namespace
 
-COrvel_configDlg::COrvel_configDlg(QWidget* parent)
-    : CDialog(kOrvelConfigTemplate, parent), m_hIcon(LoadIcon(IDR_MAINFRAME)), m_mailbox(orvel::WindowMailbox::Create())
+COrvel_configDlg::COrvel_configDlg(TransportFactory makeTransport, orvel::sys::Sys& os)
+    : CDialog(kOrvelConfigTemplate), m_hIcon(LoadIconResource(IDR_MAINFRAME)),
+      m_makeTransport(std::move(makeTransport)), m_os(os), m_mailbox(orvel::WindowMailbox::Create())
 {
 }
 
@@ -61,42 +52,37 @@ COrvel_configDlg::~COrvel_configDlg()
         g_pDlg = nullptr;
 }
 
-void COrvel_configDlg::SetTransportFactory(TransportFactory factory)
-{
-    Factory() = std::move(factory);
-}
-
-BOOL COrvel_configDlg::OnInitDialog()
+bool COrvel_configDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
 
-    setWindowIcon(m_hIcon);  // large and small alike
+    SetIcon(m_hIcon.resourceId);  // large and small alike
 
     g_pDlg = this;
     // The receive threads only post; the batch renders from this thread's loop.
     m_mailbox->Attach([this] { PostRenderings(); });
 
-    if (!orvel::sys::Current().SocketStartup()) {
-        MessageBox(QStringLiteral("Can't init WinSock by func WSAStartup"), QString(), MB_OK);
-        return TRUE;
+    if (!m_os.SocketStartup()) {
+        MessageBox("Can't init WinSock by func WSAStartup");
+        return true;
     }
 
-    g_pUdp = Factory() ? Factory()(m_mailbox) : nullptr;
+    m_pUdp = m_makeTransport ? m_makeTransport(m_mailbox) : nullptr;
+    g_pUdp = m_pUdp;
 
-    m_strMode = QStringLiteral("Отключен");
+    m_strMode = "Отключен";
     m_nTimer = SetTimer(kRefreshTimer, kRefreshPeriodMs);
     m_bRefreshPending = true;
     m_progress.SetRange(0, 100);
     m_progress.SetPos(0);
-    m_strInfo = QStringLiteral("Выполните поиск устройств нажав на кнопку 'Поиск устройств'. \nДалее выберете "
-                               "устройство и подключитесь к нему нажав кнопку 'Выбрать'");
-    return TRUE;
+    m_strInfo = "Выполните поиск устройств нажав на кнопку 'Поиск устройств'. \nДалее выберете "
+                "устройство и подключитесь к нему нажав кнопку 'Выбрать'";
+    return true;
 }
 
 void COrvel_configDlg::PostRenderings()
 {
-    QMetaObject::invokeMethod(
-        this, [this] { ApplyPendingRenderings(); }, Qt::QueuedConnection);
+    Post([this] { ApplyPendingRenderings(); });
 }
 
 void COrvel_configDlg::DoDataExchange(CDataExchange* pDX)
@@ -153,11 +139,11 @@ bool COrvel_configDlg::OnCommand(int id, int notifyCode)
     return CDialog::OnCommand(id, notifyCode);
 }
 
-void COrvel_configDlg::OnTimer(UINT_PTR id)
+void COrvel_configDlg::OnTimer(std::uintptr_t id)
 {
     // Renderings happen on this thread too, so test, push and lowering are one step.
     if (id == kRefreshTimer && m_bRefreshPending) {
-        UpdateData(FALSE);
+        UpdateData(false);
         m_bRefreshPending = false;
     }
     CDialog::OnTimer(id);
@@ -169,14 +155,14 @@ void COrvel_configDlg::OnPaint()
         CDialog::OnPaint();
         return;
     }
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().window());  // the icon's background
-    const int x = (rect().width() - SM_CXICON + 1) / 2;
-    const int y = (rect().height() - SM_CYICON + 1) / 2;
-    m_hIcon.paint(&painter, x, y, SM_CXICON, SM_CYICON);
+    PaintSurface& dc = *PaintContext();
+    dc.FillBackground();  // the icon's background
+    const int x = (dc.Width() - kStandardIconSize + 1) / 2;
+    const int y = (dc.Height() - kStandardIconSize + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon.resourceId);
 }
 
-QIcon COrvel_configDlg::OnQueryDragIcon() const
+IconHandle COrvel_configDlg::OnQueryDragIcon() const
 {
     return m_hIcon;
 }

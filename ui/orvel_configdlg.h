@@ -7,37 +7,39 @@
 #include <cstdint>
 #include <functional>
 
-#include <QIcon>
-#include <QString>
-
 #include "net/reply_sink.h"
 #include "platform/dialog/dialog.h"
+#include "platform/dialog/icon.h"
 #include "platform/dialog/list_box.h"
 #include "platform/dialog/progress_ctrl.h"
 #include "platform/dialog/static_ctrl.h"
+#include "platform/dialog/window_string.h"
+#include "protocol/config_packet.h"
 
 namespace orvel {
 class UDPs;
 class WindowMailbox;
+namespace sys {
+class Sys;
+}
 }  // namespace orvel
 
 class COrvel_configDlg : public orvel::dialog::CDialog, public orvel::ReplySink {
 public:
-    explicit COrvel_configDlg(QWidget* parent = nullptr);
-    ~COrvel_configDlg() override;
-
     /// Makes the transport in window initialisation, with the window's mailbox
-    /// as its sink; the default makes a real UDPs. Tests install one that
-    /// returns a fake or nullptr (no transport).
+    /// as its sink; may return nullptr (no transport).
     using TransportFactory = std::function<orvel::UDPs*(orvel::ReplySink* sink)>;
-    static void SetTransportFactory(TransportFactory factory);
+
+    /// The window sleeps, starts the ARP command and logs through os.
+    COrvel_configDlg(TransportFactory makeTransport, orvel::sys::Sys& os);
+    ~COrvel_configDlg() override;
 
     // The device view, on the window's thread. Each does nothing while no
     // window is published in g_pDlg.
     void AddDeviceToList(const std::uint8_t* message, bool isApp);
-    /// Renders a configuration reply (bytes 0..23 are read) into the members.
-    void ShowDeviceConfig(const std::uint8_t* reply);
-    /// AddDeviceToList(reply, false), then ShowDeviceConfig(reply).
+    /// Renders a decoded configuration reply into the members.
+    void ShowDeviceConfig(const orvel::DeviceConfig& config);
+    /// AddDeviceToList(reply, false), then ShowDeviceConfig of the decoded reply.
     void OnConfigReply(const std::uint8_t* reply);
 
     // ReplySink, on the receive threads: the datagram goes to the window's
@@ -59,32 +61,32 @@ public:
     void OnSetCanSpeed();
     void CommitAndRediscover();
 
-    void OnTimer(UINT_PTR id) override;
-    QIcon OnQueryDragIcon() const;
+    void OnTimer(std::uintptr_t id) override;
+    orvel::dialog::IconHandle OnQueryDragIcon() const;
 
-    UINT_PTR m_nTimer = 0;
-    QIcon m_hIcon;
-    QString m_strMac;
-    QString m_strMode;
+    std::uintptr_t m_nTimer = 0;
+    orvel::dialog::IconHandle m_hIcon;
+    orvel::dialog::CString m_strMac;
+    orvel::dialog::CString m_strMode;
     orvel::dialog::CStatic m_stcIp;
-    QString m_strIp;
-    QString m_strMask;
-    QString m_strGateway;
-    QString m_strNewMac[6];
-    QString m_strNewIp[4];
-    QString m_strNewMask[4];
-    QString m_strNewGateway[4];
-    QString m_strCanSpeed;
-    QString m_strNewCanSpeed;
+    orvel::dialog::CString m_strIp;
+    orvel::dialog::CString m_strMask;
+    orvel::dialog::CString m_strGateway;
+    orvel::dialog::CString m_strNewMac[6];
+    orvel::dialog::CString m_strNewIp[4];
+    orvel::dialog::CString m_strNewMask[4];
+    orvel::dialog::CString m_strNewGateway[4];
+    orvel::dialog::CString m_strCanSpeed;
+    orvel::dialog::CString m_strNewCanSpeed;
     bool m_bRefreshPending = false;
     orvel::dialog::CListBox m_listDevices;
     orvel::dialog::CProgressCtrl m_progress;
-    QString m_strInfo;
-    QString m_strSelected;
-    QString m_strDebugInfo;
+    orvel::dialog::CString m_strInfo;
+    orvel::dialog::CString m_strSelected;
+    orvel::dialog::CString m_strDebugInfo;
 
 protected:
-    BOOL OnInitDialog() override;
+    bool OnInitDialog() override;
     void DoDataExchange(orvel::dialog::CDataExchange* pDX) override;
     bool OnCommand(int id, int notifyCode) override;
     void OnPaint() override;
@@ -99,7 +101,12 @@ private:
     /// twelve steps of progress, push, 500 ms, presence poll; then 100 %,
     /// push and 100 ms.
     void PollTwelveSteps();
+    /// A unicast settings-mode request to the address text shown in a member.
+    void Request(const orvel::dialog::CString& address, const orvel::ConfigPacket& packet);
 
+    const TransportFactory m_makeTransport;
+    orvel::sys::Sys& m_os;
+    orvel::UDPs* m_pUdp = nullptr;          // the transport made in initialisation, published in g_pUdp
     orvel::WindowMailbox* const m_mailbox;  // outlives the window
     int m_exchangeDepth = 0;                // exchanges running (a tick may nest one)
     bool m_renderingDeferred = false;       // a batch came due inside an exchange
@@ -108,7 +115,8 @@ private:
 /// The published window: set in window initialisation, cleared when the modal
 /// run ends. Window's thread only; the receive threads consult the queue.
 extern COrvel_configDlg* g_pDlg;
-/// The one transport, set once in window initialisation. Window's thread only.
+/// The one transport, published once in window initialisation; the window
+/// itself uses the one it made. Window's thread only.
 extern orvel::UDPs* g_pUdp;
 
 /// List-line suffixes, 12 characters each.

@@ -1,20 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ui/render_queue.h"
 
-#include <algorithm>
+#include "protocol/app_messages.h"
 
 namespace orvel {
 
 namespace {
-
-constexpr int kReplyAddress = 20;    // bytes 20..23, byte 23 the first octet
-constexpr int kAnnounceAddress = 2;  // bytes 2..5, byte 5 the first octet
-constexpr int kReplyModeFlag = 16;
-
-std::array<std::uint8_t, 4> DisplayOrder(const std::uint8_t* wire)
-{
-    return {wire[3], wire[2], wire[1], wire[0]};
-}
 
 std::uint32_t KeyOf(const std::array<std::uint8_t, 4>& address)
 {
@@ -48,32 +39,32 @@ void RenderQueue::PushLine(const std::array<std::uint8_t, 4>& address, bool isAp
 
 bool RenderQueue::PushAnnounce(const std::uint8_t* message, int length)
 {
-    if (length < kAnnounceAddress + 4)
+    if (length < APP_ANNOUNCE_MIN_SIZE)
         return false;
+    const AppAnnounce announce = DecodeAppAnnounce(message, length);
     std::lock_guard lock(m_mutex);
     if (!m_open)
         return false;
     const bool wasEmpty = m_batch.Empty();
-    PushLine(DisplayOrder(message + kAnnounceAddress), true);
+    PushLine(announce.ip, true);
     return wasEmpty && !m_batch.Empty();
 }
 
 bool RenderQueue::PushConfigReply(const std::uint8_t* reply, int length)
 {
-    if (length < static_cast<int>(std::tuple_size_v<ReplyBytes>))
+    const std::optional<DeviceConfig> decoded = DecodeConfigReply(reply, length);
+    if (!decoded)
         return false;
+    const DeviceConfig& config = *decoded;
     std::lock_guard lock(m_mutex);
     if (!m_open)
         return false;
     const bool wasEmpty = m_batch.Empty();
-    PushLine(DisplayOrder(reply + kReplyAddress), false);
+    PushLine(config.ip, false);
     m_batch.anyReply = true;
-    const std::uint8_t flag = reply[kReplyModeFlag];
-    if (flag == 0 || flag == 1) {
+    if (config.modeFlag == 0 || config.modeFlag == 1) {
         // Flag 0 and 1 rewrite every member a rendering touches; others none.
-        ReplyBytes bytes;
-        std::copy_n(reply, bytes.size(), bytes.begin());
-        m_batch.lastReply = bytes;
+        m_batch.lastReply = config;
         m_batch.lastReplySequence = m_sequence;
     }
     return wasEmpty;

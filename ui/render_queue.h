@@ -14,10 +14,9 @@
 #include <unordered_set>
 #include <vector>
 
-namespace orvel {
+#include "protocol/config_packet.h"
 
-/// The bytes of a configuration reply that rendering reads (0..23).
-using ReplyBytes = std::array<std::uint8_t, 24>;
+namespace orvel {
 
 struct LineCandidate {
     std::array<std::uint8_t, 4> address{};  // display order, first octet first
@@ -26,8 +25,8 @@ struct LineCandidate {
 };
 
 struct RenderBatch {
-    std::vector<LineCandidate> lines;     // distinct addresses, in arrival order
-    std::optional<ReplyBytes> lastReply;  // last reply with mode flag 0 or 1
+    std::vector<LineCandidate> lines;       // distinct addresses, in arrival order
+    std::optional<DeviceConfig> lastReply;  // last reply with mode flag 0 or 1
     std::uint64_t lastReplySequence = 0;
     bool anyReply = false;  // any reply at all: raises the refresh flag
 
@@ -44,7 +43,7 @@ public:
     virtual ~RenderTarget() = default;
     virtual bool IsListed(const LineCandidate& line) const = 0;
     virtual void AddLine(const LineCandidate& line) = 0;
-    virtual void ShowReply(const ReplyBytes& reply) = 0;
+    virtual void ShowReply(const DeviceConfig& reply) = 0;
     virtual void SetModeApplication() = 0;
     virtual void RaiseRefresh() = 0;
 };
@@ -55,10 +54,10 @@ public:
     void Open();
     void Close();
 
-    /// An announcement's address (bytes 2..5, byte 5 the first octet).
+    /// A decoded announcement message of at least APP_ANNOUNCE_MIN_SIZE bytes.
     /// True when the queue went from empty to non-empty: post one wake-up.
     bool PushAnnounce(const std::uint8_t* message, int length);
-    /// A configuration reply of at least 24 bytes.
+    /// A configuration reply of at least CONFIG_REPLY_MIN_SIZE bytes.
     bool PushConfigReply(const std::uint8_t* reply, int length);
 
     RenderBatch Take();

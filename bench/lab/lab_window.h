@@ -4,30 +4,17 @@
 #pragma once
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QEventLoop>
-
-#include <chrono>
 
 #include "net/udps.h"
+#include "platform/dialog/qt/widget_access.h"
+#include "platform/sys/sys.h"
+#include "tests/support/spin_until.h"
+#include "tests/support/window_harness.h"
 #include "ui/orvel_configdlg.h"
 
 namespace orvel::bench {
 
-/// Serves events (waking as each arrives, at least every 10 ms) until done()
-/// or timeoutMs have passed; whether done() held.
-template <typename Done>
-bool SpinUntil(Done done, int timeoutMs)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        QCoreApplication::sendPostedEvents();
-    }
-    return true;
-}
+using test::SpinUntil;
 
 /// The offscreen platform unless QT_QPA_PLATFORM names one; before the QApplication.
 inline void DefaultToOffscreen()
@@ -37,15 +24,15 @@ inline void DefaultToOffscreen()
 }
 
 /// Creates and shows the window as the program does (Fusion style, the real
-/// transport) and lets it start; true when the transport found the lab's
+/// transport) and lets it start; null unless the transport found the lab's
 /// one network.
-inline bool ShowWithTransport(COrvel_configDlg& dlg)
+inline COrvel_configDlg* ShowWithTransport(test::WindowHarness& harness)
 {
     QApplication::setStyle(QStringLiteral("Fusion"));
-    dlg.Create();
-    dlg.show();
+    COrvel_configDlg* dlg = harness.Start(sys::Current(), [](ReplySink* sink) { return new UDPs(sink); });
+    dialog::qt::DialogWidget(*dlg)->show();
     SpinUntil([] { return false; }, 200);
-    return g_pUdp != nullptr && g_pUdp->m_nAddrCount == 1;
+    return g_pUdp != nullptr && g_pUdp->m_nAddrCount == 1 ? dlg : nullptr;
 }
 
 }  // namespace orvel::bench

@@ -223,11 +223,13 @@ int main(int argc, char** argv)
     orvel::sys::SetCurrent(&stock);
     orvel::bench::DefaultToOffscreen();
     QApplication application(argc, argv);
-    COrvel_configDlg dlg;
-    if (!orvel::bench::ShowWithTransport(dlg)) {
+    orvel::test::WindowHarness harness;
+    COrvel_configDlg* shownWindow = orvel::bench::ShowWithTransport(harness);
+    if (shownWindow == nullptr) {
         std::fprintf(stderr, "bench_intake: the transport did not find the lab's one network\n");
         return 1;
     }
+    COrvel_configDlg& dlg = *shownWindow;
     static orvel::bench::BareReceiver bare;
     if (!bare.Start(kBareReplyPort, kBareAnnouncePort, 1 << 20)) {  // asked like the transport, capped alike
         std::fprintf(stderr, "bench_intake: the bare loop cannot bind its ports\n");

@@ -42,7 +42,9 @@ class ListWatch : public QObject {
 public:
     ListWatch(COrvel_configDlg& dlg, int wanted) : m_dlg(dlg), m_wanted(wanted)
     {
-        qobject_cast<QListWidget*>(dlg.GetDlgItem(IDC_LIST_DEVICES))->viewport()->installEventFilter(this);
+        qobject_cast<QListWidget*>(orvel::dialog::qt::WidgetOf(dlg, IDC_LIST_DEVICES))
+            ->viewport()
+            ->installEventFilter(this);
     }
     bool Shown() const
     {
@@ -129,11 +131,13 @@ int main(int argc, char** argv)
 
     orvel::bench::DefaultToOffscreen();
     QApplication application(argc, argv);
-    COrvel_configDlg dlg;  // with the real transport
-    if (!orvel::bench::ShowWithTransport(dlg)) {
+    orvel::test::WindowHarness harness;
+    COrvel_configDlg* shownWindow = orvel::bench::ShowWithTransport(harness);
+    if (shownWindow == nullptr) {
         std::fprintf(stderr, "bench_scale: the transport did not find the lab's one network\n");
         return 1;
     }
+    COrvel_configDlg& dlg = *shownWindow;
     ListWatch watch(dlg, count);
     const long rssBefore = orvel::bench::StatusKb(0, "VmRSS");
     const long peakBefore = orvel::bench::StatusKb(0, "VmHWM");

@@ -72,7 +72,7 @@ struct Command {
     std::function<bool(COrvel_configDlg&)> run;  // false: could not be set up
 };
 
-bool SelectLine(COrvel_configDlg& dlg, const QString& line)
+bool SelectLine(COrvel_configDlg& dlg, const orvel::dialog::CString& line)
 {
     const int index = dlg.m_listDevices.FindString(-1, line);
     if (index < 0)
@@ -87,8 +87,8 @@ const char kAppDevice[] = "10.77.1.11";
 
 std::vector<Command> Commands()
 {
-    const QString settingsLine = QString::fromLatin1(kSettingsDevice) + QString::fromUtf16(SUFFIX_SETTINGS);
-    const QString appLine = QString::fromLatin1(kAppDevice) + QString::fromUtf16(SUFFIX_APPLICATION);
+    const orvel::dialog::CString settingsLine = orvel::dialog::CString(kSettingsDevice) + SUFFIX_SETTINGS;
+    const orvel::dialog::CString appLine = orvel::dialog::CString(kAppDevice) + SUFFIX_APPLICATION;
     return {
         {"search", 1000, 10,
          [](COrvel_configDlg& dlg) {
@@ -98,21 +98,21 @@ std::vector<Command> Commands()
         {"select_settings", 1000, 10, [=](COrvel_configDlg& dlg) { return SelectLine(dlg, settingsLine); }},
         {"set_can", 9100, 16,
          [](COrvel_configDlg& dlg) {
-             if (dlg.m_strMode != QStringLiteral("Настройка"))
+             if (dlg.m_strMode != "Настройка")
                  return false;  // would stop at the mode warning
              dlg.OnSetCanSpeed();
              return true;
          }},
         {"switch_to_app", 6100, 13,
          [](COrvel_configDlg& dlg) {
-             if (dlg.m_strMode != QStringLiteral("Настройка"))
+             if (dlg.m_strMode != "Настройка")
                  return false;
              dlg.OnSwitch();
              return true;
          }},
         {"switch_to_settings", 6100, 13,
          [](COrvel_configDlg& dlg) {
-             if (dlg.m_strMode == QStringLiteral("Настройка"))
+             if (dlg.m_strMode == "Настройка")
                  return false;
              dlg.OnSwitch();
              return true;
@@ -159,11 +159,13 @@ int main(int argc, char** argv)
 
     orvel::bench::DefaultToOffscreen();
     QApplication application(argc, argv);
-    COrvel_configDlg dlg;  // with the real transport
-    if (!orvel::bench::ShowWithTransport(dlg)) {
+    orvel::test::WindowHarness harness;
+    COrvel_configDlg* shownWindow = orvel::bench::ShowWithTransport(harness);
+    if (shownWindow == nullptr) {
         std::fprintf(stderr, "bench_timing: the transport did not find the lab's one network\n");
         return 1;
     }
+    COrvel_configDlg& dlg = *shownWindow;
 
     // A bare sleep: what the platform's own timer adds.
     std::vector<double> overshoot;
@@ -190,7 +192,7 @@ int main(int argc, char** argv)
             const Clock::time_point start = Clock::now();
             if (!command.run(dlg)) {
                 std::fprintf(stderr, "bench_timing: %s could not start (mode \"%s\")\n", command.name,
-                             dlg.m_strMode.toUtf8().constData());
+                             dlg.m_strMode.ToUtf8().c_str());
                 ++failures;
                 continue;
             }

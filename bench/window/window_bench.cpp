@@ -6,7 +6,7 @@
 //     line is taken out again, untimed, so the list keeps its length.
 //     "...Shown" also runs the event loop until the list is laid out and
 //     painted.
-//   Push/unchanged, Push/all_changed: UpdateData(FALSE) over the 30 bindings;
+//   Push/unchanged, Push/all_changed: UpdateData(false) over the 30 bindings;
 //     counter controls_painted: bound controls repainted per push (0 and 27).
 #include <benchmark/benchmark.h>
 
@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/dialog/qt/widget_access.h"
 #include "window_fixture.h"
 
 namespace {
@@ -43,7 +44,7 @@ void Deliver(WindowFixture& w, Answer kind, const orvel::Octets& address)
         w.Sink().OnAppAnnounce(message.data(), static_cast<int>(message.size()));
     }
     // The queued call the receive side posted: the window's thread's half.
-    QCoreApplication::sendPostedEvents(&w.Dlg(), QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(orvel::dialog::qt::DialogWidget(w.Dlg()), QEvent::MetaCall);
 }
 
 void RenderNew(benchmark::State& state, int listed, Answer kind, bool shown)
@@ -104,11 +105,10 @@ void FillMembers(COrvel_configDlg& dlg, bool second)
                                                          {254, 254, 254, 128}, {10, 1, 2, 254}, 29)
                                              : ReplyFrom({192, 168, 7, 9}, {0x02, 0xC0, 0xA8, 0x07, 0x09, 0x01},
                                                          {255, 255, 255, 0}, {192, 168, 7, 1}, 26);
-    dlg.ShowDeviceConfig(reply.data());
-    dlg.m_strMode = second ? QStringLiteral("Настройка") : QStringLiteral("Приложение");
-    dlg.m_strInfo = second ? QStringLiteral("second information text") : QStringLiteral("first information text");
-    dlg.m_strDebugInfo =
-        second ? QStringLiteral("Обнаружено 1 сети:\n10.1.2.1\n") : QStringLiteral("Обнаружено 0 сети:\n");
+    dlg.ShowDeviceConfig(orvel::test::Decoded(reply));
+    dlg.m_strMode = second ? "Настройка" : "Приложение";
+    dlg.m_strInfo = second ? "second information text" : "first information text";
+    dlg.m_strDebugInfo = second ? "Обнаружено 1 сети:\n10.1.2.1\n" : "Обнаружено 0 сети:\n";
 }
 
 void Push(benchmark::State& state, bool changed)
@@ -117,7 +117,7 @@ void Push(benchmark::State& state, bool changed)
     COrvel_configDlg& dlg = w.Dlg();
     bool second = false;
     FillMembers(dlg, second);
-    dlg.UpdateData(FALSE);
+    dlg.UpdateData(false);
     WindowFixture::Settle();
     std::int64_t painted = 0;
     for (auto _ : state) {
@@ -128,7 +128,7 @@ void Push(benchmark::State& state, bool changed)
         w.BoundPaints().Clear();
         w.BoundPaints().Arm(true);
         const Clock::time_point start = Clock::now();
-        dlg.UpdateData(FALSE);
+        dlg.UpdateData(false);
         const Clock::time_point end = Clock::now();
         w.BoundPaints().Arm(false);
         painted += w.BoundPaints().Count();

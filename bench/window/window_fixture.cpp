@@ -11,10 +11,15 @@
 
 #include "net/address_text.h"
 #include "net/subnet.h"
+#include "platform/dialog/qt/widget_access.h"
 #include "protocol/app_messages.h"
 #include "ui/resource_ids.h"
 
 namespace orvel::bench {
+
+using dialog::qt::DialogWidget;
+using dialog::qt::WidgetOf;
+
 namespace {
 
 constexpr int kNewcomers = 4096;
@@ -58,10 +63,9 @@ std::vector<std::uint8_t> AnnounceFrom(const Octets& address)
     return std::vector<std::uint8_t>(message.begin(), message.end());
 }
 
-QString LineOf(const Octets& address, bool isApp)
+orvel::dialog::CString LineOf(const Octets& address, bool isApp)
 {
-    return QString::fromStdString(FormatIpv4(address)) +
-           QString::fromUtf16(isApp ? SUFFIX_APPLICATION : SUFFIX_SETTINGS);
+    return orvel::dialog::CString::FromUtf8(test::LineOf(address, isApp));
 }
 
 void PaintCounter::Watch(QWidget* widget)
@@ -76,16 +80,14 @@ bool PaintCounter::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-WindowFixture::WindowFixture()
+WindowFixture::WindowFixture() : m_dlg(*m_harness.Start())
 {
-    COrvel_configDlg::SetTransportFactory([](ReplySink*) { return static_cast<UDPs*>(nullptr); });
-    m_dlg.Create();
-    m_dlg.show();
+    DialogWidget(m_dlg)->show();
     int ids[32];
     const int count = TextBoundIds(ids);
     for (int i = 0; i < count; ++i)
-        m_boundPaints.Watch(m_dlg.GetDlgItem(ids[i]));
-    m_listPaints.Watch(qobject_cast<QListWidget*>(m_dlg.GetDlgItem(IDC_LIST_DEVICES))->viewport());
+        m_boundPaints.Watch(WidgetOf(m_dlg, ids[i]));
+    m_listPaints.Watch(qobject_cast<QListWidget*>(WidgetOf(m_dlg, IDC_LIST_DEVICES))->viewport());
     Settle();
 
     // Listed and newcomer addresses from one stream, so they never collide.
@@ -118,15 +120,15 @@ void WindowFixture::ListDevices(int count)
 bool WindowFixture::RemoveLine(const Octets& address, bool isApp)
 {
     // Binary search over the sorted lines: the list's own FindString scans.
-    const QString line = LineOf(address, isApp);
+    const orvel::dialog::CString line = LineOf(address, isApp);
     orvel::dialog::CListBox& list = m_dlg.m_listDevices;
     int low = 0;
     int high = list.GetCount();
-    QString text;
+    orvel::dialog::CString text;
     while (low < high) {
         const int middle = (low + high) / 2;
         list.GetText(middle, text);
-        if (QString::compare(text, line, Qt::CaseInsensitive) < 0)
+        if (text.CompareNoCase(line) < 0)
             low = middle + 1;
         else
             high = middle;

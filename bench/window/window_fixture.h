@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "protocol/config_packet.h"
+#include "tests/support/window_harness.h"
 #include "ui/orvel_configdlg.h"
 
 namespace orvel::bench {
@@ -24,7 +25,7 @@ ConfigPacket ReplyFrom(const Octets& address, const MacBytes& mac, const Octets&
 /// A decoded announcement message of the device at address (6 bytes).
 std::vector<std::uint8_t> AnnounceFrom(const Octets& address);
 /// The list line of a device at address.
-QString LineOf(const Octets& address, bool isApp);
+orvel::dialog::CString LineOf(const Octets& address, bool isApp);
 
 /// Counts the paint events of a set of widgets while armed.
 class PaintCounter : public QObject {
@@ -93,7 +94,8 @@ public:
     static void Settle();
 
 private:
-    COrvel_configDlg m_dlg;
+    test::WindowHarness m_harness;
+    COrvel_configDlg& m_dlg;
     PaintCounter m_boundPaints;
     PaintCounter m_listPaints;
     std::vector<Octets> m_listed;

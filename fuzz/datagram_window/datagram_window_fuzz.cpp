@@ -24,12 +24,19 @@
 #include "net/reply_sink.h"
 #include "net/udps.h"
 #include "net/udps_receive.h"
+#include "platform/dialog/dialog_ids.h"
 #include "platform/dialog/message_box.h"
+#include "platform/dialog/qt/qt_text.h"
+#include "platform/sys/sys.h"
 #include "protocol/can_speed.h"
 #include "protocol/config_packet.h"
 #include "ui/orvel_configdlg.h"
 
 namespace {
+
+using orvel::dialog::CString;
+using orvel::dialog::kIdOk;
+using orvel::dialog::qt::ToQString;
 
 constexpr int kMaxDatagram = 65507;
 
@@ -75,23 +82,24 @@ Harness* g_harness = nullptr;
 
 COrvel_configDlg* MakeWindow()
 {
-    auto* window = new COrvel_configDlg();
+    // No transport: the fuzzer is the only source of datagrams.
+    auto* window = new COrvel_configDlg(nullptr, orvel::sys::Current());
     window->Create();
     // Only the fuzzer decides when the loop runs; the refresh tick stays off.
     window->KillTimer(window->m_nTimer);
     return window;
 }
 
-std::vector<QString*> ValueMembers(COrvel_configDlg& w)
+std::vector<CString*> ValueMembers(COrvel_configDlg& w)
 {
-    std::vector<QString*> values{&w.m_strMac, &w.m_strIp, &w.m_strMask, &w.m_strGateway};
-    for (QString& s : w.m_strNewMac)
+    std::vector<CString*> values{&w.m_strMac, &w.m_strIp, &w.m_strMask, &w.m_strGateway};
+    for (CString& s : w.m_strNewMac)
         values.push_back(&s);
-    for (QString& s : w.m_strNewIp)
+    for (CString& s : w.m_strNewIp)
         values.push_back(&s);
-    for (QString& s : w.m_strNewMask)
+    for (CString& s : w.m_strNewMask)
         values.push_back(&s);
-    for (QString& s : w.m_strNewGateway)
+    for (CString& s : w.m_strNewGateway)
         values.push_back(&s);
     values.push_back(&w.m_strCanSpeed);
     values.push_back(&w.m_strNewCanSpeed);
@@ -100,7 +108,10 @@ std::vector<QString*> ValueMembers(COrvel_configDlg& w)
 
 QStringList Lines(const COrvel_configDlg& w)
 {
-    return w.m_listDevices.Lines();
+    QStringList lines;
+    for (const CString& line : w.m_listDevices.Lines())
+        lines << ToQString(line);
+    return lines;
 }
 
 // Back to the state after start-up, through the window's own list operations.
@@ -108,16 +119,16 @@ void Clear(COrvel_configDlg& w)
 {
     for (int i = w.m_listDevices.GetCount() - 1; i >= 0; --i)
         w.m_listDevices.DeleteString(i);
-    for (QString* value : ValueMembers(w))
-        value->clear();
-    w.m_strMode = QStringLiteral("Отключен");
-    w.m_strInfo.clear();
+    for (CString* value : ValueMembers(w))
+        *value = CString();
+    w.m_strMode = "Отключен";
+    w.m_strInfo = CString();
     w.m_bRefreshPending = false;
 }
 
-bool Matches(const QRegularExpression& pattern, const QString& text)
+bool Matches(const QRegularExpression& pattern, const CString& text)
 {
-    return pattern.match(text).hasMatch();
+    return pattern.match(ToQString(text)).hasMatch();
 }
 
 void CheckList(const Harness& h, const QStringList& lines)
@@ -137,33 +148,33 @@ void CheckList(const Harness& h, const QStringList& lines)
 
 void CheckMembers(const Harness& h, COrvel_configDlg& w)
 {
-    const QString none = QStringLiteral("--");
-    const std::vector<QString*> values = ValueMembers(w);
-    const bool allEmpty = std::all_of(values.begin(), values.end(), [](const QString* s) { return s->isEmpty(); });
-    const bool allNone = std::all_of(values.begin(), values.end(), [&](const QString* s) { return *s == none; });
-    FUZZ_CHECK(QStringList({"Отключен", "Приложение", "Настройка"}).contains(w.m_strMode));
+    const CString none = "--";
+    const std::vector<CString*> values = ValueMembers(w);
+    const bool allEmpty = std::all_of(values.begin(), values.end(), [](const CString* s) { return s->IsEmpty(); });
+    const bool allNone = std::all_of(values.begin(), values.end(), [&](const CString* s) { return *s == none; });
+    FUZZ_CHECK(QStringList({"Отключен", "Приложение", "Настройка"}).contains(ToQString(w.m_strMode)));
     // A rendering writes every value member at once: never a mixture.
     if (allEmpty || allNone)
         return;
     FUZZ_CHECK(Matches(h.mac, w.m_strMac));
     QStringList macParts;
-    for (const QString& part : w.m_strNewMac) {
+    for (const CString& part : w.m_strNewMac) {
         FUZZ_CHECK(Matches(h.macByte, part));
-        macParts << part;
+        macParts << ToQString(part);
     }
-    FUZZ_CHECK(macParts.join(" : ") == w.m_strMac);
-    const std::pair<const QString*, const QString*> groups[] = {
+    FUZZ_CHECK(macParts.join(" : ") == ToQString(w.m_strMac));
+    const std::pair<const CString*, const CString*> groups[] = {
         {&w.m_strIp, w.m_strNewIp}, {&w.m_strMask, w.m_strNewMask}, {&w.m_strGateway, w.m_strNewGateway}};
     for (const auto& [shown, edits] : groups) {
         FUZZ_CHECK(Matches(h.address, *shown));
         QStringList parts;
         for (int i = 0; i < 4; ++i) {
             FUZZ_CHECK(Matches(h.octet, edits[i]));
-            parts << edits[i];
+            parts << ToQString(edits[i]);
         }
-        FUZZ_CHECK(parts.join('.') == *shown);
+        FUZZ_CHECK(parts.join('.') == ToQString(*shown));
     }
-    FUZZ_CHECK(h.speeds.contains(w.m_strCanSpeed));
+    FUZZ_CHECK(h.speeds.contains(ToQString(w.m_strCanSpeed)));
     FUZZ_CHECK(w.m_strNewCanSpeed == w.m_strCanSpeed);
 }
 
@@ -176,8 +187,8 @@ void CheckRendered(Harness& h)
     CheckList(h, lines);
     CheckMembers(h, *h.queued);
     FUZZ_CHECK(lines == Lines(*h.direct));
-    const std::vector<QString*> queued = ValueMembers(*h.queued);
-    const std::vector<QString*> direct = ValueMembers(*h.direct);
+    const std::vector<CString*> queued = ValueMembers(*h.queued);
+    const std::vector<CString*> direct = ValueMembers(*h.direct);
     for (std::size_t i = 0; i < queued.size(); ++i)
         FUZZ_CHECK(*queued[i] == *direct[i]);
     FUZZ_CHECK(h.queued->m_strMode == h.direct->m_strMode);
@@ -191,9 +202,8 @@ Harness* Start(int* argc, char*** argv)
     // Never destroyed, like the windows: Qt's own exit-time teardown would run
     // after the fuzzer's.
     auto* app = new QApplication(*argc, *argv);
-    // No transport and no modal box: the fuzzer is the only source of datagrams.
-    COrvel_configDlg::SetTransportFactory([](orvel::ReplySink*) -> orvel::UDPs* { return nullptr; });
-    orvel::dialog::SetMessageBoxHook([](const orvel::dialog::MessageBoxCall&) { return IDOK; });
+    // No modal box.
+    orvel::dialog::SetMessageBoxHook([](const orvel::dialog::MessageBoxCall&) { return kIdOk; });
     auto* h = new Harness;
     h->app = app;
     h->queued = MakeWindow();
@@ -217,7 +227,7 @@ Harness* Start(int* argc, char*** argv)
     // The first exchange loads the fonts; keep that out of the first input.
     Clear(*h->queued);
     Clear(*h->direct);
-    h->queued->UpdateData(FALSE);
+    h->queued->UpdateData(false);
     return h;
 }
 
@@ -269,11 +279,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CheckRendered(h);
     // The members into the controls, through the window's own exchange.
-    h.queued->UpdateData(FALSE);
+    h.queued->UpdateData(false);
     // Nothing of this input stays allocated (so libFuzzer's leak check, which
     // runs whenever an input ends with more allocations than frees, stays off).
     Clear(*h.queued);
     Clear(*h.direct);
-    h.queued->UpdateData(FALSE);
+    h.queued->UpdateData(false);
     return 0;
 }

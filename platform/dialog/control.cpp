@@ -1,15 +1,23 @@
 // SPDX-License-Identifier: MIT
-#include "control.h"
+#include "platform/dialog/control.h"
+
+#include "platform/dialog/dialog.h"
 
 namespace orvel::dialog {
 
-bool CControl::Attach(QWidget* widget)
+bool CControl::Attach(CDialog& dialog, int id)
 {
-    if (m_widget != nullptr || widget == nullptr || !Accepts(widget))
+    if (m_dialog != nullptr || dialog.Backend() == nullptr || !dialog.Backend()->HasControl(id))
         return false;
-    m_widget = widget;
+    m_dialog = &dialog;
+    m_id = id;
     OnAttached();
     return true;
+}
+
+WindowBackend* CControl::Window() const
+{
+    return m_dialog != nullptr ? m_dialog->Backend() : nullptr;
 }
 
 }  // namespace orvel::dialog

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// A control member: a handle on one control of a dialog, attached by the
-// first exchange (DDX_Control) and used only on the window's thread.
+// A control member: a view on one control of a dialog by its id, attached by
+// the first exchange (DDX_Control) and used only on the window's thread.
 #pragma once
 
-class QWidget;
-
 namespace orvel::dialog {
+
+class CDialog;
+class WindowBackend;
 
 class CControl {
 public:
@@ -14,24 +15,25 @@ public:
     CControl(const CControl&) = delete;
     CControl& operator=(const CControl&) = delete;
 
-    /// Attaches once; false when already attached or the widget is not of the
-    /// control's kind.
-    bool Attach(QWidget* widget);
+    /// Attaches once; false when already attached or the dialog has no such control.
+    bool Attach(CDialog& dialog, int id);
     bool IsAttached() const
     {
-        return m_widget != nullptr;
+        return m_dialog != nullptr;
     }
-    QWidget* GetWidget() const
+    int GetDlgCtrlID() const
     {
-        return m_widget;
+        return m_id;
     }
 
 protected:
-    virtual bool Accepts(QWidget* widget) const = 0;
+    /// The window the control lives in; null while detached or once it is gone.
+    WindowBackend* Window() const;
     virtual void OnAttached() {}
 
 private:
-    QWidget* m_widget = nullptr;
+    CDialog* m_dialog = nullptr;
+    int m_id = 0;
 };
 
 }  // namespace orvel::dialog

@@ -1,78 +1,52 @@
 // SPDX-License-Identifier: MIT
-#include "data_exchange.h"
+#include "platform/dialog/data_exchange.h"
 
-#include <QLabel>
-
-#include "control.h"
-#include "dialog.h"
-#include "limited_edit.h"
-#include "message_box.h"
+#include "platform/dialog/control.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/message_box.h"
 
 namespace orvel::dialog {
 
 namespace {
 
-constexpr qsizetype kComparedLength = 255;  // longer texts are written without comparing
-
-QString TextOf(const QWidget* widget)
-{
-    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
-        return edit->text();
-    if (const auto* label = qobject_cast<const QLabel*>(widget))
-        return label->text();
-    return QString();
-}
-
-void SetTextOf(QWidget* widget, const QString& text)
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        edit->setText(text);
-        edit->setCursorPosition(0);  // a text set by the program shows from its start
-    } else if (auto* label = qobject_cast<QLabel*>(widget))
-        label->setText(text);
-    else
-        return;
-    // A command pushes and then blocks the event loop: paint now.
-    if (widget->isVisible())
-        widget->repaint();
-}
+constexpr int kComparedLength = 255;  // longer texts are written without comparing
 
 }  // namespace
 
-void DDX_Text(CDataExchange* pDX, int id, QString& value)
+void DDX_Text(CDataExchange* pDX, int id, CString& value)
 {
     if (pDX->Failed())
         return;
     pDX->m_idLastControl = id;
-    QWidget* widget = pDX->m_pDlgWnd->GetDlgItem(id);
-    if (widget == nullptr)
+    WindowBackend* window = pDX->m_pDlgWnd->Backend();
+    if (window == nullptr || !window->HasControl(id))
         return;
     if (pDX->m_bSaveAndValidate) {
-        value = TextOf(widget);
+        value = CString(window->GetText(id));
         return;
     }
-    if (value.size() > kComparedLength || TextOf(widget) != value)
-        SetTextOf(widget, value);
+    if (value.GetLength() > kComparedLength || window->GetText(id) != value.Utf16())
+        window->SetText(id, value.Utf16());
 }
 
-void DDV_MaxChars(CDataExchange* pDX, const QString& value, int maxChars)
+void DDV_MaxChars(CDataExchange* pDX, const CString& value, int maxChars)
 {
     if (pDX->Failed())
         return;
-    auto* edit = qobject_cast<LimitedEdit*>(pDX->m_pDlgWnd->GetDlgItem(pDX->m_idLastControl));
+    WindowBackend* window = pDX->m_pDlgWnd->Backend();
+    const int id = pDX->m_idLastControl;
     if (!pDX->m_bSaveAndValidate) {
-        if (edit != nullptr)
-            edit->SetLimit(maxChars);
+        if (window != nullptr)
+            window->SetEditLimit(id, maxChars);
         return;
     }
-    if (value.size() <= maxChars)
+    if (value.GetLength() <= maxChars)
         return;
-    ShowMessageBox(pDX->m_pDlgWnd, QStringLiteral("Enter no more than %1 characters.").arg(maxChars), QString(),
-                   MB_OK | MB_ICONWARNING);
-    if (edit != nullptr) {
-        edit->setFocus(Qt::OtherFocusReason);
-        edit->selectAll();
-    }
+    CString message;
+    message.Format("Enter no more than %d characters.", maxChars);
+    ShowMessageBox(window, message, CString(), MessageIcon::Warning);
+    if (window != nullptr)
+        window->FocusAndSelect(id);
     pDX->Fail();
 }
 
@@ -80,7 +54,7 @@ void DDX_Control(CDataExchange* pDX, int id, CControl& control)
 {
     if (pDX->Failed() || control.IsAttached())
         return;
-    control.Attach(pDX->m_pDlgWnd->GetDlgItem(id));
+    control.Attach(*pDX->m_pDlgWnd, id);
 }
 
 }  // namespace orvel::dialog

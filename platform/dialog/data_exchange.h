@@ -5,9 +5,7 @@
 // "stops there" without unwinding.
 #pragma once
 
-#include <QString>
-
-#include "win_types.h"
+#include "platform/dialog/window_string.h"
 
 namespace orvel::dialog {
 
@@ -36,12 +34,12 @@ private:
 };
 
 /// Text of control id <-> value. A push writes only a control whose text
-/// differs (texts over 255 characters are always written) and repaints it.
-void DDX_Text(CDataExchange* pDX, int id, QString& value);
+/// differs (texts over 255 characters are always written).
+void DDX_Text(CDataExchange* pDX, int id, CString& value);
 /// Limit of the last text binding's edit: a push sets it (typing and pasting
 /// are held to it, the text set stays whole); a read-back of a longer text
 /// shows the length message, selects the edit and fails the exchange.
-void DDV_MaxChars(CDataExchange* pDX, const QString& value, int maxChars);
+void DDV_MaxChars(CDataExchange* pDX, const CString& value, int maxChars);
 /// Attaches the control member at the first exchange.
 void DDX_Control(CDataExchange* pDX, int id, CControl& control);
 

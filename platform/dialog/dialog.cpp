@@ -1,240 +1,136 @@
 // SPDX-License-Identifier: MIT
-#include "dialog.h"
+#include "platform/dialog/dialog.h"
 
-#include <QKeyEvent>
-#include <QLabel>
-#include <QListWidget>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTimerEvent>
-
-#include "data_exchange.h"
-#include "limited_edit.h"
-#include "message_box.h"
+#include "platform/dialog/data_exchange.h"
+#include "platform/dialog/dialog_ids.h"
+#include "platform/dialog/message_box.h"
 
 namespace orvel::dialog {
 
-QString ControlObjectName(int id, int templateIndex)
-{
-    return id == ID_STATIC ? QStringLiteral("label%1").arg(templateIndex) : QStringLiteral("ctl%1").arg(id);
-}
-
-CDialog::CDialog(const DialogTemplate& dialogTemplate, QWidget* parent)
-    // A window of its own with a taskbar button: Qt::Dialog would make it
-    // transient for the application, which taskbars leave out.
-    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_template(dialogTemplate),
-      m_units(DialogFont())
-{
-    setFont(DialogFont());
-    setWindowTitle(QString::fromUtf8(m_template.caption));
-    setFixedSize(m_units.ToPixelsX(m_template.width), m_units.ToPixelsY(m_template.height));
-    setSizeGripEnabled(false);
-}
+CDialog::CDialog(const DialogTemplate& dialogTemplate) : m_template(dialogTemplate) {}
 
 CDialog::~CDialog() = default;
 
-namespace {
-
-constexpr const char* kDefaultButtonProperty = "orvelDefaultButton";
-
-QWidget* MakeControl(const ControlTemplate& control, QWidget* parent)
-{
-    const QString text = QString::fromUtf8(control.text != nullptr ? control.text : "");
-    switch (control.controlClass) {
-    case ControlClass::Button: {
-        auto* button = new QPushButton(text, parent);
-        // Qt would make the first auto-default button take Enter in every
-        // edit; here Enter presses only a button that has the focus.
-        button->setAutoDefault(false);
-        button->setProperty(kDefaultButtonProperty, (control.style & BUTTON_TYPEMASK) == BUTTON_DEFPUSH);
-        return button;
-    }
-    case ControlClass::Static: {
-        auto* label = new QLabel(text, parent);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap((control.style & STATIC_TYPEMASK) != STATIC_LEFTNOWORDWRAP);
-        label->setTextFormat(Qt::PlainText);
-        label->setMargin(0);
-        if ((control.exStyle & EXSTYLE_CLIENTEDGE) != 0)
-            label->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-        return label;
-    }
-    case ControlClass::Edit: {
-        auto* edit = new LimitedEdit(parent);
-        edit->setText(text);
-        edit->setFrame((control.style & STYLE_BORDER) != 0);
-        edit->setPlaceholderText(QString());
-        return edit;
-    }
-    case ControlClass::ListBox: {
-        auto* list = new QListWidget(parent);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setUniformItemSizes(true);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setVerticalScrollBarPolicy((control.style & STYLE_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded
-                                                                              : Qt::ScrollBarAlwaysOff);
-        if ((control.style & STYLE_BORDER) == 0)
-            list->setFrameShape(QFrame::NoFrame);
-        return list;
-    }
-    case ControlClass::Progress: {
-        auto* bar = new QProgressBar(parent);
-        bar->setRange(0, 100);
-        bar->setValue(0);
-        bar->setTextVisible(false);
-        return bar;
-    }
-    }
-    return nullptr;
-}
-
-}  // namespace
-
-void CDialog::CreateControls()
-{
-    int index = 0;
-    // Widgets made in template order: their focus chain is the tab order.
-    for (const ControlTemplate& control : m_template.controls) {
-        QWidget* widget = MakeControl(control, this);
-        widget->setObjectName(ControlObjectName(control.id, index));
-        widget->setGeometry(m_units.ToPixels(control.x, control.y, control.width, control.height));
-        widget->setFocusPolicy((control.style & STYLE_TABSTOP) != 0 ? Qt::StrongFocus : Qt::NoFocus);
-        if (control.id != ID_STATIC)
-            m_items.insert(control.id, widget);
-        const int id = control.id;
-        if (auto* button = qobject_cast<QPushButton*>(widget)) {
-            connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id, NOTIFY_CLICKED); });
-        } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
-            connect(list, &QListWidget::itemSelectionChanged, this, [this, id] { OnCommand(id, NOTIFY_SELCHANGE); });
-        }
-        ++index;
-    }
-}
-
 bool CDialog::Create()
 {
-    if (m_created)
+    if (m_backend != nullptr)
         return false;
-    m_created = true;
-    CreateControls();
-    if (OnInitDialog()) {
-        for (const ControlTemplate& control : m_template.controls) {
-            if ((control.style & STYLE_TABSTOP) != 0 && control.id != ID_STATIC) {
-                GetDlgItem(control.id)->setFocus(Qt::TabFocusReason);
-                break;
-            }
-        }
+    m_backend = CreateWindowBackend(m_template, m_events);
+    if (m_backend == nullptr)
+        return false;
+    if (!m_backend->Create()) {
+        m_backend.reset();
+        return false;
     }
     return true;
 }
 
 int CDialog::DoModal()
 {
-    Create();
-    return exec();  // shows the window centred on the screen
+    if (m_backend == nullptr && !Create())
+        return -1;
+    const int result = m_backend->RunModal();
+    m_backend.reset();
+    return result;
 }
 
 void CDialog::EndDialog(int result)
 {
-    done(result);
+    if (m_backend != nullptr)
+        m_backend->EndModal(result);
 }
 
-void CDialog::done(int result)
+bool CDialog::UpdateData(bool bSaveAndValidate)
 {
-    OnEndModal(result);
-    QDialog::done(result);
-}
-
-void CDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
-            button->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);  // Escape: reject()
-}
-
-void CDialog::reject()
-{
-    OnCommand(IDCANCEL, NOTIFY_CLICKED);
-}
-
-BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
-{
-    CDataExchange exchange(this, bSaveAndValidate != FALSE);
+    CDataExchange exchange(this, bSaveAndValidate);
     DoDataExchange(&exchange);
-    return exchange.Failed() ? FALSE : TRUE;
+    return !exchange.Failed();
 }
 
-QWidget* CDialog::GetDlgItem(int id) const
+int CDialog::MessageBox(const CString& text, const CString& caption, MessageIcon icon)
 {
-    return m_items.value(id, nullptr);
+    return ShowMessageBox(m_backend.get(), text, caption, icon);
 }
 
-int CDialog::MessageBox(const QString& text, const QString& caption, UINT type)
+std::uintptr_t CDialog::SetTimer(std::uintptr_t id, unsigned elapseMs)
 {
-    return ShowMessageBox(this, text, caption, type);
+    return m_backend != nullptr && m_backend->SetTimer(id, elapseMs) ? id : 0;
 }
 
-UINT_PTR CDialog::SetTimer(UINT_PTR id, UINT elapseMs)
+bool CDialog::KillTimer(std::uintptr_t id)
 {
-    KillTimer(id);
-    const int qtId = startTimer(static_cast<int>(elapseMs));
-    if (qtId == 0)
-        return 0;
-    m_timersByQtId.insert(qtId, id);
-    m_qtIdsByTimer.insert(id, qtId);
-    return id;
+    return m_backend != nullptr && m_backend->KillTimer(id);
 }
 
-BOOL CDialog::KillTimer(UINT_PTR id)
+void CDialog::SetIcon(int iconId)
 {
-    const auto found = m_qtIdsByTimer.find(id);
-    if (found == m_qtIdsByTimer.end())
-        return FALSE;
-    killTimer(found.value());
-    m_timersByQtId.remove(found.value());
-    m_qtIdsByTimer.erase(found);
-    return TRUE;
+    if (m_backend != nullptr)
+        m_backend->SetIcon(iconId);
 }
 
-void CDialog::timerEvent(QTimerEvent* event)
+bool CDialog::IsIconic() const
 {
-    const auto found = m_timersByQtId.find(event->timerId());
-    if (found == m_timersByQtId.end()) {
-        QDialog::timerEvent(event);
-        return;
-    }
-    OnTimer(found.value());
+    return m_backend != nullptr && m_backend->IsIconic();
 }
 
-void CDialog::paintEvent(QPaintEvent* /*event*/)
+void CDialog::Post(std::function<void()> call)
 {
-    OnPaint();
+    if (m_backend != nullptr)
+        m_backend->Post(std::move(call));
 }
 
-BOOL CDialog::OnInitDialog()
+bool CDialog::OnInitDialog()
 {
-    UpdateData(FALSE);
-    return TRUE;
+    UpdateData(false);
+    return true;
 }
 
 void CDialog::DoDataExchange(CDataExchange* /*pDX*/) {}
 
-void CDialog::OnTimer(UINT_PTR /*id*/) {}
+void CDialog::OnTimer(std::uintptr_t /*id*/) {}
 
 bool CDialog::OnCommand(int id, int /*notifyCode*/)
 {
-    if (id != IDCANCEL)
+    if (id != kIdCancel)
         return false;
-    EndDialog(IDCANCEL);
+    EndDialog(kIdCancel);
     return true;
 }
 
-void CDialog::OnPaint() {}
+void CDialog::OnPaint()
+{
+    m_paintedHere = false;
+}
 
 void CDialog::OnEndModal(int /*result*/) {}
+
+bool CDialog::Events::OnCreated()
+{
+    return m_dialog.OnInitDialog();
+}
+
+void CDialog::Events::OnCommand(int id, int notifyCode)
+{
+    m_dialog.OnCommand(id, notifyCode);
+}
+
+void CDialog::Events::OnTimer(std::uintptr_t id)
+{
+    m_dialog.OnTimer(id);
+}
+
+bool CDialog::Events::OnPaint(PaintSurface& surface)
+{
+    m_dialog.m_paint = &surface;
+    m_dialog.m_paintedHere = true;
+    m_dialog.OnPaint();
+    m_dialog.m_paint = nullptr;
+    return m_dialog.m_paintedHere;
+}
+
+void CDialog::Events::OnEndModal(int result)
+{
+    m_dialog.OnEndModal(result);
+}
 
 }  // namespace orvel::dialog

@@ -1,92 +1,106 @@
 // SPDX-License-Identifier: MIT
-// A modal dialog built from a template table: fixed size in dialog units,
-// centred, a caption without close box or system menu, the window timer,
-// and IDCANCEL (button 2 or Escape) ending the run with result 2.
+// A modal dialog built from a template table over the platform's window
+// (window_backend.h): the window timer, the exchange between members and
+// controls, the routing of control events to OnCommand, and the cancel
+// command (button 2 or Escape) ending the run with result 2.
 #pragma once
 
-#include <QDialog>
-#include <QHash>
+#include <cstdint>
+#include <functional>
+#include <memory>
 
-#include "dialog_template.h"
-#include "dialog_units.h"
-#include "win_types.h"
+#include "platform/dialog/dialog_template.h"
+#include "platform/dialog/window_backend.h"
+#include "platform/dialog/window_string.h"
 
 namespace orvel::dialog {
 
 class CDataExchange;
 
-inline constexpr int NOTIFY_CLICKED = 0;
-inline constexpr int NOTIFY_SELCHANGE = 1;
-
-/// Object name of a control's widget: "ctl<id>", labels "label<template index>".
-QString ControlObjectName(int id, int templateIndex);
-
-class CDialog : public QDialog {
+class CDialog {
 public:
-    explicit CDialog(const DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
-    ~CDialog() override;
+    explicit CDialog(const DialogTemplate& dialogTemplate);
+    virtual ~CDialog();
+    CDialog(const CDialog&) = delete;
+    CDialog& operator=(const CDialog&) = delete;
 
-    /// Creates the window and its controls, runs OnInitDialog, gives the focus
-    /// to the first tab stop when it returns true; false if created already.
+    /// Creates the window and its controls and runs OnInitDialog (the window
+    /// is not shown); false if created already or the platform cannot.
     bool Create();
-    /// Create, show and run the modal loop; returns the end result.
+    /// Creates the window unless it exists, shows it and runs the modal loop;
+    /// returns the end result. The window is destroyed before it returns.
     int DoModal();
     void EndDialog(int result);
 
-    /// FALSE pushes members into controls; TRUE reads them back and returns
+    /// false pushes members into controls; true reads them back and returns
     /// false when a length check stopped it.
-    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    bool UpdateData(bool bSaveAndValidate = true);
 
-    QWidget* GetDlgItem(int id) const;
-    /// Modal box owned by this window; an empty caption gives the app name.
-    int MessageBox(const QString& text, const QString& caption = QString(), UINT type = MB_OK);
+    /// Modal box owned by this window with an OK button; an empty caption
+    /// gives the application name.
+    int MessageBox(const CString& text, const CString& caption = CString(), MessageIcon icon = MessageIcon::None);
 
     /// Starts (or restarts) window timer id; returns id, 0 on failure.
-    UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);
-    BOOL KillTimer(UINT_PTR id);
+    std::uintptr_t SetTimer(std::uintptr_t id, unsigned elapseMs);
+    bool KillTimer(std::uintptr_t id);
+
+    /// Large and small window icon from an icon resource.
+    void SetIcon(int iconId);
+    bool IsIconic() const;
+
+    /// Thread-safe: runs call on the window's thread from its event loop;
+    /// dropped while no window exists.
+    void Post(std::function<void()> call);
 
     const DialogTemplate& Template() const
     {
         return m_template;
     }
-    const DialogUnits& Units() const
+    /// The platform's window; null before Create and after DoModal.
+    WindowBackend* Backend() const
     {
-        return m_units;
+        return m_backend.get();
     }
-    bool IsIconic() const
-    {
-        return isMinimized();
-    }
-
-    void reject() override;  // Escape
 
 protected:
     /// Base: the first push exchange. Return true to focus the first tab stop.
-    virtual BOOL OnInitDialog();
+    virtual bool OnInitDialog();
     virtual void DoDataExchange(CDataExchange* pDX);
-    virtual void OnTimer(UINT_PTR id);
+    virtual void OnTimer(std::uintptr_t id);
     /// A control's notification (NOTIFY_CLICKED for buttons, NOTIFY_SELCHANGE
-    /// for lists); base ends the run on IDCANCEL. True when handled.
+    /// for lists); base ends the run on kIdCancel. True when handled.
     virtual bool OnCommand(int id, int notifyCode);
+    /// Base: the platform paints the window as a plain dialog.
     virtual void OnPaint();
     /// Called when the modal run ends, before the controls go.
     virtual void OnEndModal(int result);
 
-    void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
-    void done(int result) override;
+    /// The surface of the paint in progress; only inside OnPaint.
+    PaintSurface* PaintContext() const
+    {
+        return m_paint;
+    }
 
 private:
-    void CreateControls();
+    /// What the window tells the dialog, handed to its virtual handlers.
+    class Events final : public WindowEvents {
+    public:
+        explicit Events(CDialog& dialog) : m_dialog(dialog) {}
+        bool OnCreated() override;
+        void OnCommand(int id, int notifyCode) override;
+        void OnTimer(std::uintptr_t id) override;
+        bool OnPaint(PaintSurface& surface) override;
+        void OnEndModal(int result) override;
+
+    private:
+        CDialog& m_dialog;
+    };
 
     const DialogTemplate& m_template;
-    DialogUnits m_units;
-    QHash<int, QWidget*> m_items;
-    QHash<int, UINT_PTR> m_timersByQtId;
-    QHash<UINT_PTR, int> m_qtIdsByTimer;
-    bool m_created = false;
-    bool m_painting = false;
+    Events m_events{*this};
+    std::unique_ptr<WindowBackend> m_backend;
+    PaintSurface* m_paint = nullptr;
+    bool m_paintedHere = false;
 };
 
 }  // namespace orvel::dialog

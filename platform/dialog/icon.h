@@ -1,15 +1,25 @@
 // SPDX-License-Identifier: MIT
-// Icon resources: icon N is the set of PNGs under ":/orvel/icon<N>/".
+// Icons are icon resources, named by id; each platform loads its images.
 #pragma once
-
-#include <QIcon>
 
 namespace orvel::dialog {
 
-inline constexpr int SM_CXICON = 32;  // the standard icon size
-inline constexpr int SM_CYICON = 32;
+inline constexpr int kStandardIconSize = 32;  // the standard icon's width and height in pixels
 
-/// Every image of icon resourceId; a null icon when there is none.
-QIcon LoadIcon(int resourceId);
+/// An icon resource as a handle: its id, 0 for none.
+struct IconHandle {
+    int resourceId = 0;
+
+    bool IsNull() const
+    {
+        return resourceId == 0;
+    }
+    friend bool operator==(const IconHandle&, const IconHandle&) = default;
+};
+
+inline IconHandle LoadIconResource(int resourceId)
+{
+    return IconHandle{resourceId};
+}
 
 }  // namespace orvel::dialog

@@ -1,30 +1,23 @@
 // SPDX-License-Identifier: MIT
-#include "list_box.h"
+#include "platform/dialog/list_box.h"
 
-#include <algorithm>
-
-#include <QListWidget>
+#include "platform/dialog/window_backend.h"
 
 namespace orvel::dialog {
-
-QListWidget* CListBox::List() const
-{
-    return qobject_cast<QListWidget*>(GetWidget());
-}
-
-bool CListBox::Accepts(QWidget* widget) const
-{
-    return qobject_cast<QListWidget*>(widget) != nullptr;
-}
 
 void CListBox::OnAttached()
 {
     m_lines.clear();
-    m_index.clear();
-    QListWidget* list = List();
-    for (int i = 0; i < list->count(); ++i) {
-        m_lines.append(list->item(i)->text());
-        ++m_index[Key(m_lines.back())];
+    m_folded.clear();
+    const WindowBackend* window = Window();
+    const int count = window->ListCount(GetDlgCtrlID());
+    for (int i = 0; i < count; ++i) {
+        Text line;
+        if (!window->ListGetText(GetDlgCtrlID(), i, &line))
+            break;
+        CString text(line);
+        ++m_folded[text.Folded()];
+        m_lines.push_back(std::move(text));
     }
 }
 
@@ -33,91 +26,84 @@ int CListBox::GetCount() const
     return static_cast<int>(m_lines.size());
 }
 
+void CListBox::Forget(int index)
+{
+    const auto found = m_folded.find(m_lines[static_cast<std::size_t>(index)].Folded());
+    if (found != m_folded.end() && --found->second <= 0)
+        m_folded.erase(found);
+    m_lines.erase(m_lines.begin() + index);
+}
+
 int CListBox::DeleteString(int index)
 {
-    QListWidget* list = List();
-    if (list == nullptr || index < 0 || index >= GetCount())
-        return LB_ERR;
-    const QString key = Key(m_lines.at(index));
-    if (--m_index[key] <= 0)
-        m_index.remove(key);
-    m_lines.removeAt(index);
-    delete list->takeItem(index);
+    WindowBackend* window = Window();
+    if (window == nullptr || index < 0 || index >= GetCount())
+        return LIST_ERROR;
+    if (window->ListDelete(GetDlgCtrlID(), index) == LIST_ERROR)
+        return LIST_ERROR;
+    Forget(index);
     return GetCount();
 }
 
 void CListBox::ResetContent()
 {
-    if (QListWidget* list = List())
-        list->clear();
+    if (WindowBackend* window = Window())
+        window->ListReset(GetDlgCtrlID());
     m_lines.clear();
-    m_index.clear();
+    m_folded.clear();
 }
 
 int CListBox::GetCurSel() const
 {
-    const QListWidget* list = List();
-    if (list == nullptr)
-        return LB_ERR;
-    const QListWidgetItem* current = list->currentItem();
-    return current != nullptr && current->isSelected() ? list->row(current) : LB_ERR;
+    const WindowBackend* window = Window();
+    return window != nullptr ? window->ListGetSelection(GetDlgCtrlID()) : LIST_ERROR;
 }
 
 int CListBox::SetCurSel(int index)
 {
-    QListWidget* list = List();
-    if (list == nullptr)
-        return LB_ERR;
-    if (index < 0 || index >= GetCount()) {
-        list->clearSelection();
-        list->setCurrentRow(-1);
-        return LB_ERR;
-    }
-    list->setCurrentRow(index);
-    return index;
+    WindowBackend* window = Window();
+    return window != nullptr ? window->ListSetSelection(GetDlgCtrlID(), index) : LIST_ERROR;
 }
 
-int CListBox::GetText(int index, QString& text) const
+int CListBox::GetText(int index, CString& text) const
 {
     if (index < 0 || index >= GetCount())
-        return LB_ERR;
-    text = m_lines.at(index);
-    return static_cast<int>(text.size());
+        return LIST_ERROR;
+    text = m_lines[static_cast<std::size_t>(index)];
+    return text.GetLength();
 }
 
-int CListBox::FindString(int start, const QString& prefix) const
+int CListBox::FindString(int start, const CString& prefix) const
 {
     const int count = GetCount();
     if (count == 0)
-        return LB_ERR;
+        return LIST_ERROR;
     // From the line after start, around the top, ending with start itself.
     const int first = start < 0 ? 0 : (start + 1) % count;
     for (int step = 0; step < count; ++step) {
         const int index = (first + step) % count;
-        if (m_lines.at(index).startsWith(prefix, Qt::CaseInsensitive))
+        if (m_lines[static_cast<std::size_t>(index)].StartsWithNoCase(prefix))
             return index;
     }
-    return LB_ERR;
+    return LIST_ERROR;
 }
 
-int CListBox::AddString(const QString& text)
+int CListBox::AddString(const CString& text)
 {
-    QListWidget* list = List();
-    if (list == nullptr)
-        return LB_ERR;
-    const auto at = std::upper_bound(m_lines.cbegin(), m_lines.cend(), text, [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-    const int index = static_cast<int>(at - m_lines.cbegin());
-    m_lines.insert(index, text);
-    ++m_index[Key(text)];
-    list->insertItem(index, text);
+    WindowBackend* window = Window();
+    if (window == nullptr)
+        return LIST_ERROR;
+    const int index = window->ListAdd(GetDlgCtrlID(), text.Utf16());
+    if (index < 0 || index > GetCount())
+        return LIST_ERROR;
+    m_lines.insert(m_lines.begin() + index, text);
+    ++m_folded[text.Folded()];
     return index;
 }
 
-bool CListBox::ContainsLine(const QString& text) const
+bool CListBox::ContainsLine(const CString& text) const
 {
-    return m_index.contains(Key(text));
+    return m_folded.contains(text.Folded());
 }
 
 }  // namespace orvel::dialog

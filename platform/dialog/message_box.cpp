@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "message_box.h"
+#include "platform/dialog/message_box.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QMessageBox>
+#include "platform/dialog/dialog_ids.h"
 
 namespace orvel::dialog {
 
@@ -15,39 +13,6 @@ MessageBoxHook& Hook()
     return hook;
 }
 
-MessageIcon IconOf(UINT type)
-{
-    switch (type & MB_ICONMASK) {
-    case MB_ICONERROR:
-        return MessageIcon::Error;
-    case MB_ICONQUESTION:
-        return MessageIcon::Question;
-    case MB_ICONWARNING:
-        return MessageIcon::Warning;
-    case MB_ICONINFORMATION:
-        return MessageIcon::Information;
-    default:
-        return MessageIcon::None;
-    }
-}
-
-QMessageBox::Icon QtIcon(MessageIcon icon)
-{
-    switch (icon) {
-    case MessageIcon::Error:
-        return QMessageBox::Critical;
-    case MessageIcon::Question:
-        return QMessageBox::Question;
-    case MessageIcon::Warning:
-        return QMessageBox::Warning;
-    case MessageIcon::Information:
-        return QMessageBox::Information;
-    case MessageIcon::None:
-        break;
-    }
-    return QMessageBox::NoIcon;
-}
-
 }  // namespace
 
 void SetMessageBoxHook(MessageBoxHook hook)
@@ -55,27 +20,24 @@ void SetMessageBoxHook(MessageBoxHook hook)
     Hook() = std::move(hook);
 }
 
-QString AppName()
+CString AppName()
 {
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return CString(ApplicationName());
 }
 
-int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type)
+int ShowMessageBox(WindowBackend* owner, const CString& text, const CString& caption, MessageIcon icon)
 {
-    const MessageBoxCall call{text, caption.isEmpty() ? AppName() : caption, IconOf(type)};
+    const MessageBoxCall call{text, caption.IsEmpty() ? AppName() : caption, icon, owner != nullptr};
     if (Hook())
         return Hook()(call);
-    QMessageBox box(QtIcon(call.icon), call.caption, call.text, QMessageBox::Ok, owner);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();  // a loop of its own: the window's queued renderings go on
-    return IDOK;
+    if (owner != nullptr)
+        return owner->ShowMessage(call.text.Utf16(), call.caption.Utf16(), call.icon);
+    return ShowAppMessageBox(call.text.Utf16(), call.caption.Utf16(), call.icon);
 }
 
 }  // namespace orvel::dialog
 
-int AfxMessageBox(const QString& text, UINT type)
+int AfxMessageBox(const orvel::dialog::CString& text, orvel::dialog::MessageIcon icon)
 {
-    if ((type & MB_ICONMASK) == 0)
-        type |= MB_ICONWARNING;
-    return orvel::dialog::ShowMessageBox(nullptr, text, QString(), type);
+    return orvel::dialog::ShowMessageBox(nullptr, text, orvel::dialog::CString(), icon);
 }

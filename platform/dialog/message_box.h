@@ -5,40 +5,32 @@
 
 #include <functional>
 
-#include <QString>
-
-#include "win_types.h"
-
-class QWidget;
+#include "platform/dialog/window_backend.h"
+#include "platform/dialog/window_string.h"
 
 namespace orvel::dialog {
 
-enum class MessageIcon {
-    None,
-    Error,
-    Question,
-    Warning,
-    Information
-};
-
 struct MessageBoxCall {
-    QString text;
-    QString caption;
+    CString text;
+    CString caption;
     MessageIcon icon = MessageIcon::None;
+    bool owned = false;  // owned by a window, not the application's
 };
 
-/// Returns the answer (IDOK); an empty hook restores the real boxes.
+/// Returns the answer (kIdOk); an empty hook restores the real boxes.
 using MessageBoxHook = std::function<int(const MessageBoxCall&)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 
 /// The program file's name without its extension.
-QString AppName();
+CString AppName();
 
-/// A box owned by owner (may be null); an empty caption gives AppName().
-int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type);
+/// A box owned by owner, or the application's when owner is null; an empty
+/// caption gives AppName().
+int ShowMessageBox(WindowBackend* owner, const CString& text, const CString& caption, MessageIcon icon);
 
 }  // namespace orvel::dialog
 
-/// The application's box: caption AppName(), and an OK box without an icon of
-/// its own gets the warning icon.
-int AfxMessageBox(const QString& text, UINT type = MB_OK);
+/// The application's box: caption AppName(), and the warning icon unless
+/// another is asked for.
+int AfxMessageBox(const orvel::dialog::CString& text,
+                  orvel::dialog::MessageIcon icon = orvel::dialog::MessageIcon::Warning);

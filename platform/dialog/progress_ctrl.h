@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The progress bar: a range, a position, no text. Setting the position
-// repaints at once, so it shows while the window's thread is busy.
+// The progress bar: a range, a position, no text. The window paints a new
+// position at once, so it shows while the window's thread is busy.
 #pragma once
 
-#include "control.h"
-
-class QProgressBar;
+#include "platform/dialog/control.h"
 
 namespace orvel::dialog {
 
@@ -15,12 +13,6 @@ public:
     /// Returns the previous position.
     int SetPos(int position);
     int GetPos() const;
-
-protected:
-    bool Accepts(QWidget* widget) const override;
-
-private:
-    QProgressBar* Bar() const;
 };
 
 }  // namespace orvel::dialog

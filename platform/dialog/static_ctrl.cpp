@@ -1,19 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "static_ctrl.h"
+#include "platform/dialog/static_ctrl.h"
 
-#include <QLabel>
+#include "platform/dialog/window_backend.h"
 
 namespace orvel::dialog {
 
-QString CStatic::GetWindowText() const
+CString CStatic::GetWindowText() const
 {
-    const auto* label = qobject_cast<const QLabel*>(GetWidget());
-    return label != nullptr ? label->text() : QString();
-}
-
-bool CStatic::Accepts(QWidget* widget) const
-{
-    return qobject_cast<QLabel*>(widget) != nullptr;
+    const WindowBackend* window = Window();
+    return window != nullptr ? CString(window->GetText(GetDlgCtrlID())) : CString();
 }
 
 }  // namespace orvel::dialog

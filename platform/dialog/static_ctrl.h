@@ -2,18 +2,15 @@
 // A static text control member.
 #pragma once
 
-#include <QString>
-
-#include "control.h"
+#include "platform/dialog/control.h"
+#include "platform/dialog/window_string.h"
 
 namespace orvel::dialog {
 
 class CStatic : public CControl {
 public:
-    QString GetWindowText() const;
-
-protected:
-    bool Accepts(QWidget* widget) const override;
+    /// What the control shows; empty while detached.
+    CString GetWindowText() const;
 };
 
 }  // namespace orvel::dialog

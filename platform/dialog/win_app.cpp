@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "win_app.h"
+#include "platform/dialog/win_app.h"
 
-#include <QApplication>
+#include "platform/dialog/message_box.h"
+#include "platform/dialog/window_backend.h"
 
 namespace orvel::dialog {
 
@@ -29,28 +30,27 @@ CWinApp* CWinApp::Current()
 
 int CWinApp::Run(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    // Fusion looks the same everywhere; the window does not follow the desktop theme.
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    InitInstance();
-    return 0;  // the exit status carries no meaning
+    return RunApplication(argc, argv, [this] {
+        InitInstance();
+        return 0;  // the exit status carries no meaning
+    });
 }
 
-BOOL CWinApp::InitInstance()
+bool CWinApp::InitInstance()
 {
-    return TRUE;
+    return true;
 }
 
-void CWinApp::SetRegistryKey(const QString& key)
+void CWinApp::SetRegistryKey(const CString& key)
 {
-    QCoreApplication::setOrganizationName(key);
+    m_registryKey = key;
 }
 
-QString CWinApp::RegistryKey() const
+CString CWinApp::ProfileKey() const
 {
-    return QCoreApplication::organizationName();
+    if (m_registryKey.IsEmpty())
+        return CString();
+    return CString(u"Software\\") + m_registryKey + CString(u"\\") + AppName();
 }
-
-void InitCommonControls() {}
 
 }  // namespace orvel::dialog

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The application object: one static instance per program; Run() makes the
-// Qt application and calls InitInstance, which does the whole run.
+// The application object: one static instance per program; Run() sets up the
+// platform's window system and calls InitInstance, which does the whole run.
 #pragma once
 
-#include <QString>
-
-#include "win_types.h"
+#include "platform/dialog/window_string.h"
 
 namespace orvel::dialog {
 
@@ -18,16 +16,22 @@ public:
 
     /// Returns the exit status; InitInstance's false goes straight to exit.
     int Run(int argc, char** argv);
-    virtual BOOL InitInstance();
+    virtual bool InitInstance();
 
-    /// The per-user settings key; nothing is ever stored under it.
-    void SetRegistryKey(const QString& key);
-    QString RegistryKey() const;
+    /// The per-user settings key, HKEY_CURRENT_USER\Software\<key>\<application
+    /// name> on Windows; nothing is ever stored under it.
+    void SetRegistryKey(const CString& key);
+    const CString& RegistryKey() const
+    {
+        return m_registryKey;
+    }
+    /// The key a setting would be stored under; empty before SetRegistryKey.
+    CString ProfileKey() const;
 
     static CWinApp* Current();
-};
 
-/// Nothing to register: Qt's widgets need no class registration.
-void InitCommonControls();
+private:
+    CString m_registryKey;
+};
 
 }  // namespace orvel::dialog

@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "command_bench.h"
 
-#include <new>
-
 #include <QRegularExpression>
 
 #include "net/udps.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/message_box.h"
 #include "protocol/frame_codec.h"
+#include "tests/support/qt_window_test.h"
 #include "ui/arp_command.h"
 
 namespace orvel::test {
+
+using dialog::qt::ToQString;
+
 namespace {
 
 QString NonZeroBytes(const std::uint8_t* bytes, std::size_t length)
@@ -65,13 +67,18 @@ void RecordingDlg::DoDataExchange(orvel::dialog::CDataExchange* pDX)
 CommandBench::CommandBench(std::vector<sys::AdapterAddress> adapters, bool withTransport)
 {
     m_fake.adapters = std::move(adapters);
-    COrvel_configDlg::SetTransportFactory([this, withTransport](ReplySink* sink) -> UDPs* {
-        if (!withTransport)
-            return nullptr;
-        m_udp = std::make_unique<UDPs>(sink);
-        return m_udp.get();
-    });
-    m_dlg = std::make_unique<RecordingDlg>();
+    m_harness.onBox = [this](const dialog::MessageBoxCall& call) {
+        const QString caption = call.caption == dialog::AppName() ? QStringLiteral("(app)") : ToQString(call.caption);
+        m_fake.Note(QStringLiteral("box %1: %2").arg(caption, Escaped(ToQString(call.text))).toStdString());
+    };
+    WindowHarness::TransportFactory makeTransport;
+    if (withTransport) {
+        makeTransport = [this](ReplySink* sink) -> UDPs* {
+            m_udp = std::make_unique<UDPs>(sink);
+            return m_udp.get();
+        };
+    }
+    m_dlg = m_harness.Start<RecordingDlg>(m_fake, std::move(makeTransport));
     m_dlg->onExchange = [this](bool save, bool failed) {
         if (!m_recording)
             return;
@@ -81,30 +88,19 @@ CommandBench::CommandBench(std::vector<sys::AdapterAddress> adapters, bool withT
             m_fake.Note("push @" + std::to_string(m_dlg->m_progress.GetPos()));
     };
     m_fake.onSleep = [this](unsigned) { return "@" + std::to_string(m_dlg->m_progress.GetPos()); };
-    dialog::SetMessageBoxHook([this](const dialog::MessageBoxCall& call) {
-        const QString caption = call.caption == dialog::AppName() ? QStringLiteral("(app)") : call.caption;
-        m_fake.Note(QStringLiteral("box %1: %2").arg(caption, Escaped(call.text)).toStdString());
-        return IDOK;
-    });
-    m_dlg->Create();
 }
 
 CommandBench::~CommandBench()
 {
-    dialog::SetMessageBoxHook(nullptr);
     m_fake.onSleep = nullptr;
-    m_dlg.reset();
-    // Nothing ends the window's modal run here, so nobody else unpublishes it.
-    g_pDlg = nullptr;
-    g_pUdp = nullptr;
-    COrvel_configDlg::SetTransportFactory([](ReplySink* sink) { return new (std::nothrow) UDPs(sink); });
+    m_harness.Stop();
     m_udp.reset();
 }
 
 void CommandBench::Begin()
 {
     m_recording = false;
-    m_dlg->UpdateData(FALSE);
+    m_dlg->UpdateData(false);
     m_fake.ClearRecords();
     m_startMs = m_fake.NowMs();
     m_recording = true;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The main window on a fake Sys with a real transport, and everything a
+// The main window on a fake Sys and a fake window (no display) with a real
+// transport, and everything a
 // command does rendered as one timeline of text lines, "<ms> <what>":
 //   "0 send 10.0.0.255:50026 cfg aa"      a datagram (" refused" when the kernel would refuse it)
 //   "500 sleep 500 @8"                    a sleep and the progress position during it
-//   "500 push @8" / "0 read"              UpdateData(FALSE) with the position / UpdateData(TRUE)
+//   "500 push @8" / "0 read"              UpdateData(false) with the position / UpdateData(true)
 //   "0 read stopped"                      a read-back that a length check stopped
 //   "0 box Предупреждение: <text>"        a message box (caption "(app)" for the application name)
 //   "2000 spawn arp -d 10.0.0.5"          a process start, argv joined by blanks
@@ -18,12 +19,15 @@
 #include <QStringList>
 
 #include "tests/support/fake_sys.h"
+#include "tests/support/fake_window.h"
+#include "tests/support/window_harness.h"
 #include "ui/orvel_configdlg.h"
 
 namespace orvel::test {
 
 class RecordingDlg : public COrvel_configDlg {
 public:
+    using COrvel_configDlg::COrvel_configDlg;
     std::function<void(bool save, bool failed)> onExchange;
 
 protected:
@@ -44,6 +48,10 @@ public:
     {
         return *m_dlg;
     }
+    FakeWindow& Window()
+    {
+        return *m_windows.Last();
+    }
     FakeSys& Fake()
     {
         return m_fake;
@@ -61,8 +69,10 @@ public:
 private:
     FakeSys m_fake;
     ScopedFakeSys m_scoped{m_fake};
+    ScopedFakeWindows m_windows;
     std::unique_ptr<UDPs> m_udp;
-    std::unique_ptr<RecordingDlg> m_dlg;
+    WindowHarness m_harness;
+    RecordingDlg* m_dlg = nullptr;
     bool m_recording = false;
     std::uint64_t m_startMs = 0;
 };

@@ -2,13 +2,17 @@
 // The command sequences of the main window in virtual time: each command's
 // whole timeline (sends, sleeps, progress, pushes, boxes, process starts,
 // log lines) against a table. See command_bench.h for the line format.
-#include <QApplication>
 #include <QTest>
 
 #include <cerrno>
 
 #include "command_bench.h"
 #include "net/udps.h"
+#include "tests/support/qt_window_test.h"
+
+using orvel::dialog::CString;
+using orvel::dialog::qt::ToCString;
+using orvel::dialog::qt::ToQString;
 
 using orvel::test::CommandBench;
 
@@ -56,22 +60,22 @@ constexpr char kCommitSequence[] = R"(
 // A device shown in settings mode at 10.0.0.5 with valid values in every edit.
 void ShowSettingsDevice(COrvel_configDlg& dlg)
 {
-    dlg.m_strMode = QStringLiteral("Настройка");
-    dlg.m_strIp = QStringLiteral("10.0.0.5");
+    dlg.m_strMode = CString("Настройка");
+    dlg.m_strIp = CString("10.0.0.5");
     const char* mac[6] = {"12", "34", "-1", "g", " a", "AB"};
     for (int k = 0; k < 6; ++k)
-        dlg.m_strNewMac[k] = QString::fromLatin1(mac[k]);
+        dlg.m_strNewMac[k] = CString(mac[k]);
     // Four distinct octets each (the mask is none a device would take), so
     // that two octets swapped anywhere on the way change a request.
     const char* ip[4] = {"10", "1", "2", "6"};
     const char* mask[4] = {"255", "254", "252", "0"};
     const char* gateway[4] = {"10", "3", "4", "1"};
     for (int k = 0; k < 4; ++k) {
-        dlg.m_strNewIp[k] = QString::fromLatin1(ip[k]);
-        dlg.m_strNewMask[k] = QString::fromLatin1(mask[k]);
-        dlg.m_strNewGateway[k] = QString::fromLatin1(gateway[k]);
+        dlg.m_strNewIp[k] = CString(ip[k]);
+        dlg.m_strNewMask[k] = CString(mask[k]);
+        dlg.m_strNewGateway[k] = CString(gateway[k]);
     }
-    dlg.m_strNewCanSpeed = QStringLiteral("500");
+    dlg.m_strNewCanSpeed = CString("500");
 }
 
 QStringList Joined(std::initializer_list<QStringList> parts)
@@ -128,11 +132,11 @@ void TestCommands::testSearch()
                         {"wlan0", "172.16.3.4", "255.255.0.0"}});
     COrvel_configDlg& dlg = bench.Dlg();
     for (const char* address : {"10.0.0.2", "10.0.0.10", "10.0.0.3", "192.168.1.9", "172.16.0.1"})
-        dlg.m_listDevices.AddString(QString::fromLatin1(address) + QString::fromUtf16(SUFFIX_SETTINGS));
+        dlg.m_listDevices.AddString(CString(address) + SUFFIX_SETTINGS);
     QCOMPARE(dlg.m_listDevices.GetCount(), 5);
-    dlg.m_strInfo = QStringLiteral("Выберете устройство");
-    dlg.m_strSelected = QStringLiteral("10.0.0.2");
-    dlg.m_strMode = QStringLiteral("Настройка");
+    dlg.m_strInfo = CString("Выберете устройство");
+    dlg.m_strSelected = CString("10.0.0.2");
+    dlg.m_strMode = CString("Настройка");
     QList<int> linesAtSends;
     bench.Fake().inject = [&](std::string_view call) {
         if (call == "SendTo")
@@ -164,7 +168,7 @@ void TestCommands::testSearchTwiceAppendsTwoSearchTexts()
 {
     CommandBench bench;
     COrvel_configDlg& dlg = bench.Dlg();
-    dlg.m_strInfo = QStringLiteral("X");
+    dlg.m_strInfo = CString("X");
     bench.Begin();
     dlg.OnSearch();
     dlg.OnSearch();
@@ -182,7 +186,7 @@ void TestCommands::testSearchWithoutNetworks()
     dlg.OnSearch();
     QVERIFY(bench.Fake().Sends().empty());
     QCOMPARE(dlg.m_strDebugInfo, QStringLiteral("Обнаружено 0 сети:\n"));
-    QVERIFY(dlg.m_strInfo.endsWith(QStringLiteral("\nПоиск выполнен по следующим адресам: .")));
+    QVERIFY(ToQString(dlg.m_strInfo).endsWith(QStringLiteral("\nПоиск выполнен по следующим адресам: .")));
     QCOMPARE(bench.Fake().NowMs(), std::uint64_t{1000});
 }
 
@@ -227,10 +231,10 @@ void TestCommands::testSelect()
     QFETCH(QStringList, timeline);
     CommandBench bench;
     COrvel_configDlg& dlg = bench.Dlg();
-    dlg.m_listDevices.AddString(QStringLiteral("10.0.0.10  Приложение"));
-    dlg.m_listDevices.AddString(line);
-    dlg.m_listDevices.AddString(QStringLiteral("9.9.9.9  Настройка "));
-    dlg.m_listDevices.SetCurSel(dlg.m_listDevices.FindString(-1, line));
+    dlg.m_listDevices.AddString(CString("10.0.0.10  Приложение"));
+    dlg.m_listDevices.AddString(ToCString(line));
+    dlg.m_listDevices.AddString(CString("9.9.9.9  Настройка "));
+    dlg.m_listDevices.SetCurSel(dlg.m_listDevices.FindString(-1, ToCString(line)));
     bench.Begin();
 
     dlg.OnSelect();
@@ -245,9 +249,9 @@ void TestCommands::testSelectWithoutSelectedLine()
 {
     CommandBench bench;
     COrvel_configDlg& dlg = bench.Dlg();
-    dlg.m_listDevices.AddString(QStringLiteral("10.0.0.7  Приложение"));
+    dlg.m_listDevices.AddString(CString("10.0.0.7  Приложение"));
     dlg.m_listDevices.SetCurSel(-1);
-    dlg.m_strSelected = QStringLiteral("10.0.0.3");
+    dlg.m_strSelected = CString("10.0.0.3");
     bench.Begin();
     dlg.OnSelect();
     QCOMPARE(bench.Timeline(), QStringList());
@@ -259,10 +263,10 @@ void TestCommands::testWithoutTransport()
     CommandBench bench({{"eth0", "10.0.0.1", "255.255.255.0"}}, false);
     COrvel_configDlg& dlg = bench.Dlg();
     QVERIFY(g_pUdp == nullptr);
-    dlg.m_listDevices.AddString(QStringLiteral("10.0.0.7  Приложение"));
+    dlg.m_listDevices.AddString(CString("10.0.0.7  Приложение"));
     dlg.m_listDevices.SetCurSel(0);
-    dlg.m_strMode = QStringLiteral("Приложение");  // would warn in a setting command
-    dlg.m_strInfo = QStringLiteral("info");
+    dlg.m_strMode = CString("Приложение");  // would warn in a setting command
+    dlg.m_strInfo = CString("info");
     bench.Begin();
     for (void (COrvel_configDlg::*command)() :
          {&COrvel_configDlg::OnSearch, &COrvel_configDlg::OnSelect, &COrvel_configDlg::OnSwitch,
@@ -272,7 +276,7 @@ void TestCommands::testWithoutTransport()
     QCOMPARE(bench.Timeline(), QStringList());
     QCOMPARE(dlg.m_listDevices.GetCount(), 1);
     QCOMPARE(dlg.m_strInfo, QStringLiteral("info"));
-    QVERIFY(dlg.m_strSelected.isEmpty());
+    QVERIFY(dlg.m_strSelected.IsEmpty());
 }
 
 void TestCommands::testSwitch_data()
@@ -328,8 +332,8 @@ void TestCommands::testSwitch()
     CommandBench bench;
     COrvel_configDlg& dlg = bench.Dlg();
     ShowSettingsDevice(dlg);
-    dlg.m_strMode = mode;
-    dlg.m_strSelected = QStringLiteral("10.0.0.7");
+    dlg.m_strMode = ToCString(mode);
+    dlg.m_strSelected = CString("10.0.0.7");
     bench.Begin();
 
     dlg.OnSwitch();
@@ -339,7 +343,7 @@ void TestCommands::testSwitch()
     if (mode == QStringLiteral("Настройка")) {
         QCOMPARE(dlg.m_strMode, QStringLiteral("Приложение"));
         const QString dashes = QStringLiteral("--");
-        for (const QString* member : {&dlg.m_strMac, &dlg.m_strIp, &dlg.m_strMask, &dlg.m_strGateway,
+        for (const CString* member : {&dlg.m_strMac, &dlg.m_strIp, &dlg.m_strMask, &dlg.m_strGateway,
                                       &dlg.m_strCanSpeed, &dlg.m_strNewCanSpeed})
             QCOMPARE(*member, dashes);
         for (int k = 0; k < 6; ++k)
@@ -349,7 +353,7 @@ void TestCommands::testSwitch()
             QCOMPARE(dlg.m_strNewMask[k], dashes);
             QCOMPARE(dlg.m_strNewGateway[k], dashes);
         }
-        QVERIFY(dlg.m_strInfo.startsWith(QStringLiteral("В режиме приложения")));
+        QVERIFY(ToQString(dlg.m_strInfo).startsWith(QStringLiteral("В режиме приложения")));
     } else {
         QCOMPARE(dlg.m_strMode, mode);
         QCOMPARE(dlg.m_strIp, QStringLiteral("10.0.0.5"));
@@ -360,8 +364,8 @@ void TestCommands::testSwitchWithoutSelection()
 {
     CommandBench bench;
     COrvel_configDlg& dlg = bench.Dlg();
-    dlg.m_strMode = QStringLiteral("Отключен");
-    QVERIFY(dlg.m_strSelected.isEmpty());
+    dlg.m_strMode = CString("Отключен");
+    QVERIFY(dlg.m_strSelected.IsEmpty());
     bench.Begin();
 
     dlg.OnSwitch();
@@ -407,7 +411,7 @@ void TestCommands::testSetMacInApplicationMode()
     COrvel_configDlg& dlg = bench.Dlg();
     ShowSettingsDevice(dlg);
     const orvel::ConfigPacket appMode{};  // mode flag 0: "--" in every value member
-    dlg.ShowDeviceConfig(appMode.data());
+    dlg.ShowDeviceConfig(orvel::test::Decoded(appMode));
     QCOMPARE(dlg.m_strMode, QStringLiteral("Приложение"));
     bench.Begin();
 
@@ -458,7 +462,7 @@ void TestCommands::testSetNet()
     COrvel_configDlg& dlg = bench.Dlg();
     ShowSettingsDevice(dlg);
     for (int k = 0; k < 4; ++k)
-        dlg.m_strNewIp[k] = ip[k];
+        dlg.m_strNewIp[k] = ToCString(ip[k]);
     bench.Begin();
 
     dlg.OnSetNet();
@@ -493,8 +497,8 @@ void TestCommands::testSetNetRejectsFirstOctet()
     CommandBench bench;
     COrvel_configDlg& dlg = bench.Dlg();
     ShowSettingsDevice(dlg);
-    dlg.m_strMode = mode;
-    dlg.m_strNewIp[0] = first;
+    dlg.m_strMode = ToCString(mode);
+    dlg.m_strNewIp[0] = ToCString(first);
     bench.Begin();
     dlg.OnSetNet();
     QCOMPARE(bench.Timeline(), timeline);
@@ -543,7 +547,7 @@ void TestCommands::testCanSpeedCodes()
     CommandBench bench;
     COrvel_configDlg& dlg = bench.Dlg();
     ShowSettingsDevice(dlg);
-    dlg.m_strNewCanSpeed = speed;
+    dlg.m_strNewCanSpeed = ToCString(speed);
     bench.Begin();
     dlg.OnSetCanSpeed();
     const QStringList timeline = bench.Timeline();
@@ -560,13 +564,13 @@ void TestCommands::testOverlongEditStopsReadBackAndCommandGoesOn()
     CommandBench bench;
     COrvel_configDlg& dlg = bench.Dlg();
     ShowSettingsDevice(dlg);
-    dlg.m_strNewCanSpeed = QStringLiteral("Неизвестная");  // 11 characters in an edit limited to 4
-    dlg.m_strInfo = QStringLiteral("shown info");
+    dlg.m_strNewCanSpeed = CString("Неизвестная");  // 11 characters in an edit limited to 4
+    dlg.m_strInfo = CString("shown info");
     bench.Begin();
     // Members that differ from their controls: the read-back restores the ones
     // before the CAN edit and never reaches the info display after it.
-    dlg.m_strNewMac[0] = QStringLiteral("ff");
-    dlg.m_strInfo = QStringLiteral("changed info");
+    dlg.m_strNewMac[0] = CString("ff");
+    dlg.m_strInfo = CString("changed info");
 
     dlg.OnSetMac();
 
@@ -604,5 +608,5 @@ void TestCommands::testArpCommandFailure()
     QCOMPARE(dlg.m_progress.GetPos(), 0);
 }
 
-QTEST_MAIN(TestCommands)
+QTEST_GUILESS_MAIN(TestCommands)
 #include "test_commands.moc"

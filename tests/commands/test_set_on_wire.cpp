@@ -17,14 +17,17 @@
 #include "net/udps.h"
 #include "platform/dialog/message_box.h"
 #include "protocol/config_packet.h"
+#include "platform/sys/sys.h"
 #include "tests/support/child_process.h"
 #include "tests/support/netns_lab.h"
 #include "tests/support/udp_endpoint.h"
+#include "tests/support/window_harness.h"
 #include "ui/orvel_configdlg.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using orvel::dialog::CString;
 
 std::string g_noNetwork;  // why the private network could not be entered
 
@@ -77,20 +80,16 @@ void TestSetOnWire::testSetCanSpeedOnTheWire()
                 arrivals.push_back({std::move(*d), Clock::now()});
     });
 
-    QStringList boxes;
-    orvel::dialog::SetMessageBoxHook([&](const orvel::dialog::MessageBoxCall& call) {
-        boxes << call.text;
-        return IDOK;
-    });
-    COrvel_configDlg dlg;
-    dlg.Create();
+    orvel::test::WindowHarness harness;
+    COrvel_configDlg& dlg =
+        *harness.Start(orvel::sys::Current(), [](orvel::ReplySink* sink) { return new orvel::UDPs(sink); });
     QVERIFY(g_pUdp != nullptr);
     QCOMPARE(g_pUdp->m_nAddrCount, 1);
     QCOMPARE(QString::fromLatin1(g_pUdp->m_bcastAddrText[0]), QStringLiteral("10.77.0.255"));
-    dlg.m_strMode = QStringLiteral("Настройка");
-    dlg.m_strIp = QStringLiteral("10.77.0.2");
-    dlg.m_strNewCanSpeed = QStringLiteral("250");
-    dlg.UpdateData(FALSE);
+    dlg.m_strMode = CString("Настройка");
+    dlg.m_strIp = CString("10.77.0.2");
+    dlg.m_strNewCanSpeed = CString("250");
+    dlg.UpdateData(false);
 
     const Clock::time_point start = Clock::now();
     dlg.OnSetCanSpeed();
@@ -98,10 +97,11 @@ void TestSetOnWire::testSetCanSpeedOnTheWire()
     QTest::qWait(300);  // let the last datagram arrive
     stop = true;
     receiver.join();
-    orvel::dialog::SetMessageBoxHook(nullptr);
+    const std::vector<orvel::dialog::MessageBoxCall> boxes = harness.boxes;
+    harness.Stop();
 
     qInfo("setting command took %.3f s, %zu datagrams arrived", elapsedS, arrivals.size());
-    QVERIFY(boxes.isEmpty());
+    QVERIFY(boxes.empty());
     QVERIFY2(elapsedS > 9.0 && elapsedS < 10.1, qPrintable(QString::number(elapsedS)));
 
     struct Expected {

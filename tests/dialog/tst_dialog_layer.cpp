@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <array>
 
+#include <QLineEdit>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
@@ -14,18 +15,22 @@
 
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/dialog.h"
-#include "platform/dialog/limited_edit.h"
+#include "platform/dialog/dialog_ids.h"
 #include "platform/dialog/list_box.h"
 #include "platform/dialog/message_box.h"
+#include "platform/dialog/qt/dialog_units.h"
+#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/qt_window_test.h"
 
 using namespace orvel::dialog;
+using namespace orvel::dialog::qt;
 
 namespace {
 
 // A small dialog: a display, three limited edits, a list and two buttons.
 constexpr std::uint32_t kChild = STYLE_CHILD | STYLE_VISIBLE;
 constexpr std::array<ControlTemplate, 7> kControls{{
-    {IDCANCEL, ControlClass::Button, "Close", kChild | STYLE_TABSTOP, 0, 100, 80, 50, 14},
+    {kIdCancel, ControlClass::Button, "Close", kChild | STYLE_TABSTOP, 0, 100, 80, 50, 14},
     {10, ControlClass::Static, "Placeholder", kChild | STYLE_GROUP, EXSTYLE_CLIENTEDGE, 5, 5, 60, 13},
     {11, ControlClass::Edit, "", kChild | STYLE_BORDER | STYLE_TABSTOP, 0, 5, 20, 30, 12},
     {12, ControlClass::Edit, "", kChild | STYLE_BORDER | STYLE_TABSTOP, 0, 40, 20, 30, 12},
@@ -40,14 +45,18 @@ class SmallDialog : public CDialog {
 public:
     SmallDialog() : CDialog(kTemplate) {}
 
-    QString display, first, second, third;
+    CString display, first, second, third;
     CListBox list;
     int timerTicks = 0;
-    UINT_PTR lastTimer = 0;
+    std::uintptr_t lastTimer = 0;
 
     QLineEdit* Edit(int id) const
     {
-        return qobject_cast<QLineEdit*>(GetDlgItem(id));
+        return qobject_cast<QLineEdit*>(WidgetOf(*this, id));
+    }
+    QDialog* W() const
+    {
+        return DialogWidget(*this);
     }
 
 protected:
@@ -62,7 +71,7 @@ protected:
         DDX_Text(pDX, 13, third);
         DDV_MaxChars(pDX, third, 4);
     }
-    void OnTimer(UINT_PTR id) override
+    void OnTimer(std::uintptr_t id) override
     {
         ++timerTicks;
         lastTimer = id;
@@ -81,7 +90,7 @@ private slots:
         // Every box is recorded and answered at once, so nothing waits for a click.
         SetMessageBoxHook([this](const MessageBoxCall& call) {
             m_boxes.push_back(call);
-            return IDOK;
+            return kIdOk;
         });
     }
     void cleanup()
@@ -140,30 +149,31 @@ private slots:
     {
         QFETCH(bool, byEscape);
         SmallDialog dialog;
-        QTimer::singleShot(0, &dialog, [&] {
+        QTimer::singleShot(0, this, [&] {
             if (byEscape)
-                QTest::keyClick(dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog, Qt::Key_Escape);
+                QTest::keyClick(dialog.W()->focusWidget() != nullptr ? dialog.W()->focusWidget() : dialog.W(),
+                                Qt::Key_Escape);
             else
-                qobject_cast<QPushButton*>(dialog.GetDlgItem(IDCANCEL))->click();
+                qobject_cast<QPushButton*>(WidgetOf(dialog, kIdCancel))->click();
         });
-        QCOMPARE(dialog.DoModal(), IDCANCEL);
-        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.DoModal(), kIdCancel);
+        QVERIFY(dialog.W() == nullptr);  // the modal run destroys the window
     }
 
     void testEnterPressesOnlyAFocusedButton()
     {
         SmallDialog dialog;
         dialog.Create();
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.W()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.W()));
         int clicks = 0;
-        connect(qobject_cast<QPushButton*>(dialog.GetDlgItem(15)), &QPushButton::clicked, this, [&] { ++clicks; });
+        connect(qobject_cast<QPushButton*>(WidgetOf(dialog, 15)), &QPushButton::clicked, this, [&] { ++clicks; });
         dialog.Edit(11)->setFocus();
         QTest::keyClick(dialog.Edit(11), Qt::Key_Return);
         QCOMPARE(clicks, 0);
-        QVERIFY(dialog.isVisible());
-        dialog.GetDlgItem(15)->setFocus();
-        QTest::keyClick(dialog.GetDlgItem(15), Qt::Key_Return);
+        QVERIFY(dialog.W()->isVisible());
+        WidgetOf(dialog, 15)->setFocus();
+        QTest::keyClick(WidgetOf(dialog, 15), Qt::Key_Return);
         QCOMPARE(clicks, 1);
     }
 
@@ -171,7 +181,7 @@ private slots:
     {
         SmallDialog dialog;
         dialog.Create();
-        const Qt::WindowFlags flags = dialog.windowFlags();
+        const Qt::WindowFlags flags = dialog.W()->windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowTitleHint));
         QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
         QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
@@ -180,17 +190,17 @@ private slots:
         // A plain top-level window: a dialog type would make it transient for
         // the application on X11, and taskbars show no button for it.
         QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window);
-        QCOMPARE(dialog.windowTitle(), QStringLiteral("Test dialog"));
-        const DialogUnits& units = dialog.Units();
-        QCOMPARE(dialog.minimumSize(), QSize(units.ToPixelsX(160), units.ToPixelsY(100)));
-        QCOMPARE(dialog.maximumSize(), dialog.minimumSize());
+        QCOMPARE(dialog.W()->windowTitle(), QStringLiteral("Test dialog"));
+        const DialogUnits& units = UnitsOf(dialog);
+        QCOMPARE(dialog.W()->minimumSize(), QSize(units.ToPixelsX(160), units.ToPixelsY(100)));
+        QCOMPARE(dialog.W()->maximumSize(), dialog.W()->minimumSize());
     }
 
     void testFirstFocusIsFirstTabStop()
     {
         SmallDialog dialog;
         dialog.Create();
-        QCOMPARE(dialog.focusWidget(), dialog.GetDlgItem(IDCANCEL));
+        QCOMPARE(dialog.W()->focusWidget(), WidgetOf(dialog, kIdCancel));
     }
 
     void testPushLeavesEqualControlAlone()
@@ -200,13 +210,13 @@ private slots:
         QLineEdit* edit = dialog.Edit(11);
         edit->setText(QStringLiteral("123"));
         edit->setSelection(1, 1);
-        dialog.first = QStringLiteral("123");
-        dialog.UpdateData(FALSE);
+        dialog.first = CString("123");
+        dialog.UpdateData(false);
         QCOMPARE(edit->selectionStart(), 1);
         QCOMPARE(edit->selectedText(), QStringLiteral("2"));
         // A differing member replaces what was typed.
-        dialog.first = QStringLiteral("7");
-        dialog.UpdateData(FALSE);
+        dialog.first = CString("7");
+        dialog.UpdateData(false);
         QCOMPARE(edit->text(), QStringLiteral("7"));
         QVERIFY(!edit->hasSelectedText());
     }
@@ -215,12 +225,12 @@ private slots:
     {
         SmallDialog dialog;
         QVERIFY(dialog.Create());  // the base OnInitDialog pushes the empty members
-        QCOMPARE(qobject_cast<QLabel*>(dialog.GetDlgItem(10))->text(), QString());
-        dialog.third = QStringLiteral("Неизвестная");
-        dialog.display = QString(300, QLatin1Char('x'));
-        dialog.UpdateData(FALSE);
+        QCOMPARE(qobject_cast<QLabel*>(WidgetOf(dialog, 10))->text(), QString());
+        dialog.third = CString("Неизвестная");
+        dialog.display = CString::FromUtf8(std::string(300, 'x'));
+        dialog.UpdateData(false);
         QCOMPARE(dialog.Edit(13)->text(), QStringLiteral("Неизвестная"));
-        QCOMPARE(qobject_cast<QLabel*>(dialog.GetDlgItem(10))->text().size(), 300);
+        QCOMPARE(qobject_cast<QLabel*>(WidgetOf(dialog, 10))->text().size(), 300);
     }
 
     void testPushComparesUpTo255Characters_data()
@@ -237,11 +247,11 @@ private slots:
         SmallDialog dialog;
         dialog.Create();
         QLineEdit* edit = dialog.Edit(11);
-        dialog.first = QString(length, QLatin1Char('7'));
-        dialog.UpdateData(FALSE);
+        dialog.first = CString::FromUtf8(std::string(static_cast<std::size_t>(length), '7'));
+        dialog.UpdateData(false);
         edit->setSelection(2, 3);  // a rewrite would drop the selection
-        dialog.UpdateData(FALSE);
-        QCOMPARE(edit->text(), dialog.first);
+        dialog.UpdateData(false);
+        QCOMPARE(edit->text(), ToQString(dialog.first));
         QCOMPARE(edit->hasSelectedText(), !rewritten);
     }
 
@@ -249,15 +259,15 @@ private slots:
     {
         SmallDialog dialog;
         dialog.Create();
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        qobject_cast<QLabel*>(dialog.GetDlgItem(10))->setText(QStringLiteral("shown"));
+        dialog.W()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.W()));
+        qobject_cast<QLabel*>(WidgetOf(dialog, 10))->setText(QStringLiteral("shown"));
         dialog.Edit(11)->setText(QStringLiteral("12"));
         dialog.Edit(12)->setText(QStringLiteral("abc"));  // over its limit of 2
         dialog.Edit(13)->setText(QStringLiteral("zz"));
-        dialog.third = QStringLiteral("kept");
+        dialog.third = CString("kept");
 
-        QCOMPARE(dialog.UpdateData(TRUE), FALSE);
+        QCOMPARE(dialog.UpdateData(true), false);
         QCOMPARE(dialog.display, QStringLiteral("shown"));  // displays are read too
         QCOMPARE(dialog.first, QStringLiteral("12"));
         QCOMPARE(dialog.second, QStringLiteral("abc"));  // keeps the text just read
@@ -267,7 +277,7 @@ private slots:
         QCOMPARE(m_boxes[0].text, QStringLiteral("Enter no more than 2 characters."));
         QCOMPARE(m_boxes[0].caption, AppName());
         QCOMPARE(m_boxes[0].icon, MessageIcon::Warning);
-        QCOMPARE(dialog.focusWidget(), dialog.Edit(12));
+        QCOMPARE(dialog.W()->focusWidget(), dialog.Edit(12));
         QCOMPARE(dialog.Edit(12)->selectedText(), QStringLiteral("abc"));
     }
 
@@ -275,8 +285,8 @@ private slots:
     {
         SmallDialog dialog;
         dialog.Create();
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.W()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.W()));
         QLineEdit* edit = dialog.Edit(11);  // limit 3
         edit->setFocus();
         QTest::keyClicks(edit, QStringLiteral("12345"));
@@ -303,17 +313,17 @@ private slots:
         dialog.Create();
         CListBox& list = dialog.list;
         for (const char* line : {"b", "A", "a2", "10.0.0.2  x", "10.0.0.10  x", "B"})
-            list.AddString(QString::fromLatin1(line));
+            list.AddString(line);
         QStringList lines;
         for (int i = 0; i < list.GetCount(); ++i) {
-            QString text;
+            CString text;
             QVERIFY(list.GetText(i, text) > 0);
-            lines << text;
-            QCOMPARE(qobject_cast<QListWidget*>(dialog.GetDlgItem(14))->item(i)->text(), text);
+            lines << ToQString(text);
+            QCOMPARE(qobject_cast<QListWidget*>(WidgetOf(dialog, 14))->item(i)->text(), ToQString(text));
         }
         QCOMPARE(lines, (QStringList{"10.0.0.10  x", "10.0.0.2  x", "A", "a2", "b", "B"}));
-        QString untouched = QStringLiteral("u");
-        QCOMPARE(list.GetText(6, untouched), LB_ERR);
+        CString untouched = "u";
+        QCOMPARE(list.GetText(6, untouched), LIST_ERROR);
         QCOMPARE(untouched, QStringLiteral("u"));
     }
 
@@ -330,9 +340,9 @@ private slots:
         QTest::newRow("start -1 from the top") << three << -1 << "a" << 0;
         QTest::newRow("start itself last") << three << 1 << "A1" << 1;
         QTest::newRow("one line, start 1") << QStringList{"x"} << 1 << "X" << 0;
-        QTest::newRow("empty list") << QStringList{} << 1 << "a" << LB_ERR;
-        QTest::newRow("no line begins so") << three << 1 << "b" << LB_ERR;
-        QTest::newRow("prefix, not substring") << three << 1 << "0" << LB_ERR;
+        QTest::newRow("empty list") << QStringList{} << 1 << "a" << LIST_ERROR;
+        QTest::newRow("no line begins so") << three << 1 << "b" << LIST_ERROR;
+        QTest::newRow("prefix, not substring") << three << 1 << "0" << LIST_ERROR;
     }
     void testFindStringWrapsFromTheLineAfterStart()
     {
@@ -343,8 +353,8 @@ private slots:
         SmallDialog dialog;
         dialog.Create();
         for (const QString& line : lines)
-            dialog.list.AddString(line);
-        QCOMPARE(dialog.list.FindString(start, prefix), found);
+            dialog.list.AddString(ToCString(line));
+        QCOMPARE(dialog.list.FindString(start, ToCString(prefix)), found);
     }
 
     void testListIndexFollowsDeletions()
@@ -352,16 +362,16 @@ private slots:
         SmallDialog dialog;
         dialog.Create();
         CListBox& list = dialog.list;
-        list.AddString(QStringLiteral("Line"));
-        list.AddString(QStringLiteral("line"));
-        QVERIFY(list.ContainsLine(QStringLiteral("LINE")));
+        list.AddString(CString("Line"));
+        list.AddString(CString("line"));
+        QVERIFY(list.ContainsLine(CString("LINE")));
         QCOMPARE(list.DeleteString(0), 1);
-        QVERIFY(list.ContainsLine(QStringLiteral("line")));  // the other copy is still there
+        QVERIFY(list.ContainsLine(CString("line")));  // the other copy is still there
         QCOMPARE(list.DeleteString(0), 0);
-        QVERIFY(!list.ContainsLine(QStringLiteral("line")));
-        QCOMPARE(list.DeleteString(0), LB_ERR);
-        QCOMPARE(list.GetCurSel(), LB_ERR);
-        list.AddString(QStringLiteral("again"));
+        QVERIFY(!list.ContainsLine(CString("line")));
+        QCOMPARE(list.DeleteString(0), LIST_ERROR);
+        QCOMPARE(list.GetCurSel(), LIST_ERROR);
+        list.AddString(CString("again"));
         QCOMPARE(list.SetCurSel(0), 0);
         QCOMPARE(list.GetCurSel(), 0);
     }
@@ -371,20 +381,20 @@ private slots:
         // The application name is the program file's name without extension.
         QCOMPARE(AppName(), QStringLiteral("tst_dialog_layer"));
         QCOMPARE(AppName(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-        AfxMessageBox(QStringLiteral("one"));
-        AfxMessageBox(QStringLiteral("two"), MB_OK | MB_ICONINFORMATION);
+        AfxMessageBox("one");
+        AfxMessageBox("two", MessageIcon::Information);
         SmallDialog dialog;
-        dialog.MessageBox(QStringLiteral("three"));
-        dialog.MessageBox(QStringLiteral("four"), QStringLiteral("Предупреждение"), MB_OK);
+        dialog.MessageBox("three");
+        dialog.MessageBox("four", "Предупреждение");
         struct Expected {
             const char* text;
             QString caption;
             MessageIcon icon;
         };
         const Expected expected[] = {
-            {"one", AppName(), MessageIcon::Warning},  // an OK box gets the warning icon
-            {"two", AppName(), MessageIcon::Information},
-            {"three", AppName(), MessageIcon::None},
+            {"one", ToQString(AppName()), MessageIcon::Warning},  // the application's box warns unless told otherwise
+            {"two", ToQString(AppName()), MessageIcon::Information},
+            {"three", ToQString(AppName()), MessageIcon::None},
             {"four", QStringLiteral("Предупреждение"), MessageIcon::None},
         };
         QCOMPARE(m_boxes.size(), std::size(expected));
@@ -412,7 +422,7 @@ private slots:
             buttons = static_cast<int>(box->buttons().size());
             box->button(QMessageBox::Ok)->click();
         });
-        QCOMPARE(dialog.MessageBox(QStringLiteral("Текст"), QStringLiteral("Предупреждение"), MB_OK), IDOK);
+        QCOMPARE(dialog.MessageBox("Текст", "Предупреждение"), kIdOk);
         QCOMPARE(title, QStringLiteral("Предупреждение"));
         QCOMPARE(text, QStringLiteral("Текст"));
         QCOMPARE(icon, QMessageBox::NoIcon);
@@ -423,9 +433,9 @@ private slots:
     {
         SmallDialog dialog;
         dialog.Create();
-        QCOMPARE(dialog.SetTimer(7, 5), UINT_PTR{7});
+        QCOMPARE(dialog.SetTimer(7, 5), std::uintptr_t{7});
         QTRY_VERIFY(dialog.timerTicks >= 2);
-        QCOMPARE(dialog.lastTimer, UINT_PTR{7});
+        QCOMPARE(dialog.lastTimer, std::uintptr_t{7});
         QVERIFY(dialog.KillTimer(7));
         QVERIFY(!dialog.KillTimer(7));
     }

@@ -197,7 +197,7 @@ protected:
         Render();
         EXPECT_EQ(Transport()->m_codec.strayStartCount, strayBefore);
         expected.insert(ApplicationLine(announced));
-        EXPECT_EQ(Window().m_strMode.toStdString(), "Приложение");
+        EXPECT_EQ(Window().m_strMode.ToUtf8(), "Приложение");
         ExpectLines();
         // The members stay those of the reply: an announcement renders only its line.
         ShownReply shown = ShownFor(reply);

@@ -100,16 +100,16 @@ TEST_P(Faults, LogTheirLineAndTheWindowRunsOn)
         Os().Fail(fault.call, 0, fault.code);
     // Every command runs to its end.
     Window().OnSearch();
-    Window().m_listDevices.AddString(QString::fromStdString(ApplicationLine(kDevice)));
+    Window().m_listDevices.AddString(dialog::CString::FromUtf8(ApplicationLine(kDevice)));
     Window().m_listDevices.SetCurSel(0);
     Window().OnSelect();
     Window().OnSwitch();
     Window().OnSetMac();
     Window().OnSetNet();
-    Window().m_strMode = QStringLiteral("Настройка");
-    Window().m_strIp = QString::fromStdString(Dotted(kDevice));
-    Window().m_strNewCanSpeed = QStringLiteral("500");
-    Window().UpdateData(FALSE);
+    Window().m_strMode = "Настройка";
+    Window().m_strIp = dialog::CString::FromUtf8(Dotted(kDevice));
+    Window().m_strNewCanSpeed = "500";
+    Window().UpdateData(false);
     Os().ClearRecords();
     boxes.clear();
     Window().OnSetCanSpeed();

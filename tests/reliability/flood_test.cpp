@@ -37,6 +37,7 @@
 #include "flood_traffic.h"
 #include "net/udps.h"
 #include "ui/resource_ids.h"
+#include "platform/dialog/qt/widget_access.h"
 #include "window_lab.h"
 
 namespace orvel::test {
@@ -122,8 +123,8 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     // The command needs settings mode: the device of the veth's far end answers first.
     const Bytes first = Reply(kDevice);
     Window().OnConfigReply(first.data());
-    Window().UpdateData(FALSE);
-    ASSERT_EQ(Window().m_strMode.toStdString(), "Настройка");
+    Window().UpdateData(false);
+    ASSERT_EQ(Window().m_strMode.ToUtf8(), "Настройка");
 
     // The sequence: every tenth datagram a device's answer, in turn; now and
     // then a huge one; the rest garbage.
@@ -255,9 +256,9 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
 
     // Input right after: a click selects a line, keys reach an edit box, and
     // "Выбрать" runs its command (a settings-mode line: 1 s) for that line.
-    Window().show();
+    dialog::qt::DialogWidget(Window())->show();
     const auto inputStart = Clock::now();
-    auto* list = qobject_cast<QListWidget*>(Window().GetDlgItem(IDC_LIST_DEVICES));
+    auto* list = qobject_cast<QListWidget*>(dialog::qt::WidgetOf(Window(), IDC_LIST_DEVICES));
     ASSERT_NE(list, nullptr);
     int row = list->count() / 4;
     while (row < list->count() && !list->item(row)->text().endsWith(QStringLiteral("  Настройка ")))
@@ -266,15 +267,15 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     const QString chosen = list->item(row)->text();
     list->scrollToItem(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
-    auto* canEdit = qobject_cast<QLineEdit*>(Window().GetDlgItem(IDC_EDIT_CAN));
+    auto* canEdit = qobject_cast<QLineEdit*>(dialog::qt::WidgetOf(Window(), IDC_EDIT_CAN));
     ASSERT_NE(canEdit, nullptr);
     canEdit->clear();
     QTest::keyClicks(canEdit, "250");
     const auto inputEnd = Clock::now();
     EXPECT_EQ(canEdit->text().toStdString(), "250");
-    Window().UpdateData(TRUE);
-    EXPECT_EQ(Window().m_strNewCanSpeed.toStdString(), "250");
-    auto* select = Window().GetDlgItem(IDC_BUTTON_SELECT);
+    Window().UpdateData(true);
+    EXPECT_EQ(Window().m_strNewCanSpeed.ToUtf8(), "250");
+    auto* select = dialog::qt::WidgetOf(Window(), IDC_BUTTON_SELECT);
     ASSERT_NE(select, nullptr);
     QTest::mouseClick(select, Qt::LeftButton);
 
@@ -310,7 +311,7 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     EXPECT_EQ(listed, mustList);
     EXPECT_LT(rssAfter - rssBefore, kRssGrowthBoundKiB);
     EXPECT_EQ(Window().m_listDevices.GetCurSel(), row);
-    EXPECT_EQ(Window().m_strSelected, chosen.left(chosen.size() - 12));
+    EXPECT_EQ(Window().m_strSelected.ToUtf8(), chosen.left(chosen.size() - 12).toStdString());
 }
 
 }  // namespace

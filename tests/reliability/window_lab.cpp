@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QLabel>
-#include <QLineEdit>
 
 #include <chrono>
 #include <ostream>
@@ -17,6 +15,7 @@
 
 #include "net/udps.h"
 #include "platform/dialog/message_box.h"
+#include "platform/sys/sys.h"
 
 namespace orvel::test {
 namespace {
@@ -26,11 +25,6 @@ std::vector<std::unique_ptr<T>>& Kept()
 {
     static auto* const kept = new std::vector<std::unique_ptr<T>>;  // receive threads outlive the tests
     return *kept;
-}
-
-std::string Std(const QString& text)
-{
-    return text.toStdString();
 }
 
 }  // namespace
@@ -76,19 +70,12 @@ void WindowLab::SetUp()
     Os().ClearRecords();
     Os().ResetPorts();
     Os().SetVirtual(false);
-    dialog::SetMessageBoxHook([this](const dialog::MessageBoxCall& call) {
-        boxes.push_back(Std(call.text));
-        return IDOK;
-    });
 }
 
 void WindowLab::TearDown()
 {
-    m_window.reset();
-    dialog::SetMessageBoxHook(nullptr);
-    COrvel_configDlg::SetTransportFactory(nullptr);
-    g_pDlg = nullptr;
-    g_pUdp = nullptr;
+    if (m_harness.Running())
+        m_harness.Stop();
     Os().ClearFaults();
     Os().SetVirtual(false);
     Os().SetObserver(nullptr);
@@ -102,15 +89,15 @@ void WindowLab::TearDown()
 
 void WindowLab::StartWindow()
 {
-    COrvel_configDlg::SetTransportFactory([this](ReplySink* mailbox) -> UDPs* {
+    m_harness.onBox = [this](const dialog::MessageBoxCall& call) { boxes.push_back(call.text.ToUtf8()); };
+    m_harness.Start(sys::Current(), [this](ReplySink* mailbox) -> UDPs* {
         Kept<RelaySink>().push_back(std::make_unique<RelaySink>(mailbox));
         m_relay = Kept<RelaySink>().back().get();
         Kept<UDPs>().push_back(std::make_unique<UDPs>(m_relay));
         m_transport = Kept<UDPs>().back().get();
         return m_transport;
     });
-    m_window = std::make_unique<COrvel_configDlg>();
-    ASSERT_TRUE(m_window->Create());
+    ASSERT_NE(m_harness.Window().Backend(), nullptr);
 }
 
 bool WindowLab::Send(std::uint16_t port, const Bytes& bytes)
@@ -135,37 +122,29 @@ bool WindowLab::WaitHandled(std::uint16_t port)
 void WindowLab::Render()
 {
     QCoreApplication::processEvents();
-    m_window->ApplyPendingRenderings();
+    Window().ApplyPendingRenderings();
 }
 
 std::vector<std::string> WindowLab::Lines() const
 {
-    std::vector<std::string> lines;
-    for (const QString& line : m_window->m_listDevices.Lines())
-        lines.push_back(Std(line));
-    return lines;
+    return m_harness.Lines();
 }
 
 std::string WindowLab::Text(int id) const
 {
-    const QWidget* widget = m_window->GetDlgItem(id);
-    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
-        return Std(edit->text());
-    if (const auto* label = qobject_cast<const QLabel*>(widget))
-        return Std(label->text());
-    return std::string();
+    return m_harness.Text(id);
 }
 
 ShownReply WindowLab::Shown() const
 {
-    const COrvel_configDlg& w = *m_window;
-    return {Std(w.m_strMac),     Std(w.m_strIp),       Std(w.m_strMask),
-            Std(w.m_strGateway), Std(w.m_strCanSpeed), Std(w.m_strMode)};
+    const COrvel_configDlg& w = m_harness.Window();
+    return {w.m_strMac.ToUtf8(),     w.m_strIp.ToUtf8(),       w.m_strMask.ToUtf8(),
+            w.m_strGateway.ToUtf8(), w.m_strCanSpeed.ToUtf8(), w.m_strMode.ToUtf8()};
 }
 
 void WindowLab::Tick()
 {
-    m_window->OnTimer(m_window->m_nTimer);
+    Window().OnTimer(Window().m_nTimer);
 }
 
 std::ostream& operator<<(std::ostream& out, const ShownReply& s)

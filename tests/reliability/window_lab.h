@@ -20,6 +20,7 @@
 #include "net/reply_sink.h"
 #include "observing_sys.h"
 #include "tests/support/netns_lab.h"
+#include "tests/support/window_harness.h"
 #include "ui/orvel_configdlg.h"
 #include "ui/render_queue.h"
 
@@ -71,9 +72,9 @@ protected:
 
     /// Initialises a window whose transport is a real UDPs made in host.
     void StartWindow();
-    COrvel_configDlg& Window()
+    COrvel_configDlg& Window() const
     {
-        return *m_window;
+        return m_harness.Window();
     }
     UDPs* Transport() const
     {
@@ -109,7 +110,7 @@ protected:
     std::vector<std::string> boxes;
 
 private:
-    std::unique_ptr<COrvel_configDlg> m_window;
+    WindowHarness m_harness;
     UDPs* m_transport = nullptr;
     RelaySink* m_relay = nullptr;
     int m_homeNs = -1;

@@ -17,18 +17,13 @@ ConfigPacket Reply(std::uint8_t last, std::uint8_t flag)
 {
     DeviceConfig config;
     config.modeFlag = flag;
-    config.ip = {10, 0, 0, last};
+    config.ip = Octets{10, 0, 0, last};
     return EncodeConfigReply(config);
 }
 
 AppAnnounceMessage Announce(std::uint8_t last)
 {
-    return EncodeAppAnnounce(AppAnnounce{{10, 0, 0, last}});
-}
-
-Octets AddressOf(const ReplyBytes& reply)
-{
-    return DecodeReplyAddress(reply.data(), static_cast<int>(reply.size())).value();
+    return EncodeAppAnnounce(AppAnnounce{Octets{10, 0, 0, last}});
 }
 
 // Records what a batch does to a window.
@@ -44,9 +39,9 @@ struct Recorder : RenderTarget {
         listed.insert(line.address[3]);
         calls.push_back("add " + std::to_string(line.address[3]) + (line.isApp ? " app" : " settings"));
     }
-    void ShowReply(const ReplyBytes& reply) override
+    void ShowReply(const DeviceConfig& reply) override
     {
-        calls.push_back("show " + std::to_string(AddressOf(reply)[0]));
+        calls.push_back("show " + std::to_string(reply.ip[0]));
     }
     void SetModeApplication() override
     {
@@ -104,7 +99,7 @@ TEST(RenderQueue, KeepsFirstSightingsAndTheLastRenderingReply)
     EXPECT_EQ(batch.lines[1].address[3], 6);
     EXPECT_EQ(batch.lines[2].address[3], 7);
     ASSERT_TRUE(batch.lastReply.has_value());
-    EXPECT_EQ(AddressOf(*batch.lastReply), (Octets{10, 0, 0, 6}));
+    EXPECT_EQ(batch.lastReply->ip, (Octets{10, 0, 0, 6}));
     EXPECT_TRUE(batch.anyReply);
 }
 

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
+#include <QLineEdit>
 #include <QtTest>
 
-#include "window_fixture.h"
+#include "platform/dialog/dialog_ids.h"
+#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/qt_window_test.h"
+#include "tests/support/window_harness.h"
 
+using orvel::dialog::CString;
 using orvel::test::MakeAnnounce;
 using orvel::test::MakeReply;
 using orvel::test::Quad;
 using orvel::test::ReplyFields;
-using orvel::test::WindowFixture;
+using orvel::test::WindowHarness;
 
 namespace {
 
@@ -71,7 +76,7 @@ private slots:
         const auto announce = MakeAnnounce({10, 0, 0, 5});
         const auto reply = MakeReply(At({10, 0, 0, 5}));
         m_window->AddDeviceToList(firstIsApp ? announce.data() : reply.data(), firstIsApp);
-        m_window->m_strMode = QStringLiteral("untouched");
+        m_window->m_strMode = CString("untouched");
         m_window->m_bRefreshPending = false;
         m_window->AddDeviceToList(secondIsApp ? announce.data() : reply.data(), secondIsApp);
         QCOMPARE(m_fixture.Lines(), QStringList{line});
@@ -126,15 +131,15 @@ private slots:
         ReplyFields fields = At({10, 0, 0, 1});
         fields.canCode = 25;
         const auto reply = MakeReply(fields);
-        m_window->ShowDeviceConfig(reply.data());
+        m_window->ShowDeviceConfig(orvel::test::Decoded(reply));
         QCOMPARE(m_window->m_strCanSpeed, QStringLiteral("Неизвестная"));
         QCOMPARE(m_window->m_strNewCanSpeed, QStringLiteral("Неизвестная"));
     }
 
     void testModeFlagTwoListsAndChangesNothingElse()
     {
-        for (QString* member : {&m_window->m_strMac, &m_window->m_strIp, &m_window->m_strInfo})
-            *member = QStringLiteral("keep");
+        for (CString* member : {&m_window->m_strMac, &m_window->m_strIp, &m_window->m_strInfo})
+            *member = "keep";
         m_window->m_bRefreshPending = false;
         const auto reply = MakeReply(At({10, 0, 0, 9}, 2));
         m_window->OnConfigReply(reply.data());
@@ -150,13 +155,13 @@ private slots:
     {
         const auto settings = MakeReply(At({10, 0, 0, 3}));
         m_window->OnConfigReply(settings.data());
-        m_window->m_strSelected = QStringLiteral("10.0.0.3");
-        m_window->m_strDebugInfo = QStringLiteral("debug");
+        m_window->m_strSelected = CString("10.0.0.3");
+        m_window->m_strDebugInfo = CString("debug");
         const auto application = MakeReply(At({10, 0, 0, 4}, 0));
-        m_window->ShowDeviceConfig(application.data());
-        const std::vector<QString> values = m_fixture.ValueMembers();
+        m_window->ShowDeviceConfig(orvel::test::Decoded(application));
+        const std::vector<std::string> values = m_fixture.ValueMembers();
         QCOMPARE(values.size(), std::size_t{24});
-        for (const QString& value : values)
+        for (const std::string& value : values)
             QCOMPARE(value, QStringLiteral("--"));
         QCOMPARE(m_window->m_strMode, QStringLiteral("Приложение"));
         QCOMPARE(m_window->m_strInfo, kApplicationInfo);
@@ -175,7 +180,7 @@ private slots:
                  (QStringList{"10.0.0.1" + kApp, "10.0.0.10" + kApp, "10.0.0.100" + kApp, "10.0.0.2" + kApp}));
         const auto longest = MakeReply(At({255, 255, 255, 255}));
         m_window->AddDeviceToList(longest.data(), false);
-        QCOMPARE(m_fixture.Lines().last().size(), 27);
+        QCOMPARE(orvel::test::Q(m_fixture.Lines().back()).size(), 27);
     }
 
     void testListedAfterASearchEmptiedTheList()
@@ -196,13 +201,13 @@ private slots:
         m_window->OnConfigReply(reply.data());
         m_window->OnConfigReply(reply.data(), static_cast<int>(reply.size()));
         m_window->ApplyPendingRenderings();
-        QVERIFY(m_fixture.Lines().isEmpty());
+        QVERIFY(m_fixture.Lines().empty());
         QCOMPARE(m_window->m_strMode, QStringLiteral("Отключен"));
-        QVERIFY(m_window->m_strIp.isEmpty());
+        QVERIFY(m_window->m_strIp.IsEmpty());
     }
 
 private:
-    WindowFixture m_fixture;
+    WindowHarness m_fixture;
     COrvel_configDlg* m_window = nullptr;
 };
 

@@ -5,21 +5,27 @@
 #include <random>
 #include <thread>
 
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSet>
 #include <QtTest>
 
-#include "window_fixture.h"
+#include "platform/dialog/dialog_ids.h"
+#include "platform/dialog/qt/widget_access.h"
+#include "platform/sys/sys.h"
+#include "tests/support/qt_window_test.h"
+#include "tests/support/window_harness.h"
 
 using namespace orvel::dialog;
+using namespace orvel::dialog::qt;
 using orvel::test::Announce;
 using orvel::test::MakeAnnounce;
 using orvel::test::MakeReply;
 using orvel::test::Quad;
-using orvel::test::Reply;
+using Reply = orvel::test::ConfigReply;
 using orvel::test::ReplyFields;
-using orvel::test::WindowFixture;
+using orvel::test::WindowHarness;
 
 namespace {
 
@@ -40,21 +46,26 @@ void Deliver(COrvel_configDlg& sink, const Announce& announce)
 
 QStringList LinesOf(const COrvel_configDlg& window)
 {
-    return window.m_listDevices.Lines();
+    QStringList lines;
+    for (const CString& line : window.m_listDevices.Lines())
+        lines << ToQString(line);
+    return lines;
 }
 
 // Everything the renderings may change, for comparing two windows.
 QStringList StateOf(const COrvel_configDlg& w)
 {
     QStringList state = LinesOf(w);
-    state << QStringLiteral("--members--") << w.m_strMac << w.m_strMode << w.m_strIp << w.m_strMask << w.m_strGateway
-          << w.m_strCanSpeed << w.m_strNewCanSpeed << w.m_strInfo << w.m_strSelected << w.m_strDebugInfo
-          << (w.m_bRefreshPending ? QStringLiteral("pending") : QStringLiteral("quiet"));
-    for (const QString* group : {w.m_strNewIp, w.m_strNewMask, w.m_strNewGateway})
+    state << QStringLiteral("--members--");
+    for (const CString* text : {&w.m_strMac, &w.m_strMode, &w.m_strIp, &w.m_strMask, &w.m_strGateway, &w.m_strCanSpeed,
+                                &w.m_strNewCanSpeed, &w.m_strInfo, &w.m_strSelected, &w.m_strDebugInfo})
+        state << ToQString(*text);
+    state << (w.m_bRefreshPending ? QStringLiteral("pending") : QStringLiteral("quiet"));
+    for (const CString* group : {w.m_strNewIp, w.m_strNewMask, w.m_strNewGateway})
         for (int i = 0; i < 4; ++i)
-            state << group[i];
-    for (const QString& mac : w.m_strNewMac)
-        state << mac;
+            state << ToQString(group[i]);
+    for (const CString& mac : w.m_strNewMac)
+        state << ToQString(mac);
     return state;
 }
 
@@ -62,14 +73,14 @@ void ResetState(COrvel_configDlg& w)
 {
     while (w.m_listDevices.GetCount() > 0)
         w.m_listDevices.DeleteString(0);
-    for (QString* text : {&w.m_strMac, &w.m_strMode, &w.m_strIp, &w.m_strMask, &w.m_strGateway, &w.m_strCanSpeed,
+    for (CString* text : {&w.m_strMac, &w.m_strMode, &w.m_strIp, &w.m_strMask, &w.m_strGateway, &w.m_strCanSpeed,
                           &w.m_strNewCanSpeed, &w.m_strInfo})
-        *text = QStringLiteral("initial");
-    for (QString* group : {w.m_strNewIp, w.m_strNewMask, w.m_strNewGateway})
+        *text = "initial";
+    for (CString* group : {w.m_strNewIp, w.m_strNewMask, w.m_strNewGateway})
         for (int i = 0; i < 4; ++i)
-            group[i] = QStringLiteral("initial");
-    for (QString& mac : w.m_strNewMac)
-        mac = QStringLiteral("initial");
+            group[i] = "initial";
+    for (CString& mac : w.m_strNewMac)
+        mac = "initial";
     w.m_bRefreshPending = false;
 }
 
@@ -129,7 +140,7 @@ private slots:
         });
         receiver.join();  // no event is processed meanwhile
         QCOMPARE(m_window->m_listDevices.GetCount(), before);
-        QVERIFY(m_window->m_strIp.isEmpty());
+        QVERIFY(m_window->m_strIp.IsEmpty());
         QCOMPARE(m_window->m_strMode, QStringLiteral("Отключен"));
 
         QTRY_COMPARE(m_window->m_listDevices.GetCount(), 101);
@@ -154,9 +165,9 @@ private slots:
             while (m_window->m_listDevices.GetCount() < 10 && waited.elapsed() < 5000)
                 loop.processEvents(QEventLoop::AllEvents, 50);
             seenInsideTheBox = m_window->m_listDevices.GetCount();
-            return IDOK;
+            return kIdOk;
         });
-        m_window->MessageBox(QStringLiteral("text"), QStringLiteral("Предупреждение"), MB_OK);
+        m_window->MessageBox("text", "Предупреждение");
         QCOMPARE(seenInsideTheBox, 10);
     }
 
@@ -168,8 +179,8 @@ private slots:
         ReplyFields unknown{Quad{10, 0, 0, 1}};
         unknown.canCode = 25;
         const Reply shown = MakeReply(unknown);
-        m_window->ShowDeviceConfig(shown.data());
-        m_window->UpdateData(FALSE);
+        m_window->ShowDeviceConfig(orvel::test::Decoded(shown));
+        m_window->UpdateData(false);
         int boxes = 0;
         SetMessageBoxHook([&](const MessageBoxCall&) {
             ++boxes;
@@ -177,9 +188,9 @@ private slots:
             receiver.join();
             for (int i = 0; i < 5; ++i)  // stands in for the box's own loop
                 QCoreApplication::processEvents();
-            return IDOK;
+            return kIdOk;
         });
-        QCOMPARE(m_window->UpdateData(TRUE), FALSE);
+        QCOMPARE(m_window->UpdateData(true), false);
         QCOMPARE(boxes, 1);
         // The read-back's members are what the window showed, the command's
         // mode word among them.
@@ -201,7 +212,7 @@ private slots:
         // the moments the window's thread serves its loop; between those
         // moments the window's thread works on both windows alike: a search
         // empties the list, a switch renders its own application-mode reply.
-        COrvel_configDlg naive;
+        COrvel_configDlg naive(nullptr, orvel::sys::Current());
         naive.Create();
         COrvel_configDlg& coalesced = *m_window;
         std::vector<std::function<void()>> waiting;  // the reference's answers not yet served
@@ -221,8 +232,8 @@ private slots:
                 if (pick(3) == 0) {
                     const QString line = QStringLiteral("10.0.0.%1").arg(a) +
                                          QString::fromUtf16(pick(2) != 0 ? SUFFIX_APPLICATION : SUFFIX_SETTINGS);
-                    naive.m_listDevices.AddString(line);
-                    coalesced.m_listDevices.AddString(line);
+                    naive.m_listDevices.AddString(ToCString(line));
+                    coalesced.m_listDevices.AddString(ToCString(line));
                 }
             }
             const int events = pick(40);
@@ -252,9 +263,9 @@ private slots:
                             w->m_listDevices.DeleteString(0);
                     break;
                 case 3: {  // a switch to application mode renders its own reply
-                    const Reply own{};
-                    naive.ShowDeviceConfig(own.data());
-                    coalesced.ShowDeviceConfig(own.data());
+                    const orvel::DeviceConfig own{};
+                    naive.ShowDeviceConfig(own);
+                    coalesced.ShowDeviceConfig(own);
                     break;
                 }
                 default:
@@ -291,7 +302,7 @@ private slots:
         QVERIFY(sink != nullptr);
         QVERIFY(sink != static_cast<orvel::ReplySink*>(m_window));  // the sink outlives the window
         Deliver(*m_window, MakeAnnounce(Numbered(1)));
-        m_window->EndDialog(IDCANCEL);  // the modal run ends: what waits is dropped
+        m_window->EndDialog(kIdCancel);  // the modal run ends: what waits is dropped
         QVERIFY(g_pDlg == nullptr);
         m_window->ApplyPendingRenderings();
         QCOMPARE(m_window->m_listDevices.GetCount(), 0);
@@ -309,7 +320,7 @@ private slots:
     }
 
 private:
-    WindowFixture m_fixture;
+    WindowHarness m_fixture;
     COrvel_configDlg* m_window = nullptr;
 };
 

@@ -4,12 +4,16 @@
 #include <QtTest>
 
 #include "ui/resource_ids.h"
-#include "window_fixture.h"
+#include "platform/dialog/dialog_ids.h"
+#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/qt_window_test.h"
+#include "tests/support/window_harness.h"
 
 using namespace orvel::dialog;
+using namespace orvel::dialog::qt;
 using orvel::test::MakeReply;
 using orvel::test::ReplyFields;
-using orvel::test::WindowFixture;
+using orvel::test::WindowHarness;
 
 class TestWindowExchange : public QObject {
     Q_OBJECT
@@ -18,8 +22,8 @@ private slots:
     void init()
     {
         m_window = m_fixture.Start();
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        DialogWidget(*m_window)->show();
+        QVERIFY(QTest::qWaitForWindowExposed(DialogWidget(*m_window)));
     }
     void cleanup()
     {
@@ -32,8 +36,8 @@ private slots:
         edit->setFocus();
         QTest::keyClicks(edit, QStringLiteral("168"));
         edit->setSelection(1, 2);
-        m_window->m_strNewIp[1] = QStringLiteral("168");
-        m_window->UpdateData(FALSE);
+        m_window->m_strNewIp[1] = CString("168");
+        m_window->UpdateData(false);
         QCOMPARE(edit->selectedText(), QStringLiteral("68"));
         QCOMPARE(edit->cursorPosition(), 3);
     }
@@ -43,8 +47,8 @@ private slots:
         QLineEdit* edit = Edit(IDC_EDIT_IP[0]);
         edit->setFocus();
         QTest::keyClicks(edit, QStringLiteral("19"));
-        m_window->m_strNewIp[0] = QStringLiteral("7");
-        m_window->UpdateData(FALSE);
+        m_window->m_strNewIp[0] = CString("7");
+        m_window->UpdateData(false);
         QCOMPARE(edit->text(), QStringLiteral("7"));
     }
 
@@ -79,8 +83,8 @@ private slots:
     {
         Label(IDC_STATIC_MODE)->setText(QStringLiteral("Настройка"));
         Label(IDC_STATIC_DEBUG)->setText(QStringLiteral("debug"));
-        m_window->m_strMode = QStringLiteral("stale");
-        QCOMPARE(m_window->UpdateData(TRUE), TRUE);
+        m_window->m_strMode = CString("stale");
+        QCOMPARE(m_window->UpdateData(true), true);
         QCOMPARE(m_window->m_strMode, QStringLiteral("Настройка"));
         QCOMPARE(m_window->m_strDebugInfo, QStringLiteral("debug"));
         QVERIFY(m_fixture.boxes.empty());
@@ -91,10 +95,10 @@ private slots:
         ReplyFields fields;
         fields.canCode = 25;  // outside the table: "Неизвестная", 11 characters
         const auto reply = MakeReply(fields);
-        m_window->ShowDeviceConfig(reply.data());
-        m_window->m_strInfo = QStringLiteral("info before");
-        m_window->m_strDebugInfo = QStringLiteral("debug before");
-        m_window->UpdateData(FALSE);
+        m_window->ShowDeviceConfig(orvel::test::Decoded(reply));
+        m_window->m_strInfo = CString("info before");
+        m_window->m_strDebugInfo = CString("debug before");
+        m_window->UpdateData(false);
         QCOMPARE(Edit(IDC_EDIT_CAN)->text(), QStringLiteral("Неизвестная"));  // a push is not cut
 
         // The window now shows other texts; the bindings before 1026 take them.
@@ -103,12 +107,12 @@ private slots:
         Label(IDC_STATIC_INFO)->setText(QStringLiteral("info shown"));
         Label(IDC_STATIC_DEBUG)->setText(QStringLiteral("debug shown"));
 
-        QCOMPARE(m_window->UpdateData(TRUE), FALSE);
+        QCOMPARE(m_window->UpdateData(true), false);
         QCOMPARE(m_fixture.boxes.size(), std::size_t{1});
         QCOMPARE(m_fixture.boxes[0].text, QStringLiteral("Enter no more than 4 characters."));
         QCOMPARE(m_fixture.boxes[0].caption, AppName());
         QCOMPARE(m_fixture.boxes[0].icon, MessageIcon::Warning);
-        QCOMPARE(m_window->focusWidget(), Edit(IDC_EDIT_CAN));
+        QCOMPARE(DialogWidget(*m_window)->focusWidget(), Edit(IDC_EDIT_CAN));
         QCOMPARE(Edit(IDC_EDIT_CAN)->selectedText(), QStringLiteral("Неизвестная"));
         QCOMPARE(m_window->m_strMac, QStringLiteral("shown MAC"));
         QCOMPARE(m_window->m_strNewIp[0], QStringLiteral("42"));
@@ -125,10 +129,10 @@ private slots:
         int paints = 0;
         PaintCounter counter(&paints);
         info->installEventFilter(&counter);
-        m_window->m_strInfo = QStringLiteral("step");
-        m_window->UpdateData(FALSE);
+        m_window->m_strInfo = CString("step");
+        m_window->UpdateData(false);
         QCOMPARE(paints, 1);
-        m_window->UpdateData(FALSE);  // unchanged: not painted again
+        m_window->UpdateData(false);  // unchanged: not painted again
         QCOMPARE(paints, 1);
         m_window->m_progress.SetPos(50);
         QCOMPARE(m_window->m_progress.GetPos(), 50);
@@ -151,14 +155,14 @@ private:
 
     QLineEdit* Edit(int id) const
     {
-        return qobject_cast<QLineEdit*>(m_window->GetDlgItem(id));
+        return qobject_cast<QLineEdit*>(WidgetOf(*m_window, id));
     }
     QLabel* Label(int id) const
     {
-        return qobject_cast<QLabel*>(m_window->GetDlgItem(id));
+        return qobject_cast<QLabel*>(WidgetOf(*m_window, id));
     }
 
-    WindowFixture m_fixture;
+    WindowHarness m_fixture;
     COrvel_configDlg* m_window = nullptr;
 };
 

@@ -9,12 +9,17 @@
 #include <QtTest>
 
 #include "platform/dialog/icon.h"
+#include "platform/dialog/qt/qt_icon.h"
 #include "ui/dialog_template_102.h"
 #include "ui/resource_ids.h"
-#include "window_fixture.h"
+#include "platform/dialog/dialog_ids.h"
+#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/qt_window_test.h"
+#include "tests/support/window_harness.h"
 
 using namespace orvel::dialog;
-using orvel::test::WindowFixture;
+using namespace orvel::dialog::qt;
+using orvel::test::WindowHarness;
 
 namespace {
 
@@ -170,37 +175,37 @@ private slots:
 
     void testWindowFrame()
     {
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("Orvel конфигуратор"));
-        const DialogUnits& units = m_window->Units();
-        QCOMPARE(m_window->size(), QSize(units.ToPixelsX(623), units.ToPixelsY(270)));
-        QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
-        QVERIFY(!m_window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
-        QVERIFY(!m_window->windowFlags().testFlag(Qt::WindowSystemMenuHint));
+        QCOMPARE(DialogWidget(*m_window)->windowTitle(), QStringLiteral("Orvel конфигуратор"));
+        const DialogUnits& units = UnitsOf(*m_window);
+        QCOMPARE(DialogWidget(*m_window)->size(), QSize(units.ToPixelsX(623), units.ToPixelsY(270)));
+        QCOMPARE(DialogWidget(*m_window)->minimumSize(), DialogWidget(*m_window)->maximumSize());
+        QVERIFY(!DialogWidget(*m_window)->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!DialogWidget(*m_window)->windowFlags().testFlag(Qt::WindowSystemMenuHint));
         QCOMPARE(kOrvelConfigTemplate.id, 102);
         QCOMPARE(kOrvelConfigTemplate.controls.size(), std::size_t{65});
     }
 
     void testEveryControlWithAnIdInPlace()
     {
-        const DialogUnits& units = m_window->Units();
+        const DialogUnits& units = UnitsOf(*m_window);
         for (const Placed& expected : kExpected) {
-            const QWidget* widget = m_window->GetDlgItem(expected.id);
+            const QWidget* widget = WidgetOf(*m_window, expected.id);
             QVERIFY2(widget != nullptr, qPrintable(QString::number(expected.id)));
             QCOMPARE(KindOf(widget), expected.kind);
             if (expected.kind == ControlKind::PushButton)
                 QCOMPARE(TextOf(widget), QString::fromUtf8(expected.text));
             QCOMPARE(units.ToDialogUnits(widget->geometry()),
                      QRect(expected.x, expected.y, expected.width, expected.height));
-            QVERIFY(widget->isVisibleTo(m_window));
+            QVERIFY(widget->isVisibleTo(DialogWidget(*m_window)));
             QVERIFY(widget->isEnabled());
         }
     }
 
     void testLabelsByTextAndPlace()
     {
-        const DialogUnits& units = m_window->Units();
+        const DialogUnits& units = UnitsOf(*m_window);
         QList<QLabel*> labels;
-        for (QLabel* label : m_window->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        for (QLabel* label : DialogWidget(*m_window)->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
             if (KindOf(label) == ControlKind::Label)
                 labels << label;
         }
@@ -214,22 +219,22 @@ private slots:
             QVERIFY2(match != labels.cend(), expected.text);
         }
         // 9 buttons, 27 labels, 8 displays, 19 edits, the list and the progress bar.
-        QCOMPARE(m_window->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly).size(), 9);
-        QCOMPARE(m_window->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly).size(), 19);
-        QCOMPARE(m_window->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).size(), 27 + 8);
+        QCOMPARE(DialogWidget(*m_window)->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly).size(), 9);
+        QCOMPARE(DialogWidget(*m_window)->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly).size(), 19);
+        QCOMPARE(DialogWidget(*m_window)->findChildren<QLabel*>(Qt::FindDirectChildrenOnly).size(), 27 + 8);
     }
 
     void testBuiltAsTheTemplateSays()
     {
         // Widgets in template order, each matching its row.
-        const QObjectList children = m_window->children();
+        const QObjectList children = DialogWidget(*m_window)->children();
         QList<QWidget*> widgets;
         for (QObject* child : children) {
             if (auto* widget = qobject_cast<QWidget*>(child); widget != nullptr && !widget->isWindow())
                 widgets << widget;
         }
         QCOMPARE(widgets.size(), 65);
-        const DialogUnits& units = m_window->Units();
+        const DialogUnits& units = UnitsOf(*m_window);
         for (int i = 0; i < 65; ++i) {
             const ControlTemplate& row = kOrvelConfigTemplate.controls[static_cast<std::size_t>(i)];
             QWidget* widget = widgets[i];
@@ -271,7 +276,7 @@ private slots:
                 style = textDisplay ? 0x50020000u : 0x5002000Cu;
                 exStyle = 0x200u;  // WS_EX_CLIENTEDGE
                 QCOMPARE(QString::fromUtf8(row.text), placeholders.value(row.id));
-                const auto* label = qobject_cast<const QLabel*>(m_window->GetDlgItem(row.id));
+                const auto* label = qobject_cast<const QLabel*>(WidgetOf(*m_window, row.id));
                 QCOMPARE(label->frameShadow(), QFrame::Sunken);
                 break;
             }
@@ -303,8 +308,8 @@ private slots:
 
     void testTabOrderAndFirstFocus()
     {
-        QWidget* first = m_window->GetDlgItem(IDCANCEL);
-        QCOMPARE(m_window->focusWidget(), first);
+        QWidget* first = WidgetOf(*m_window, kIdCancel);
+        QCOMPARE(DialogWidget(*m_window)->focusWidget(), first);
         QStringList order;
         QWidget* widget = first;
         do {
@@ -322,9 +327,9 @@ private slots:
     {
         for (const Placed& expected : kExpected) {
             if (expected.kind == ControlKind::Display || expected.kind == ControlKind::Edit)
-                QVERIFY2(m_fixture.Text(expected.id).isEmpty(), qPrintable(QString::number(expected.id)));
+                QVERIFY2(m_fixture.Text(expected.id).empty(), qPrintable(QString::number(expected.id)));
         }
-        const auto* progress = qobject_cast<QProgressBar*>(m_window->GetDlgItem(IDC_PROGRESS));
+        const auto* progress = qobject_cast<QProgressBar*>(WidgetOf(*m_window, IDC_PROGRESS));
         QVERIFY(!progress->isTextVisible());
         QCOMPARE(progress->minimum(), 0);
         QCOMPARE(progress->maximum(), 100);
@@ -340,15 +345,15 @@ private slots:
     {
         QFETCH(bool, byEscape);
         COrvel_configDlg& window = *m_window;
-        QTimer::singleShot(0, &window, [&] {
-            QVERIFY(window.isVisible());
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(DialogWidget(window)->isVisible());
             QCOMPARE(g_pDlg, &window);
             if (byEscape)
-                QTest::keyClick(window.focusWidget(), Qt::Key_Escape);
+                QTest::keyClick(DialogWidget(window)->focusWidget(), Qt::Key_Escape);
             else
-                QTest::keyClick(window.GetDlgItem(IDCANCEL), Qt::Key_Space);  // the first focus
+                QTest::keyClick(WidgetOf(window, kIdCancel), Qt::Key_Space);  // the first focus
         });
-        QCOMPARE(window.DoModal(), IDCANCEL);
+        QCOMPARE(window.DoModal(), kIdCancel);
         QVERIFY(g_pDlg == nullptr);  // cleared as the run ends
     }
 
@@ -356,47 +361,50 @@ private slots:
     {
         // Through the window, as the keyboard delivers it: to the first focus.
         COrvel_configDlg& window = *m_window;
-        QTimer::singleShot(0, &window, [&] {
-            QVERIFY(QTest::qWaitForWindowActive(&window));
-            QCOMPARE(QApplication::focusWidget(), window.GetDlgItem(IDCANCEL));
-            QTest::keyClick(window.windowHandle(), Qt::Key_Space);
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(QTest::qWaitForWindowActive(DialogWidget(window)));
+            QCOMPARE(QApplication::focusWidget(), WidgetOf(window, kIdCancel));
+            QTest::keyClick(DialogWidget(window)->windowHandle(), Qt::Key_Space);
         });
-        QCOMPARE(window.DoModal(), IDCANCEL);
+        QCOMPARE(window.DoModal(), kIdCancel);
     }
 
     void testIcon()
     {
-        const QIcon icon = LoadIcon(IDR_MAINFRAME);
+        const QIcon icon = IconFromResource(IDR_MAINFRAME);
         QList<QSize> sizes = icon.availableSizes();
         std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
         QCOMPARE(sizes, (QList<QSize>{{16, 16}, {32, 32}, {48, 48}}));
-        QCOMPARE(m_window->OnQueryDragIcon().cacheKey(), m_window->m_hIcon.cacheKey());
-        QVERIFY(!m_window->windowIcon().isNull());
+        QCOMPARE(m_window->m_hIcon.resourceId, IDR_MAINFRAME);
+        QVERIFY(m_window->OnQueryDragIcon() == m_window->m_hIcon);
+        QCOMPARE(DialogWidget(*m_window)->windowIcon().availableSizes(), icon.availableSizes());
     }
 
     void testMinimizedWindowPaintsItsIconCentred()
     {
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_window->showMinimized();
+        QDialog* widget = DialogWidget(*m_window);
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget));
+        widget->showMinimized();
         QTRY_VERIFY(m_window->IsIconic());
-        QImage shot(m_window->size(), QImage::Format_RGB32);
+        QImage shot(widget->size(), QImage::Format_RGB32);
         shot.fill(Qt::black);
-        m_window->render(&shot, QPoint(), QRegion(), QWidget::DrawWindowBackground);  // the window, not its controls
-        const int x = (m_window->width() - SM_CXICON + 1) / 2;
-        const int y = (m_window->height() - SM_CYICON + 1) / 2;
-        QImage expected(SM_CXICON, SM_CYICON, QImage::Format_RGB32);
-        expected.fill(m_window->palette().window().color());
+        widget->render(&shot, QPoint(), QRegion(), QWidget::DrawWindowBackground);  // the window, not its controls
+        constexpr int size = kStandardIconSize;
+        const int x = (widget->width() - size + 1) / 2;
+        const int y = (widget->height() - size + 1) / 2;
+        QImage expected(size, size, QImage::Format_RGB32);
+        expected.fill(widget->palette().window().color());
         {
             QPainter painter(&expected);
-            m_window->m_hIcon.paint(&painter, 0, 0, SM_CXICON, SM_CYICON);
+            IconFromResource(IDR_MAINFRAME).paint(&painter, 0, 0, size, size);
         }
-        QCOMPARE(shot.copy(x, y, SM_CXICON, SM_CYICON), expected);
-        QCOMPARE(shot.pixelColor(2, 2), m_window->palette().window().color());  // no controls drawn
+        QCOMPARE(shot.copy(x, y, size, size), expected);
+        QCOMPARE(shot.pixelColor(2, 2), widget->palette().window().color());  // no controls drawn
     }
 
 private:
-    WindowFixture m_fixture;
+    WindowHarness m_fixture;
     COrvel_configDlg* m_window = nullptr;
 };
 

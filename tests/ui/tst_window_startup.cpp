@@ -7,14 +7,18 @@
 
 #include "app/orvel_config_app.h"
 #include "platform/dialog/data_exchange.h"
+#include "platform/dialog/dialog_ids.h"
+#include "platform/dialog/qt/widget_access.h"
 #include "platform/sys/sys.h"
+#include "tests/support/qt_window_test.h"
+#include "tests/support/window_harness.h"
 #include "ui/resource_ids.h"
-#include "window_fixture.h"
 
 using namespace orvel::dialog;
+using namespace orvel::dialog::qt;
 using orvel::test::MakeReply;
 using orvel::test::ReplyFields;
-using orvel::test::WindowFixture;
+using orvel::test::WindowHarness;
 
 namespace {
 
@@ -39,7 +43,8 @@ private:
 // Counts ticks and pushes.
 class CountingWindow : public COrvel_configDlg {
 public:
-    void OnTimer(UINT_PTR id) override
+    using COrvel_configDlg::COrvel_configDlg;
+    void OnTimer(std::uintptr_t id) override
     {
         COrvel_configDlg::OnTimer(id);
         ++ticks;
@@ -73,7 +78,7 @@ private slots:
         auto* window = m_fixture.Start<CountingWindow>();
         QCOMPARE(g_pDlg, window);
         QCOMPARE(m_fixture.transportsMade, 1);
-        QCOMPARE(window->m_nTimer, UINT_PTR{1});
+        QCOMPARE(window->m_nTimer, std::uintptr_t{1});
         QCOMPARE(window->m_strMode, QStringLiteral("Отключен"));
         QCOMPARE(window->m_strInfo, kFirstInfo);
         QVERIFY(window->m_bRefreshPending);
@@ -107,7 +112,7 @@ private slots:
         QCOMPARE(m_fixture.Text(IDC_STATIC_IP), QStringLiteral("10.1.0.49"));
 
         // Nothing arrives: the flag stays down and typed text stays.
-        auto* edit = qobject_cast<QLineEdit*>(window->GetDlgItem(IDC_EDIT_MASK[2]));
+        auto* edit = qobject_cast<QLineEdit*>(WidgetOf(*window, IDC_EDIT_MASK[2]));
         edit->setText(QStringLiteral("12"));
         QTRY_COMPARE_WITH_TIMEOUT(window->ticks, 3, 3000);
         QCOMPARE(window->pushes, pushesAfterFirstTick + 1);
@@ -140,11 +145,11 @@ private slots:
         QCOMPARE(g_pDlg, window);
         QCOMPARE(m_fixture.transportsMade, 0);
         QVERIFY(g_pUdp == nullptr);
-        QCOMPARE(window->m_nTimer, UINT_PTR{0});
-        QVERIFY(window->m_strMode.isEmpty());
-        QVERIFY(window->m_strInfo.isEmpty());
+        QCOMPARE(window->m_nTimer, std::uintptr_t{0});
+        QVERIFY(window->m_strMode.IsEmpty());
+        QVERIFY(window->m_strInfo.IsEmpty());
         QVERIFY(!window->m_bRefreshPending);
-        QCOMPARE(window->focusWidget(), window->GetDlgItem(IDCANCEL));
+        QCOMPARE(DialogWidget(*window)->focusWidget(), WidgetOf(*window, kIdCancel));
     }
 
     void testApplicationSocketStartupFailure()
@@ -154,9 +159,9 @@ private slots:
         std::vector<MessageBoxCall> boxes;
         SetMessageBoxHook([&](const MessageBoxCall& call) {
             boxes.push_back(call);
-            return IDOK;
+            return kIdOk;
         });
-        QCOMPARE(theApp.InitInstance(), FALSE);
+        QCOMPARE(theApp.InitInstance(), false);
         SetMessageBoxHook(nullptr);
         QCOMPARE(boxes.size(), std::size_t{1});
         QCOMPARE(boxes[0].text, QStringLiteral("Windows sockets initialization failed."));
@@ -168,27 +173,32 @@ private slots:
 
     void testApplicationRunsTheWindowModally()
     {
-        COrvel_configDlg::SetTransportFactory([](orvel::ReplySink*) -> orvel::UDPs* { return nullptr; });
+        // No socket here: the window gets no transport.
+        const COrvel_configDlg::TransportFactory real = theApp.m_makeTransport;
+        theApp.m_makeTransport = [](orvel::ReplySink*) -> orvel::UDPs* { return nullptr; };
         StartupSys working(100);
         orvel::sys::SetCurrent(&working);
         bool seen = false;
         QTimer::singleShot(0, this, [&] {
             auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             QVERIFY(window != nullptr);
-            QCOMPARE(static_cast<QDialog*>(g_pDlg), window);
+            QCOMPARE(static_cast<QDialog*>(DialogWidget(*g_pDlg)), window);
             QVERIFY(window->isVisible());
             seen = true;
             window->reject();
         });
-        QCOMPARE(theApp.InitInstance(), FALSE);
+        QCOMPARE(theApp.InitInstance(), false);
+        theApp.m_makeTransport = real;
         QVERIFY(seen);
         QCOMPARE(working.calls, 2);  // the application's and the window's start-up
         QCOMPARE(theApp.RegistryKey(), QStringLiteral("Local AppWizard-Generated Applications"));
+        QCOMPARE(theApp.ProfileKey(), QStringLiteral("Software\\Local AppWizard-Generated Applications\\") +
+                                          QStringLiteral("tst_window_startup"));
         QVERIFY(g_pDlg == nullptr);
     }
 
 private:
-    WindowFixture m_fixture;
+    WindowHarness m_fixture;
 };
 
 QTEST_MAIN(TestWindowStartup)

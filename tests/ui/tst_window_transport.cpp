@@ -6,16 +6,21 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QLineEdit>
 #include <QtTest>
 
 #include "net/udps.h"
-#include "window_fixture.h"
+#include "platform/sys/sys.h"
+#include "platform/dialog/dialog_ids.h"
+#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/qt_window_test.h"
+#include "tests/support/window_harness.h"
 
 using orvel::test::MakeAnnounce;
 using orvel::test::MakeReply;
 using orvel::test::Quad;
 using orvel::test::ReplyFields;
-using orvel::test::WindowFixture;
+using orvel::test::WindowHarness;
 
 namespace {
 
@@ -52,12 +57,12 @@ private slots:
 
     void testDatagramsReachTheList()
     {
-        WindowFixture fixture;
-        COrvel_configDlg* window = fixture.Start();
-        COrvel_configDlg::SetTransportFactory(nullptr);
-        QVERIFY(g_pUdp == nullptr);
+        WindowHarness fixture;
         // The real transport, on the window's mailbox, as the program makes it.
-        g_pUdp = new orvel::UDPs(fixture.sink);
+        COrvel_configDlg* window =
+            fixture.Start(orvel::sys::Current(), [](orvel::ReplySink* sink) { return new orvel::UDPs(sink); });
+        QVERIFY(g_pUdp != nullptr);
+        QCOMPARE(g_pUdp, fixture.transport);
         QVERIFY(g_pUdp->m_sockBoot.valid());
         QVERIFY(g_pUdp->m_sockApp.valid());
 

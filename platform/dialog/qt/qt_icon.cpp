@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "icon.h"
+#include "platform/dialog/qt/qt_icon.h"
 
 #include <QDir>
 
-namespace orvel::dialog {
+namespace orvel::dialog::qt {
 
-QIcon LoadIcon(int resourceId)
+QIcon IconFromResource(int resourceId)
 {
     QIcon icon;
     const QDir folder(QStringLiteral(":/orvel/icon%1").arg(resourceId));
@@ -14,4 +14,4 @@ QIcon LoadIcon(int resourceId)
     return icon;
 }
 
-}  // namespace orvel::dialog
+}  // namespace orvel::dialog::qt

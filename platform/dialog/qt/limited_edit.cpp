@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "limited_edit.h"
+#include "platform/dialog/qt/limited_edit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,7 +12,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 
-namespace orvel::dialog {
+namespace orvel::dialog::qt {
 
 LimitedEdit::LimitedEdit(QWidget* parent) : QLineEdit(parent) {}
 
@@ -123,4 +123,4 @@ void LimitedEdit::dropEvent(QDropEvent* event)
     QLineEdit::dropEvent(event);
 }
 
-}  // namespace orvel::dialog
+}  // namespace orvel::dialog::qt

@@ -6,7 +6,7 @@
 
 #include <QLineEdit>
 
-namespace orvel::dialog {
+namespace orvel::dialog::qt {
 
 class LimitedEdit : public QLineEdit {
     Q_OBJECT
@@ -38,4 +38,4 @@ private:
     int m_limit = 0;
 };
 
-}  // namespace orvel::dialog
+}  // namespace orvel::dialog::qt

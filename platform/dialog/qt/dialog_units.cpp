@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "dialog_units.h"
+#include "platform/dialog/qt/dialog_units.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QString>
 
-namespace orvel::dialog {
+namespace orvel::dialog::qt {
 
 namespace {
 
@@ -95,4 +95,4 @@ QRect DialogUnits::ToDialogUnits(const QRect& pixels) const
                  Inverse(pixels.width(), m_baseX, 4, MulDiv), Inverse(pixels.height(), m_baseY, 8, MulDiv));
 }
 
-}  // namespace orvel::dialog
+}  // namespace orvel::dialog::qt

@@ -6,7 +6,7 @@
 #include <QFont>
 #include <QRect>
 
-namespace orvel::dialog {
+namespace orvel::dialog::qt {
 
 /// The stand-in for an 8-point dialog font: a fixed face and pixel size that
 /// renders Cyrillic and does not follow the desktop theme.
@@ -37,4 +37,4 @@ private:
     int m_baseY;
 };
 
-}  // namespace orvel::dialog
+}  // namespace orvel::dialog::qt

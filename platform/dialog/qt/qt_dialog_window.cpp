@@ -1,0 +1,432 @@
+// SPDX-License-Identifier: MIT
+#include "platform/dialog/qt/qt_dialog_window.h"
+
+#include <optional>
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimerEvent>
+
+#include "platform/dialog/dialog_ids.h"
+#include "platform/dialog/qt/limited_edit.h"
+#include "platform/dialog/qt/qt_icon.h"
+#include "platform/dialog/qt/qt_message_box.h"
+#include "platform/dialog/qt/qt_text.h"
+#include "platform/dialog/qt/widget_access.h"
+
+namespace orvel::dialog::qt {
+
+namespace {
+
+constexpr const char* kDefaultButtonProperty = "orvelDefaultButton";
+
+Qt::WindowFlags FlagsOf(const DialogTemplate& dialogTemplate)
+{
+    // An application window is a window of its own with a taskbar button:
+    // Qt::Dialog would make it transient for the application, which taskbars
+    // leave out.
+    Qt::WindowFlags flags = (dialogTemplate.exStyle & EXSTYLE_APPWINDOW) != 0 ? Qt::Window : Qt::Dialog;
+    flags |= Qt::CustomizeWindowHint;
+    if ((dialogTemplate.style & STYLE_CAPTION) == STYLE_CAPTION)
+        flags |= Qt::WindowTitleHint;
+    // Caption buttons come only with a system menu, as on Windows.
+    if ((dialogTemplate.style & STYLE_SYSMENU) != 0) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if ((dialogTemplate.style & STYLE_MINIMIZEBOX) != 0)
+            flags |= Qt::WindowMinimizeButtonHint;
+    }
+    return flags;
+}
+
+QWidget* MakeControl(const ControlTemplate& control, QWidget* parent)
+{
+    const QString text = QString::fromUtf8(control.text != nullptr ? control.text : "");
+    switch (control.controlClass) {
+    case ControlClass::Button: {
+        auto* button = new QPushButton(text, parent);
+        // Qt would make the first auto-default button take Enter in every
+        // edit; here Enter presses only a button that has the focus.
+        button->setAutoDefault(false);
+        button->setProperty(kDefaultButtonProperty, (control.style & BUTTON_TYPEMASK) == BUTTON_DEFPUSH);
+        return button;
+    }
+    case ControlClass::Static: {
+        auto* label = new QLabel(text, parent);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setWordWrap((control.style & STATIC_TYPEMASK) != STATIC_LEFTNOWORDWRAP);
+        label->setTextFormat(Qt::PlainText);
+        label->setMargin(0);
+        if ((control.exStyle & EXSTYLE_CLIENTEDGE) != 0)
+            label->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+        return label;
+    }
+    case ControlClass::Edit: {
+        auto* edit = new LimitedEdit(parent);
+        edit->setText(text);
+        edit->setFrame((control.style & STYLE_BORDER) != 0);
+        edit->setPlaceholderText(QString());
+        return edit;
+    }
+    case ControlClass::ListBox: {
+        auto* list = new QListWidget(parent);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setUniformItemSizes(true);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollBarPolicy((control.style & STYLE_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded
+                                                                              : Qt::ScrollBarAlwaysOff);
+        if ((control.style & STYLE_BORDER) == 0)
+            list->setFrameShape(QFrame::NoFrame);
+        return list;
+    }
+    case ControlClass::Progress: {
+        auto* bar = new QProgressBar(parent);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        return bar;
+    }
+    }
+    return nullptr;
+}
+
+// A write while a command blocks the event loop would wait for it: paint now.
+void RepaintNow(QWidget* widget)
+{
+    if (widget->isVisible())
+        widget->repaint();
+}
+
+class QtPaintSurface final : public PaintSurface {
+public:
+    explicit QtPaintSurface(QWidget& window) : m_window(window) {}
+
+    int Width() const override
+    {
+        return m_window.rect().width();
+    }
+    int Height() const override
+    {
+        return m_window.rect().height();
+    }
+    void FillBackground() override
+    {
+        Painter().fillRect(m_window.rect(), m_window.palette().window());
+    }
+    void DrawIcon(int x, int y, int iconId) override
+    {
+        IconFromResource(iconId).paint(&Painter(), x, y, kIconSize, kIconSize);
+    }
+
+private:
+    static constexpr int kIconSize = 32;
+
+    QPainter& Painter()
+    {
+        if (!m_painter)
+            m_painter.emplace(&m_window);
+        return *m_painter;
+    }
+
+    QWidget& m_window;
+    std::optional<QPainter> m_painter;
+};
+
+}  // namespace
+
+QtDialogWindow::QtDialogWindow(const DialogTemplate& dialogTemplate, WindowEvents& events)
+    : QDialog(nullptr, FlagsOf(dialogTemplate)), m_template(dialogTemplate), m_events(events), m_units(DialogFont())
+{
+    setFont(DialogFont());
+    setWindowTitle(QString::fromUtf8(m_template.caption));
+    setFixedSize(m_units.ToPixelsX(m_template.width), m_units.ToPixelsY(m_template.height));
+    setSizeGripEnabled(false);
+}
+
+QtDialogWindow::~QtDialogWindow() = default;
+
+void QtDialogWindow::CreateControls()
+{
+    int index = 0;
+    // Widgets made in template order: their focus chain is the tab order.
+    for (const ControlTemplate& control : m_template.controls) {
+        QWidget* widget = MakeControl(control, this);
+        widget->setObjectName(ControlObjectName(control.id, index));
+        widget->setGeometry(m_units.ToPixels(control.x, control.y, control.width, control.height));
+        widget->setFocusPolicy((control.style & STYLE_TABSTOP) != 0 ? Qt::StrongFocus : Qt::NoFocus);
+        if (control.id != ID_STATIC)
+            m_items.insert(control.id, widget);
+        const int id = control.id;
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            connect(button, &QPushButton::clicked, this, [this, id] { m_events.OnCommand(id, NOTIFY_CLICKED); });
+        } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+            connect(list, &QListWidget::itemSelectionChanged, this,
+                    [this, id] { m_events.OnCommand(id, NOTIFY_SELCHANGE); });
+        }
+        ++index;
+    }
+}
+
+bool QtDialogWindow::Create()
+{
+    if (m_created)
+        return false;
+    m_created = true;
+    CreateControls();
+    if (m_events.OnCreated()) {
+        for (const ControlTemplate& control : m_template.controls) {
+            if ((control.style & STYLE_TABSTOP) != 0 && control.id != ID_STATIC) {
+                Item(control.id)->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+int QtDialogWindow::RunModal()
+{
+    return exec();  // shows the window centred on the screen
+}
+
+void QtDialogWindow::EndModal(int result)
+{
+    done(result);
+}
+
+void QtDialogWindow::done(int result)
+{
+    m_events.OnEndModal(result);
+    QDialog::done(result);
+}
+
+void QtDialogWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);  // Escape: reject()
+}
+
+void QtDialogWindow::reject()
+{
+    m_events.OnCommand(kIdCancel, NOTIFY_CLICKED);
+}
+
+bool QtDialogWindow::HasControl(int id) const
+{
+    return m_items.contains(id);
+}
+
+Text QtDialogWindow::GetText(int id) const
+{
+    const QWidget* widget = Item(id);
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return ToText(edit->text());
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return ToText(label->text());
+    return Text();
+}
+
+void QtDialogWindow::SetText(int id, const Text& text)
+{
+    QWidget* widget = Item(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(ToQString(text));
+        edit->setCursorPosition(0);  // a text set by the program shows from its start
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(ToQString(text));
+    } else {
+        return;
+    }
+    RepaintNow(widget);
+}
+
+void QtDialogWindow::SetEditLimit(int id, int maxChars)
+{
+    if (auto* edit = qobject_cast<LimitedEdit*>(Item(id)))
+        edit->SetLimit(maxChars);
+}
+
+void QtDialogWindow::FocusAndSelect(int id)
+{
+    QWidget* widget = Item(id);
+    if (widget == nullptr)
+        return;
+    widget->setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->selectAll();
+}
+
+namespace {
+
+QListWidget* ListOf(QWidget* widget)
+{
+    return qobject_cast<QListWidget*>(widget);
+}
+
+}  // namespace
+
+int QtDialogWindow::ListCount(int id) const
+{
+    const QListWidget* list = ListOf(Item(id));
+    return list != nullptr ? list->count() : LIST_ERROR;
+}
+
+int QtDialogWindow::ListAdd(int id, const Text& line)
+{
+    QListWidget* list = ListOf(Item(id));
+    if (list == nullptr)
+        return LIST_ERROR;
+    const QString text = ToQString(line);
+    // Ascending ignoring case; an equal text goes after the ones present.
+    int low = 0;
+    int high = list->count();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (QString::compare(text, list->item(middle)->text(), Qt::CaseInsensitive) < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    list->insertItem(low, text);
+    return low;
+}
+
+int QtDialogWindow::ListDelete(int id, int index)
+{
+    QListWidget* list = ListOf(Item(id));
+    if (list == nullptr || index < 0 || index >= list->count())
+        return LIST_ERROR;
+    delete list->takeItem(index);
+    return list->count();
+}
+
+void QtDialogWindow::ListReset(int id)
+{
+    if (QListWidget* list = ListOf(Item(id)))
+        list->clear();
+}
+
+int QtDialogWindow::ListGetSelection(int id) const
+{
+    const QListWidget* list = ListOf(Item(id));
+    if (list == nullptr)
+        return LIST_ERROR;
+    const QListWidgetItem* current = list->currentItem();
+    return current != nullptr && current->isSelected() ? list->row(current) : LIST_ERROR;
+}
+
+int QtDialogWindow::ListSetSelection(int id, int index)
+{
+    QListWidget* list = ListOf(Item(id));
+    if (list == nullptr)
+        return LIST_ERROR;
+    if (index < 0 || index >= list->count()) {
+        list->clearSelection();
+        list->setCurrentRow(-1);
+        return LIST_ERROR;
+    }
+    list->setCurrentRow(index);
+    return index;
+}
+
+bool QtDialogWindow::ListGetText(int id, int index, Text* line) const
+{
+    const QListWidget* list = ListOf(Item(id));
+    if (list == nullptr || index < 0 || index >= list->count())
+        return false;
+    *line = ToText(list->item(index)->text());
+    return true;
+}
+
+void QtDialogWindow::ProgressSetRange(int id, int lower, int upper)
+{
+    if (auto* bar = qobject_cast<QProgressBar*>(Item(id)))
+        bar->setRange(lower, upper);
+}
+
+int QtDialogWindow::ProgressSetPos(int id, int position)
+{
+    auto* bar = qobject_cast<QProgressBar*>(Item(id));
+    if (bar == nullptr)
+        return 0;
+    const int previous = bar->value();
+    bar->setValue(position);
+    RepaintNow(bar);
+    return previous;
+}
+
+int QtDialogWindow::ProgressGetPos(int id) const
+{
+    const auto* bar = qobject_cast<const QProgressBar*>(Item(id));
+    return bar != nullptr ? bar->value() : 0;
+}
+
+bool QtDialogWindow::SetTimer(std::uintptr_t id, unsigned elapseMs)
+{
+    KillTimer(id);
+    const int qtId = startTimer(static_cast<int>(elapseMs));
+    if (qtId == 0)
+        return false;
+    m_timersByQtId.insert(qtId, id);
+    m_qtIdsByTimer.insert(id, qtId);
+    return true;
+}
+
+bool QtDialogWindow::KillTimer(std::uintptr_t id)
+{
+    const auto found = m_qtIdsByTimer.find(id);
+    if (found == m_qtIdsByTimer.end())
+        return false;
+    killTimer(found.value());
+    m_timersByQtId.remove(found.value());
+    m_qtIdsByTimer.erase(found);
+    return true;
+}
+
+void QtDialogWindow::timerEvent(QTimerEvent* event)
+{
+    const auto found = m_timersByQtId.find(event->timerId());
+    if (found == m_timersByQtId.end()) {
+        QDialog::timerEvent(event);
+        return;
+    }
+    m_events.OnTimer(found.value());
+}
+
+void QtDialogWindow::SetIcon(int iconId)
+{
+    setWindowIcon(IconFromResource(iconId));  // large and small alike
+}
+
+bool QtDialogWindow::IsIconic() const
+{
+    return isMinimized();
+}
+
+int QtDialogWindow::ShowMessage(const Text& text, const Text& caption, MessageIcon icon)
+{
+    return RunMessageBox(this, text, caption, icon);
+}
+
+void QtDialogWindow::Post(std::function<void()> call)
+{
+    // Queued calls die with the widget, so none runs after the window is gone.
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+void QtDialogWindow::paintEvent(QPaintEvent* event)
+{
+    QtPaintSurface surface(*this);
+    if (!m_events.OnPaint(surface))
+        QDialog::paintEvent(event);
+}
+
+}  // namespace orvel::dialog::qt

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#include "platform/dialog/qt/widget_access.h"
+
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/qt/qt_dialog_window.h"
+#include "platform/dialog/qt/qt_text.h"
+
+namespace orvel::dialog::qt {
+
+namespace {
+
+QtDialogWindow* WindowOf(const CDialog& dialog)
+{
+    return dynamic_cast<QtDialogWindow*>(dialog.Backend());
+}
+
+}  // namespace
+
+QString ControlObjectName(int id, int templateIndex)
+{
+    return id == ID_STATIC ? QStringLiteral("label%1").arg(templateIndex) : QStringLiteral("ctl%1").arg(id);
+}
+
+QDialog* DialogWidget(const CDialog& dialog)
+{
+    return WindowOf(dialog);
+}
+
+QWidget* WidgetOf(const CDialog& dialog, int id)
+{
+    const QtDialogWindow* window = WindowOf(dialog);
+    return window != nullptr ? window->Item(id) : nullptr;
+}
+
+const DialogUnits& UnitsOf(const CDialog& dialog)
+{
+    return WindowOf(dialog)->Units();
+}
+
+QString TextOf(const CDialog& dialog, int id)
+{
+    const QtDialogWindow* window = WindowOf(dialog);
+    return window != nullptr ? ToQString(window->GetText(id)) : QString();
+}
+
+}  // namespace orvel::dialog::qt

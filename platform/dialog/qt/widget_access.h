@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// The Qt side of a dialog, for the Qt tests and the benchmarks: its window
+// widget, a control's widget, and the object names they are found by.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "platform/dialog/qt/dialog_units.h"
+
+namespace orvel::dialog {
+class CDialog;
+}
+
+namespace orvel::dialog::qt {
+
+/// Object name of a control's widget: "ctl<id>", labels "label<template index>".
+QString ControlObjectName(int id, int templateIndex);
+
+/// The dialog's window widget; null before Create, after DoModal, or when the
+/// window is not Qt's.
+QDialog* DialogWidget(const CDialog& dialog);
+/// The widget of control id, or null.
+QWidget* WidgetOf(const CDialog& dialog, int id);
+/// Dialog units of the dialog's window (its font's).
+const DialogUnits& UnitsOf(const CDialog& dialog);
+/// Text of a label or edit control, empty for anything else.
+QString TextOf(const CDialog& dialog, int id);
+
+}  // namespace orvel::dialog::qt
