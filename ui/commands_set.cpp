@@ -10,7 +10,7 @@
 #include "platform/sys/sys.h"
 #include "protocol/can_speed.h"
 #include "protocol/config_packet.h"
-#include "ui/arp_command.h"
+#include "platform/sys/arp_command.h"
 #include "ui/operator_input.h"
 #include "ui/orvel_configdlg.h"
 
@@ -105,7 +105,7 @@ void COrvel_configDlg::CommitAndRediscover()
 
     // The device may come back with a new MAC or address: drop the stale
     // neighbour entry so the next unicast is resolved afresh.
-    const int code = m_os.SpawnDetached(orvel::ArpFlushArgv(m_strIp.ToUtf8(), orvel::ArpProgramAvailable()));
+    const int code = m_os.SpawnDetached(orvel::ArpFlushArgv(m_strIp.ToUtf8()));
     if (code != 0) {
         char line[64];
         std::snprintf(line, sizeof line, "CreateProcess failed (%d).\n", code);

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "ui/arp_command.h"
+#include "platform/sys/arp_command.h"
+
+#include "platform/sys/posix/program_on_path.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,8 @@
 
 namespace orvel {
 namespace {
+
+using sys::posix::ProgramOnPath;
 
 using Argv = std::vector<std::string>;
 

@@ -8,7 +8,7 @@
 #include "platform/dialog/message_box.h"
 #include "protocol/frame_codec.h"
 #include "tests/support/qt_window_test.h"
-#include "ui/arp_command.h"
+#include "platform/sys/arp_command.h"
 
 namespace orvel::test {
 
@@ -155,7 +155,11 @@ QStringList CommandBench::Table(const char* text)
 
 QString CommandBench::ArpWords()
 {
-    return ArpProgramAvailable() ? QStringLiteral("arp -d") : QStringLiteral("ip neigh flush to");
+    // The words before the address: those of an empty address.
+    QStringList words;
+    for (const std::string& word : ArpFlushArgv(""))
+        words << QString::fromStdString(word);
+    return words.join(QLatin1Char(' '));
 }
 
 }  // namespace orvel::test

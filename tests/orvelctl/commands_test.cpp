@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "fake_devices.h"
+#include "platform/sys/arp_command.h"
 #include "tests/support/fake_sys.h"
 
 namespace orvel::ctl {
@@ -119,8 +120,11 @@ TEST_F(CommandsTest, SetRequestIsCommittedTwiceWithPausesThenTheNewValueIsAskedF
     const auto set = std::find(timeline.begin(), timeline.end(), "config 10.0.0.5 A2");
     ASSERT_NE(set, timeline.end());
     const std::vector<std::string> after(set, std::min(set + 7, timeline.end()));
+    std::string flush = "spawn";
+    for (const std::string& word : ArpFlushArgv("10.0.0.5"))
+        flush += " " + word;
     const std::vector<std::string> expected = {
-        "config 10.0.0.5 A2", "sleep 1000",         "config 10.0.0.5 AD",  "spawn ip neigh flush to 10.0.0.5",
+        "config 10.0.0.5 A2", "sleep 1000",         "config 10.0.0.5 AD",  flush,
         "sleep 1000",         "config 10.0.0.5 AD", "config 10.0.0.50 AB",
     };
     EXPECT_EQ(after, expected);

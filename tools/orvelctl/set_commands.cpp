@@ -3,6 +3,7 @@
 
 #include "net/address_text.h"
 #include "commands.h"
+#include "platform/sys/arp_command.h"
 #include "platform/sys/sys.h"
 
 namespace orvel::ctl {
@@ -36,10 +37,10 @@ bool ReadyForSetting(Session& session, const Octets& device, int* exitCode)
 }
 
 // A stale neighbour entry would send the next unicast to a MAC address the
-// device no longer has; forget it as the window does, without waiting.
+// device no longer has; forget it with the window's command, without waiting.
 void ForgetNeighbour(const Octets& device)
 {
-    sys::Current().SpawnDetached({"ip", "neigh", "flush", "to", FormatIpv4(device)});
+    sys::Current().SpawnDetached(ArpFlushArgv(FormatIpv4(device)));
 }
 
 int Apply(Session& session, const Octets& device, const Change& change)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The command that drops the workstation's ARP entry for a device after a
-// setting was changed: "arp -d <address>", or where no arp program is
-// installed (Debian ships none without net-tools) "ip neigh flush to <address>".
+// setting was changed: "arp -d <address>", or on a system without an arp
+// program (Debian ships none without net-tools) "ip neigh flush to <address>".
+// The window and orvelctl start the same argv.
 #pragma once
 
 #include <string>
@@ -18,10 +19,9 @@ std::string ArpCommandLine(std::string_view address);
 /// blanks as a command line is; without arp, "ip neigh flush to" and the
 /// same address words. An empty address gives no address word.
 std::vector<std::string> ArpFlushArgv(std::string_view address, bool arpOnPath);
-/// True when one of the directories in pathValue (PATH syntax; an empty entry
-/// is the current directory) holds an executable file called name.
-bool ProgramOnPath(std::string_view name, std::string_view pathValue);
-/// Whether "arp" is on the process's PATH, looked up at the first call only.
+/// The same with this system's answer to ArpProgramAvailable.
+std::vector<std::string> ArpFlushArgv(std::string_view address);
+/// Whether this system has the arp program; each backend knows its own.
 bool ArpProgramAvailable();
 
 }  // namespace orvel
