@@ -35,6 +35,8 @@ public:
     UDPs(const UDPs&) = delete;
     UDPs& operator=(const UDPs&) = delete;
 
+    // Each returns 0 once the datagram went out, -1 when nothing was sent
+    // (a broadcast: when no entry of a non-empty table took it).
     int SendBroadcastRequest(const ConfigPacket& packet);
     int SendRequest(const char* addressText, const ConfigPacket& packet);
     int SendAppBroadcast(const std::uint8_t* message, std::int32_t length);
@@ -54,12 +56,14 @@ public:
 private:
     void LoadLocalAddresses();
     /// Sends to addressText, or to every table entry when it is null; a
-    /// failed single send is logged and skipped. Returns 0.
-    int SendDatagrams(const sys::UdpSocket& socket, const char* addressText, std::uint16_t port,
+    /// failed single send is logged under sendName and skipped. 0 when the
+    /// datagram went out (to at least one entry, or the table is empty), -1
+    /// when nothing took it.
+    int SendDatagrams(const sys::UdpSocket& socket, const char* sendName, const char* addressText, std::uint16_t port,
                       const std::uint8_t* data, std::int32_t length);
     /// Frames the message with m_codec and sends it as SendDatagrams does.
-    int SendFrame(const sys::UdpSocket& socket, const char* addressText, const std::uint8_t* message,
-                  std::int32_t length);
+    int SendFrame(const sys::UdpSocket& socket, const char* sendName, const char* addressText,
+                  const std::uint8_t* message, std::int32_t length);
     static void BootReceiveThread(void* self);
     static void AppReceiveThread(void* self);
 

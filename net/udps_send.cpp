@@ -15,11 +15,11 @@ sys::UdpSocket OpenSendSocket(sys::Sys& os)
     return socket;
 }
 
-sys::UdpSocket OpenBroadcastSocket(sys::Sys& os)
+sys::UdpSocket OpenBroadcastSocket(sys::Sys& os, const char* sendName)
 {
     sys::UdpSocket socket = OpenSendSocket(os);
     if (socket.valid() && socket.SetOption(sys::SocketOption::Broadcast, 1) != 0) {
-        sys::LogF("Can't set  SO_BROADCAST in func UDPs::SendBroadcastRequest\n");
+        sys::LogF("Can't set  SO_BROADCAST in func UDPs::%s\n", sendName);
         return sys::UdpSocket();
     }
     return socket;
@@ -27,30 +27,33 @@ sys::UdpSocket OpenBroadcastSocket(sys::Sys& os)
 
 // The text goes through inet_addr unchecked: a text that is no address gives
 // 255.255.255.255, which a socket without the broadcast permission is refused.
-void SendDatagram(sys::Sys& os, const sys::UdpSocket& socket, const char* addressText, std::uint16_t port,
-                  const std::uint8_t* data, std::int32_t length)
+bool SendDatagram(sys::Sys& os, const sys::UdpSocket& socket, const char* sendName, const char* addressText,
+                  std::uint16_t port, const std::uint8_t* data, std::int32_t length)
 {
     const sys::Ipv4Endpoint to{InetAddr(addressText), port};
-    if (socket.SendTo(data, static_cast<std::size_t>(length), to) < 0)
-        sys::LogF("Can't send message in func UDPs::SendBroadcastRequest. ErrNo=%d\n", os.LastError());
+    if (socket.SendTo(data, static_cast<std::size_t>(length), to) >= 0)
+        return true;
+    sys::LogF("Can't send message in func UDPs::%s. ErrNo=%d\n", sendName, os.LastError());
+    return false;
 }
 
 }  // namespace
 
-int UDPs::SendDatagrams(const sys::UdpSocket& socket, const char* addressText, std::uint16_t port,
+int UDPs::SendDatagrams(const sys::UdpSocket& socket, const char* sendName, const char* addressText, std::uint16_t port,
                         const std::uint8_t* data, std::int32_t length)
 {
-    if (addressText != nullptr) {
-        SendDatagram(m_os, socket, addressText, port, data, length);
-    } else {
-        for (std::int32_t j = 0; j < m_nAddrCount; ++j)
-            SendDatagram(m_os, socket, m_bcastAddrText[j], port, data, length);
-    }
-    return 0;
+    if (addressText != nullptr)
+        return SendDatagram(m_os, socket, sendName, addressText, port, data, length) ? 0 : -1;
+    // A broadcast has gone out when one network took it; with no network at
+    // all there was nothing to fail.
+    bool anyTaken = m_nAddrCount == 0;
+    for (std::int32_t j = 0; j < m_nAddrCount; ++j)
+        anyTaken = SendDatagram(m_os, socket, sendName, m_bcastAddrText[j], port, data, length) || anyTaken;
+    return anyTaken ? 0 : -1;
 }
 
-int UDPs::SendFrame(const sys::UdpSocket& socket, const char* addressText, const std::uint8_t* message,
-                    std::int32_t length)
+int UDPs::SendFrame(const sys::UdpSocket& socket, const char* sendName, const char* addressText,
+                    const std::uint8_t* message, std::int32_t length)
 {
     std::int32_t frameLength = 0;
     const std::uint8_t* frame = m_codec.Encode(message, length, &frameLength);
@@ -58,32 +61,36 @@ int UDPs::SendFrame(const sys::UdpSocket& socket, const char* addressText, const
         sys::LogF("MirkSocket::Send: Can't transpare message\n");
         return -1;
     }
-    return SendDatagrams(socket, addressText, PORT_APP_DEVICE, frame, frameLength);
+    return SendDatagrams(socket, sendName, addressText, PORT_APP_DEVICE, frame, frameLength);
 }
 
 int UDPs::SendBroadcastRequest(const ConfigPacket& packet)
 {
-    const sys::UdpSocket socket = OpenBroadcastSocket(m_os);
-    return socket.valid() ? SendDatagrams(socket, nullptr, PORT_BOOT_DEVICE, packet.data(), CONFIG_PACKET_SIZE) : -1;
+    const char* const name = "SendBroadcastRequest";
+    const sys::UdpSocket socket = OpenBroadcastSocket(m_os, name);
+    return socket.valid() ? SendDatagrams(socket, name, nullptr, PORT_BOOT_DEVICE, packet.data(), CONFIG_PACKET_SIZE)
+                          : -1;
 }
 
 int UDPs::SendRequest(const char* addressText, const ConfigPacket& packet)
 {
     const sys::UdpSocket socket = OpenSendSocket(m_os);
-    return socket.valid() ? SendDatagrams(socket, addressText, PORT_BOOT_DEVICE, packet.data(), CONFIG_PACKET_SIZE)
-                          : -1;
+    return socket.valid()
+               ? SendDatagrams(socket, "SendRequest", addressText, PORT_BOOT_DEVICE, packet.data(), CONFIG_PACKET_SIZE)
+               : -1;
 }
 
 int UDPs::SendAppBroadcast(const std::uint8_t* message, std::int32_t length)
 {
-    const sys::UdpSocket socket = OpenBroadcastSocket(m_os);
-    return socket.valid() ? SendFrame(socket, nullptr, message, length) : -1;
+    const char* const name = "SendAppBroadcast";
+    const sys::UdpSocket socket = OpenBroadcastSocket(m_os, name);
+    return socket.valid() ? SendFrame(socket, name, nullptr, message, length) : -1;
 }
 
 int UDPs::SendAppRequest(const char* addressText, const std::uint8_t* message, std::int32_t length)
 {
     const sys::UdpSocket socket = OpenSendSocket(m_os);
-    return socket.valid() ? SendFrame(socket, addressText, message, length) : -1;
+    return socket.valid() ? SendFrame(socket, "SendAppRequest", addressText, message, length) : -1;
 }
 
 }  // namespace orvel

@@ -84,7 +84,7 @@ TEST_F(Sends, RequestGoesToOneAddressWithoutBroadcastPermission)
 
 TEST_F(Sends, TextThatIsNoAddressBecomesAllOnes)
 {
-    EXPECT_EQ(Transport().SendRequest("--", Packet()), 0);
+    EXPECT_EQ(Transport().SendRequest("--", Packet()), -1) << "refused without the broadcast permission";
     const std::vector<SentDatagram> sent = fake.Sends();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].destination, "255.255.255.255");
@@ -155,6 +155,11 @@ TEST_F(Sends, MessageOverOneHundredTwentyEightBytesIsRefused)
     EXPECT_EQ(fake.OpenSockets(), receiveSockets);
 }
 
+std::string SendFailure(const std::string& send, int error)
+{
+    return "Can't send message in func UDPs::" + send + ". ErrNo=" + std::to_string(error) + "\n";
+}
+
 class EverySend : public Sends, public testing::WithParamInterface<SendCase> {};
 class BroadcastSend : public EverySend {};
 class UnicastSend : public EverySend {};
@@ -174,7 +179,8 @@ TEST_P(BroadcastSend, RefusedBroadcastPermissionMeansNothingSentAndMinusOne)
     fake.FailNth("SetOption", 5, EPERM);  // after the receive sockets' four
     EXPECT_EQ(GetParam().send(u), -1);
     EXPECT_TRUE(fake.Sends().empty());
-    EXPECT_EQ(fake.Logs(), std::vector<std::string>{"Can't set  SO_BROADCAST in func UDPs::SendBroadcastRequest\n"});
+    EXPECT_EQ(fake.Logs(),
+              std::vector<std::string>{"Can't set  SO_BROADCAST in func UDPs::" + std::string(GetParam().name) + "\n"});
     EXPECT_EQ(fake.OpenSockets(), receiveSockets) << "left its socket open";
 }
 
@@ -182,13 +188,22 @@ TEST_P(BroadcastSend, OneRefusedDestinationIsLoggedAndTheOthersStillSent)
 {
     UDPs& u = Transport();
     fake.FailNth("SendTo", 2, 101);  // ENETUNREACH on Linux
-    EXPECT_EQ(GetParam().send(u), 0);
+    EXPECT_EQ(GetParam().send(u), 0) << "two networks took it";
     const std::vector<SentDatagram> sent = fake.Sends();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].destination, kBroadcasts[0]);
     EXPECT_EQ(sent[1].destination, kBroadcasts[2]);
-    EXPECT_EQ(fake.Logs(),
-              std::vector<std::string>{"Can't send message in func UDPs::SendBroadcastRequest. ErrNo=101\n"});
+    EXPECT_EQ(fake.Logs(), std::vector<std::string>{SendFailure(GetParam().name, 101)});
+    EXPECT_EQ(fake.OpenSockets(), receiveSockets);
+}
+
+TEST_P(BroadcastSend, EveryDestinationRefusedMeansMinusOne)
+{
+    UDPs& u = Transport();
+    fake.inject = [](std::string_view call) { return call == "SendTo" ? 101 : 0; };
+    EXPECT_EQ(GetParam().send(u), -1);
+    EXPECT_EQ(fake.Logs(), std::vector<std::string>(3, SendFailure(GetParam().name, 101)))
+        << "each destination tried and logged";
     EXPECT_EQ(fake.OpenSockets(), receiveSockets);
 }
 
@@ -204,13 +219,12 @@ TEST_P(BroadcastSend, EmptyTableSendsNothingAndLogsNothing)
     EXPECT_EQ(fake.OpenSockets(), receiveSockets);
 }
 
-TEST_P(UnicastSend, RefusedSendIsLoggedWithTheBroadcastTextAndGivesZero)
+TEST_P(UnicastSend, RefusedSendIsLoggedUnderItsOwnNameAndGivesMinusOne)
 {
     UDPs& u = Transport();
     fake.FailNth("SendTo", 1, EACCES);
-    EXPECT_EQ(GetParam().send(u), 0);
-    EXPECT_EQ(fake.Logs(),
-              std::vector<std::string>{"Can't send message in func UDPs::SendBroadcastRequest. ErrNo=13\n"});
+    EXPECT_EQ(GetParam().send(u), -1);
+    EXPECT_EQ(fake.Logs(), std::vector<std::string>{SendFailure(GetParam().name, EACCES)});
     EXPECT_EQ(fake.OpenSockets(), receiveSockets);
 }
 

@@ -210,10 +210,9 @@ TEST_F(UdpTransport, SecondTransportCannotBindButStillSends)
 TEST_F(UdpTransport, TextThatIsNoAddressIsRefusedByTheKernel)
 {
     UDPs* udps = MakeTransport(nullptr);
-    InHost([&] { EXPECT_EQ(udps->SendRequest("--", MakeConfigRequest(OP_GET_CONFIG)), 0); });
+    InHost([&] { EXPECT_EQ(udps->SendRequest("--", MakeConfigRequest(OP_GET_CONFIG)), -1); });
     // "--" reads as 255.255.255.255, refused without SO_BROADCAST (EACCES).
-    EXPECT_EQ(sys->Logs(),
-              std::vector<std::string>{"Can't send message in func UDPs::SendBroadcastRequest. ErrNo=13\n"});
+    EXPECT_EQ(sys->Logs(), std::vector<std::string>{"Can't send message in func UDPs::SendRequest. ErrNo=13\n"});
 }
 
 }  // namespace

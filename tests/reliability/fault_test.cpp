@@ -38,6 +38,14 @@ std::vector<std::string> Times(int n, const std::string& line)
     return std::vector<std::string>(static_cast<std::size_t>(n), line);
 }
 
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts)
+{
+    std::vector<std::string> joined;
+    for (const std::vector<std::string>& part : parts)
+        joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
 const FaultCase kFaults[] = {
     {"no fault", "", -1, 0, nullptr, true, true, {}, 9100},
     {"BOOT socket",
@@ -60,7 +68,11 @@ const FaultCase kFaults[] = {
     {"broadcast permission", "SetOption", 0, EPERM, nullptr, true, true,
      Times(12, "Can't set  SO_BROADCAST in func UDPs::SendBroadcastRequest\n"), 9100},
     {"sendto", "SendTo", 0, ENETUNREACH, nullptr, true, true,
-     Times(16, "Can't send message in func UDPs::SendBroadcastRequest. ErrNo=101\n"), 9100},
+     // Each under its own send: the set and two commits, twelve polls, the final query.
+     Join({Times(3, "Can't send message in func UDPs::SendRequest. ErrNo=101\n"),
+           Times(12, "Can't send message in func UDPs::SendBroadcastRequest. ErrNo=101\n"),
+           Times(1, "Can't send message in func UDPs::SendRequest. ErrNo=101\n")}),
+     9100},
     // The commit sequence stops after its second sleep; the final query still goes.
     {"process start", "SpawnDetached", 0, ENOENT, nullptr, true, true, {"CreateProcess failed (2).\n"}, 2000},
 };
