@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The device view: rendering device answers into the window's members and
 // list, and the hand-over of those answers from the receive threads.
+#include "net/address_text.h"
 #include "protocol/app_messages.h"
 #include "protocol/can_speed.h"
 #include "ui/orvel_configdlg.h"
@@ -12,9 +13,7 @@ namespace {
 
 CString AddressText(const orvel::Octets& address)
 {
-    CString text;
-    text.Format("%d.%d.%d.%d", address[0], address[1], address[2], address[3]);
-    return text;
+    return CString::FromUtf8(orvel::FormatIpv4(address));
 }
 
 CString Decimal(std::uint8_t value)
