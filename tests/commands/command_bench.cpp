@@ -3,9 +3,13 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
+#include "net/address_text.h"
 #include "net/udps.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/message_box.h"
+#include "protocol/config_packet.h"
 #include "protocol/frame_codec.h"
 #include "tests/support/qt_window_test.h"
 #include "platform/sys/arp_command.h"
@@ -25,6 +29,36 @@ QString NonZeroBytes(const std::uint8_t* bytes, std::size_t length)
     return text;
 }
 
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// A request as what it carries, read by the protocol's decoders; one with
+// anything besides (a stray byte, a wrong size) as its opcode and every
+// other non-zero byte instead.
+QString ConfigPayload(const std::vector<std::uint8_t>& b)
+{
+    const QString opcode = QStringLiteral("cfg %1").arg(b[0], 2, 16, QLatin1Char('0'));
+    if (b.size() == CONFIG_PACKET_SIZE) {
+        ConfigPacket p{};
+        std::copy(b.begin(), b.end(), p.begin());
+        if (p[0] == OP_SET_MAC && MakeSetMacRequest(DecodeSetMacRequest(p)) == p)
+            return opcode + QStringLiteral(" mac=") + Text(FormatMac(DecodeSetMacRequest(p)));
+        const NetSettings net = DecodeSetNetRequest(p);
+        if (p[0] == OP_SET_NET && MakeSetNetRequest(net.ip, net.mask, net.gateway) == p)
+            return opcode +
+                   QStringLiteral(" ip=%1 mask=%2 gw=%3")
+                       .arg(Text(FormatIpv4(net.ip)), Text(FormatIpv4(net.mask)), Text(FormatIpv4(net.gateway)));
+        if (p[0] == OP_SET_CAN_SPEED && MakeSetCanSpeedRequest(DecodeSetCanSpeedRequest(p)) == p)
+            return opcode + QStringLiteral(" can=%1").arg(DecodeSetCanSpeedRequest(p));
+        if (MakeConfigRequest(p[0]) == p)
+            return opcode;
+        return opcode + NonZeroBytes(b.data(), b.size());
+    }
+    return opcode + NonZeroBytes(b.data(), b.size()) + QStringLiteral(" /%1").arg(b.size());
+}
+
 QString Payload(const SentDatagram& sent)
 {
     const std::vector<std::uint8_t>& b = sent.bytes;
@@ -38,10 +72,7 @@ QString Payload(const SentDatagram& sent)
             return QStringLiteral("app %1/%2").arg(message[0], 2, 16, QLatin1Char('0')).arg(length) +
                    NonZeroBytes(message, static_cast<std::size_t>(length));
     } else if (!b.empty()) {
-        QString text = QStringLiteral("cfg %1").arg(b[0], 2, 16, QLatin1Char('0')) + NonZeroBytes(b.data(), b.size());
-        if (b.size() != CONFIG_PACKET_SIZE)
-            text += QStringLiteral(" /%1").arg(b.size());
-        return text;
+        return ConfigPayload(b);
     }
     QString raw = QStringLiteral("raw");
     for (std::uint8_t byte : b)

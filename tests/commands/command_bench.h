@@ -9,8 +9,10 @@
 //   "0 box Предупреждение: <text>"        a message box (caption "(app)" for the application name)
 //   "2000 spawn arp -d 10.0.0.5"          a process start, argv joined by blanks
 //   "2000 log CreateProcess failed (2).\n"
-// Payloads: "cfg <opcode>" plus " [i]=xx" for every other non-zero byte of a
-// 104-byte packet; "app <type>/<length>" likewise for a decoded frame.
+// Payloads: "cfg <opcode>", a set request with what it carries ("cfg a1
+// mac=12:34:..", "cfg a2 ip=.. mask=.. gw=..", "cfg a4 can=28"), any other
+// packet with " [i]=xx" for every other non-zero byte; "app <type>/<length>"
+// likewise for a decoded frame.
 #pragma once
 
 #include <memory>

@@ -399,7 +399,7 @@ void TestCommands::testSetMac()
 
     // "-1" goes out as ff, "g" as 0, " a" as 0a.
     QCOMPARE(bench.Timeline(),
-             Joined({CommandBench::Table("0 read | 0 send 10.0.0.5:50026 cfg a1 [1]=12 [2]=34 [3]=ff [5]=0a [6]=ab"),
+             Joined({CommandBench::Table("0 read | 0 send 10.0.0.5:50026 cfg a1 mac=12:34:ff:00:0a:ab"),
                      CommandBench::Table(kCommitSequence), CommandBench::Table("9100 send 10.0.0.5:50026 cfg ab")}));
     QCOMPARE(SleptMs(bench.Fake()), std::uint64_t{9100});
     QCOMPARE(dlg.m_progress.GetPos(), 0);
@@ -425,9 +425,10 @@ void TestCommands::testSetMacInApplicationMode()
                                    .replaceInStrings(QStringLiteral("10.0.0.5:50026 cfg ad"),
                                                      QStringLiteral("255.255.255.255:50026 cfg ad refused"))
                                    .replaceInStrings(QStringLiteral("10.0.0.5"), QStringLiteral("--"));
-    QCOMPARE(timeline, Joined({CommandBench::Table(kModeWarning),
-                               CommandBench::Table("0 read | 0 send 255.255.255.255:50026 cfg a1 refused"), commit,
-                               CommandBench::Table("9100 send 255.255.255.255:50026 cfg ab refused")}));
+    QCOMPARE(timeline,
+             Joined({CommandBench::Table(kModeWarning),
+                     CommandBench::Table("0 read | 0 send 255.255.255.255:50026 cfg a1 mac=00:00:00:00:00:00 refused"),
+                     commit, CommandBench::Table("9100 send 255.255.255.255:50026 cfg ab refused")}));
     QCOMPARE(bench.Fake().Spawns().front().back(), std::string("--"));
 }
 
@@ -437,19 +438,18 @@ void TestCommands::testSetNet_data()
     QTest::addColumn<QString>("request");
     QTest::addColumn<QString>("finalQuery");
 
-    const QString maskAndGateway = QStringLiteral(" [6]=fc [7]=fe [8]=ff [9]=01 [10]=04 [11]=03 [12]=0a");
-    QTest::newRow("plain") << QStringList{"10", "1", "2", "6"}
-                           << QStringLiteral("cfg a2 [1]=06 [2]=02 [3]=01 [4]=0a") + maskAndGateway
+    const QString maskAndGateway = QStringLiteral(" mask=255.254.252.0 gw=10.3.4.1");
+    QTest::newRow("plain") << QStringList{"10", "1", "2", "6"} << QStringLiteral("cfg a2 ip=10.1.2.6") + maskAndGateway
                            << QStringLiteral("10.1.2.6:50026 cfg ab");
     // The final query goes to the text as typed: "010" reads as octal there.
     QTest::newRow("leading zero kept in the query")
-        << QStringList{"010", "0", "0", "6"} << QStringLiteral("cfg a2 [1]=06 [4]=0a") + maskAndGateway
+        << QStringList{"010", "0", "0", "6"} << QStringLiteral("cfg a2 ip=10.0.0.6") + maskAndGateway
         << QStringLiteral("8.0.0.6:50026 cfg ab");
     QTest::newRow("first octet 256") << QStringList{"256", "1", "2", "3"}
-                                     << QStringLiteral("cfg a2 [1]=03 [2]=02 [3]=01") + maskAndGateway
+                                     << QStringLiteral("cfg a2 ip=0.1.2.3") + maskAndGateway
                                      << QStringLiteral("255.255.255.255:50026 cfg ab refused");
     QTest::newRow("300 and -1") << QStringList{"300", "-1", "2", "3"}
-                                << QStringLiteral("cfg a2 [1]=03 [2]=02 [3]=ff [4]=2c") + maskAndGateway
+                                << QStringLiteral("cfg a2 ip=44.255.2.3") + maskAndGateway
                                 << QStringLiteral("255.255.255.255:50026 cfg ab refused");
 }
 
@@ -514,7 +514,7 @@ void TestCommands::testSetCanSpeed()
     dlg.OnSetCanSpeed();
 
     QCOMPARE(bench.Timeline(),
-             Joined({CommandBench::Table("0 read | 0 send 10.0.0.5:50026 cfg a4 [1]=1c"),
+             Joined({CommandBench::Table("0 read | 0 send 10.0.0.5:50026 cfg a4 can=28"),
                      CommandBench::Table(kCommitSequence), CommandBench::Table("9100 send 10.0.0.5:50026 cfg ab")}));
     QCOMPARE(SleptMs(bench.Fake()), std::uint64_t{9100});
 }
@@ -526,13 +526,13 @@ void TestCommands::testCanSpeedCodes_data()
 
     const QStringList rejected = CommandBench::Table("0 read") + CommandBench::Table(kSpeedMessage);
     const auto accepted = [](const char* code) {
-        return CommandBench::Table("0 read") + QStringList{QStringLiteral("0 send 10.0.0.5:50026 cfg a4 [1]=") + code};
+        return CommandBench::Table("0 read") + QStringList{QStringLiteral("0 send 10.0.0.5:50026 cfg a4 can=") + code};
     };
-    QTest::newRow("1000") << QStringLiteral("1000") << accepted("1a");
-    QTest::newRow("800") << QStringLiteral("800") << accepted("1b");
-    QTest::newRow("500") << QStringLiteral("500") << accepted("1c");
-    QTest::newRow("250") << QStringLiteral("250") << accepted("1d");
-    QTest::newRow("100") << QStringLiteral("100") << accepted("1e");
+    QTest::newRow("1000") << QStringLiteral("1000") << accepted("26");
+    QTest::newRow("800") << QStringLiteral("800") << accepted("27");
+    QTest::newRow("500") << QStringLiteral("500") << accepted("28");
+    QTest::newRow("250") << QStringLiteral("250") << accepted("29");
+    QTest::newRow("100") << QStringLiteral("100") << accepted("30");
     QTest::newRow("leading blank") << QStringLiteral(" 500") << rejected;
     QTest::newRow("leading zero") << QStringLiteral("0500") << rejected;
     QTest::newRow("trailing blank") << QStringLiteral("500 ") << rejected;
@@ -577,7 +577,7 @@ void TestCommands::testOverlongEditStopsReadBackAndCommandGoesOn()
     const QString lengthBox = QStringLiteral("0 box (app): Enter no more than 4 characters.");
     QStringList expected =
         Joined({QStringList{lengthBox, QStringLiteral("0 read stopped")},
-                CommandBench::Table("0 send 10.0.0.5:50026 cfg a1 [1]=12 [2]=34 [3]=ff [5]=0a [6]=ab"),
+                CommandBench::Table("0 send 10.0.0.5:50026 cfg a1 mac=12:34:ff:00:0a:ab"),
                 CommandBench::Table(kCommitSequence), CommandBench::Table("9100 send 10.0.0.5:50026 cfg ab")});
     expected.replaceInStrings(QStringLiteral("3000 read"),
                               QStringLiteral("3000 box (app): Enter no more than 4 characters. | 3000 read stopped"));
@@ -599,7 +599,7 @@ void TestCommands::testArpCommandFailure()
 
     // No second commit, no polls, no progress: the final query follows 2 s after the request.
     QCOMPARE(bench.Timeline(), CommandBench::Table(R"(
-        0 read | 0 send 10.0.0.5:50026 cfg a4 [1]=1c
+        0 read | 0 send 10.0.0.5:50026 cfg a4 can=28
         0 sleep 1000 @0 | 1000 send 10.0.0.5:50026 cfg ad | 1000 sleep 1000 @0
         2000 spawn {arp} 10.0.0.5 | 2000 log CreateProcess failed (2).\n
         2000 send 10.0.0.5:50026 cfg ab
