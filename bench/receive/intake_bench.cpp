@@ -26,6 +26,7 @@
 
 #include "bare_receiver.h"
 #include "bench/lab/lab_window.h"
+#include "bench/lab/line_rate_crowd.h"
 #include "bench/lab/proc_figures.h"
 #include "bench/lab/stock_receive_buffer.h"
 #include "bench/lab/window_lab.h"
@@ -39,7 +40,7 @@ using orvel::bench::WindowLab;
 constexpr char kWorkstation[] = "10.77.0.1";
 constexpr std::uint16_t kBareReplyPort = 51027;
 constexpr std::uint16_t kBareAnnouncePort = 51025;
-constexpr int kSenderTimeoutS = 20;
+constexpr int kSenderTimeoutMs = 35000;
 constexpr int kSettleMs = 2000;  // after the last datagram, for the window to catch up
 
 struct Run {
@@ -52,55 +53,23 @@ struct Run {
 };
 
 std::string g_scratch;
-int g_serial = 0;
 
-std::string Kv(const std::string& text, const char* key)
+bool StartCrowd(WindowLab& lab, orvel::bench::LineRateCrowd& crowd, int devices, std::vector<std::string> args)
 {
-    const std::string k = std::string(key) + "=";
-    for (std::size_t at = text.find(k); at != std::string::npos; at = text.find(k, at + 1))
-        if (at == 0 || text[at - 1] == '\n')
-            return text.substr(at + k.size(), text.find('\n', at) - at - k.size());
-    return {};
-}
-
-// The sender in the device namespace; returns its pid and output file.
-pid_t StartSender(WindowLab& lab, int devices, const std::vector<std::string>& extra, std::string* out)
-{
-    *out = g_scratch + "/sender" + std::to_string(g_serial++);
-    std::vector<std::string> argv{ORVEL_LINERATE_BIN,
-                                  "--devices",
-                                  std::to_string(devices),
-                                  "--timeout",
-                                  std::to_string(kSenderTimeoutS),
-                                  "--out",
-                                  *out};
-    argv.insert(argv.end(), extra.begin(), extra.end());
+    args.insert(args.end(), {"--devices", std::to_string(devices)});
     std::string why;
-    const pid_t pid = lab.SpawnInDevices(argv, &why);
-    if (pid < 0)
-        std::fprintf(stderr, "bench_intake: %s\n", why.c_str());
-    return pid;
-}
-
-void ReadSender(const std::string& out, Run* run)
-{
-    const std::string text = orvel::bench::ReadText(out);
-    run->sent = std::atol(Kv(text, "sent").c_str());
-    run->rate = std::atof(Kv(text, "rate_per_s").c_str());
-    run->elapsedMs = std::atof(Kv(text, "elapsed_ms").c_str());
-    std::remove(out.c_str());
-}
-
-bool AwaitListening(WindowLab& lab, pid_t pid, const std::string& out)
-{
-    for (int i = 0; i < 2000; ++i) {
-        if (orvel::bench::ReadText(out).find("listening=1") != std::string::npos)
-            return true;
-        if (lab.Wait(pid, 0) >= 0)
-            return false;
-        ::usleep(5000);
-    }
+    if (crowd.Start(lab, args, g_scratch, &why))
+        return true;
+    std::fprintf(stderr, "bench_intake: %s\n", why.c_str());
     return false;
+}
+
+void TakeFigures(const orvel::bench::LineRateCrowd& crowd, Run* run)
+{
+    const orvel::bench::CrowdFigures figures = crowd.Figures();
+    run->sent = figures.sent;
+    run->rate = figures.ratePerSecond;
+    run->elapsedMs = figures.elapsedMs;
 }
 
 std::uint64_t Drops()
@@ -114,9 +83,8 @@ std::uint64_t Drops()
 Run Orvelctl(WindowLab& lab, int devices, long* distinct)
 {
     Run run;
-    std::string out;
-    const pid_t sender = StartSender(lab, devices, {"--answer"}, &out);
-    if (sender < 0 || !AwaitListening(lab, sender, out))
+    orvel::bench::LineRateCrowd crowd;
+    if (!StartCrowd(lab, crowd, devices, {"--answer"}))
         return run;
     const std::uint64_t before = Drops();
     ::setenv("LD_PRELOAD", STOCK_RCVBUF_PRELOAD, 1);
@@ -124,8 +92,8 @@ Run Orvelctl(WindowLab& lab, int devices, long* distinct)
     orvel::test::RunInNamespace(-1, {ORVELCTL_BIN, "--csv", "discover"}, 60000, &output);
     ::unsetenv("LD_PRELOAD");
     run.dropped = static_cast<long>(Drops() - before);
-    lab.Wait(sender, 10000);
-    ReadSender(out, &run);
+    crowd.Ended(10000);
+    TakeFigures(crowd, &run);
     std::istringstream lines(output);
     std::string line;
     std::set<std::string> addresses;
@@ -146,15 +114,14 @@ Run Window(WindowLab& lab, COrvel_configDlg& dlg, int devices, double rate)
     Run run;
     dlg.m_listDevices.ResetContent();
     const std::uint64_t before = Drops();
-    std::string out;
-    const pid_t sender = StartSender(lab, devices, {"--to", kWorkstation, "--rate", std::to_string(rate)}, &out);
-    if (sender < 0)
+    orvel::bench::LineRateCrowd crowd;
+    if (!StartCrowd(lab, crowd, devices, {"--to", kWorkstation, "--rate", std::to_string(rate)}))
         return run;
-    orvel::bench::SpinUntil([&] { return lab.Wait(sender, 0) >= 0; }, kSenderTimeoutS * 1000 + 5000);
+    orvel::bench::SpinUntil([&] { return crowd.Ended(); }, kSenderTimeoutMs);
     orvel::bench::SpinUntil([&] { return dlg.m_listDevices.GetCount() >= devices; }, kSettleMs);
     run.taken = dlg.m_listDevices.GetCount();
     run.dropped = static_cast<long>(Drops() - before);
-    ReadSender(out, &run);
+    TakeFigures(crowd, &run);
     run.lossless = run.taken == devices && run.dropped == 0;
     return run;
 }
@@ -164,15 +131,13 @@ Run Bare(WindowLab& lab, orvel::bench::BareReceiver& bare, int devices, double r
     Run run;
     bare.Reset();
     const std::uint64_t before = Drops();
-    std::string out;
-    const pid_t sender = StartSender(lab, devices,
-                                     {"--to", kWorkstation, "--rate", std::to_string(rate), "--ports",
-                                      std::to_string(kBareReplyPort) + "," + std::to_string(kBareAnnouncePort)},
-                                     &out);
-    if (sender < 0)
+    orvel::bench::LineRateCrowd crowd;
+    if (!StartCrowd(lab, crowd, devices,
+                    {"--to", kWorkstation, "--rate", std::to_string(rate), "--ports",
+                     std::to_string(kBareReplyPort) + "," + std::to_string(kBareAnnouncePort)}))
         return run;
-    lab.Wait(sender, kSenderTimeoutS * 1000 + 5000);
-    ReadSender(out, &run);
+    crowd.Ended(kSenderTimeoutMs);
+    TakeFigures(crowd, &run);
     for (int i = 0; i < 200 && bare.Received() < run.sent; ++i)
         ::usleep(1000);
     run.taken = bare.Received();
@@ -239,16 +204,15 @@ int main(int argc, char** argv)
     // A search answered at full rate: the answers wait while the sequence sleeps.
     {
         Run search;
-        std::string out;
         const std::uint64_t before = Drops();
-        const pid_t sender = StartSender(lab, devices, {"--answer"}, &out);
-        if (sender >= 0 && AwaitListening(lab, sender, out)) {
+        orvel::bench::LineRateCrowd crowd;
+        if (StartCrowd(lab, crowd, devices, {"--answer"})) {
             dlg.OnSearch();
             orvel::bench::SpinUntil([&] { return dlg.m_listDevices.GetCount() >= devices; }, kSettleMs);
-            lab.Wait(sender, 5000);
+            crowd.Ended(5000);
             search.taken = dlg.m_listDevices.GetCount();
             search.dropped = static_cast<long>(Drops() - before);
-            ReadSender(out, &search);
+            TakeFigures(crowd, &search);
             search.lossless = search.taken == devices && search.dropped == 0;
         }
         Print("search", search);

@@ -1,17 +1,24 @@
 // SPDX-License-Identifier: MIT
-// Discovery at scale, end to end: the real window with its real transport in
-// a private network, the simulator's crowd next door.
+// Discovery at scale, end to end: the real window with its real transport and
+// a workstation's stock receive buffer in a private network, the line-rate
+// sender's crowd next door (devices on 10.78.0.0/16, every one answering in
+// both channels at the sender's full rate).
 //   bench_scale --devices N        one search ("Поиск устройств"), N devices
 //                                  answer it in both channels at once
 //   bench_scale --announcements N  no command running: one discovery goes
 //                                  out and N announcements come back
 // Prints key=value lines: the lines listed against the devices that
-// answered, the time from the end of the search sequence (or from the
-// discovery) to the first paint of the list that shows the last line, the
-// datagrams received and dropped by full receive buffers, and memory.
+// answered and whether they stand sorted, the time from the end of the search
+// sequence (or from the discovery) to the first paint of the list that shows
+// the last line, the event loop's longest stall meanwhile (a 1 ms timer's
+// largest gap), the datagrams received and dropped by full receive buffers,
+// and memory.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QListWidget>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +27,9 @@
 #include <unistd.h>
 
 #include "bench/lab/lab_window.h"
+#include "bench/lab/line_rate_crowd.h"
 #include "bench/lab/proc_figures.h"
+#include "bench/lab/stock_receive_buffer.h"
 #include "bench/lab/window_lab.h"
 #include "net/udps.h"
 #include "protocol/app_messages.h"
@@ -31,6 +40,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kShowTimeoutMs = 60000;
+constexpr int kMaxDevices = 65534;  // one /16
 
 double Ms(Clock::duration d)
 {
@@ -72,31 +82,49 @@ private:
     Clock::time_point m_shownAt;
 };
 
-// The simulator's "crowd sent S of N <what> to A:P in T ms" lines, summed.
-struct Burst {
-    long sent = 0;
-    long ms = 0;
+// A 1 ms timer on the window's thread: the largest gap between its ticks is
+// the longest the event loop went without serving anything.
+class StallProbe {
+public:
+    StallProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 gap = m_clock.nsecsElapsed();
+            m_clock.restart();
+            m_longestNs = std::max(m_longestNs, gap);
+        });
+    }
+    void Start()
+    {
+        m_longestNs = 0;
+        m_clock.start();
+        m_timer.start();
+    }
+    double StopMs()
+    {
+        m_timer.stop();
+        m_longestNs = std::max(m_longestNs, m_clock.nsecsElapsed());
+        return static_cast<double>(m_longestNs) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longestNs = 0;
 };
 
-Burst CrowdSent(const std::string& log, const char* what)
+bool Sorted(const std::vector<orvel::dialog::CString>& lines)
 {
-    Burst burst;
-    for (std::size_t at = log.find("crowd sent "); at != std::string::npos; at = log.find("crowd sent ", at + 1)) {
-        const std::size_t end = log.find('\n', at);
-        const std::string line = log.substr(at, end - at);
-        if (line.find(what) == std::string::npos)
-            continue;
-        burst.sent += std::strtol(line.c_str() + std::strlen("crowd sent "), nullptr, 10);
-        const std::size_t in = line.rfind(" in ");
-        if (in != std::string::npos)
-            burst.ms += std::strtol(line.c_str() + in + 4, nullptr, 10);
-    }
-    return burst;
+    return std::is_sorted(
+        lines.begin(), lines.end(),
+        [](const orvel::dialog::CString& a, const orvel::dialog::CString& b) { return a.CompareNoCase(b) < 0; });
 }
 
 int Usage()
 {
-    std::fputs("usage: bench_scale --devices N | --announcements N   (1..100000; needs root)\n", stderr);
+    std::fputs("usage: bench_scale --devices N | --announcements N   (1..65534; needs root)\n", stderr);
     return 2;
 }
 
@@ -110,7 +138,7 @@ int main(int argc, char** argv)
     if (!search && std::strcmp(argv[1], "--announcements") != 0)
         return Usage();
     const int count = std::atoi(argv[2]);
-    if (count < 1 || count > 100000)
+    if (count < 1 || count > kMaxDevices)
         return Usage();
 
     orvel::bench::WindowLab lab;
@@ -122,13 +150,17 @@ int main(int argc, char** argv)
     char scratch[] = "/tmp/orvel-bench-scale-XXXXXX";
     if (::mkdtemp(scratch) == nullptr)
         return 1;
-    const std::string simLog = std::string(scratch) + "/devsim.log";
-    const pid_t simulator = lab.StartSimulator({"--many", std::to_string(count)}, simLog, &why);
-    if (simulator < 0) {
+    orvel::bench::LineRateCrowd crowd;
+    std::vector<std::string> args{"--answer", "--devices", std::to_string(count), "--network", "10.78.0.0/16"};
+    if (!search)
+        args.insert(args.end(), {"--kinds", "announcements"});
+    if (!crowd.Start(lab, args, scratch, &why)) {
         std::fprintf(stderr, "bench_scale: %s\n", why.c_str());
         return 1;
     }
 
+    static orvel::bench::StockReceiveBufferSys stock;  // the receive threads outlive main
+    orvel::sys::SetCurrent(&stock);
     orvel::bench::DefaultToOffscreen();
     QApplication application(argc, argv);
     orvel::test::WindowHarness harness;
@@ -139,6 +171,7 @@ int main(int argc, char** argv)
     }
     COrvel_configDlg& dlg = *shownWindow;
     ListWatch watch(dlg, count);
+    StallProbe probe;
     const long rssBefore = orvel::bench::StatusKb(0, "VmRSS");
     const long peakBefore = orvel::bench::StatusKb(0, "VmHWM");
     orvel::bench::UdpFigures udpBefore;
@@ -152,27 +185,28 @@ int main(int argc, char** argv)
         g_pUdp->SendAppBroadcast(discover.data(), orvel::APP_DISCOVER_SIZE);
     }
     const Clock::time_point sequenceEnd = Clock::now();
+    probe.Start();
     const bool shown = orvel::bench::SpinUntil([&] { return watch.Shown(); }, kShowTimeoutMs);
+    const double longestStallMs = probe.StopMs();
     // Stragglers: give the receive side a moment to prove there are no more.
     orvel::bench::SpinUntil([] { return false; }, 300);
+    crowd.Ended(5000);
 
     orvel::bench::UdpFigures udpAfter;
     orvel::bench::ReadUdpFigures(&udpAfter);
-    const std::string log = orvel::bench::ReadText(simLog);
-    const Burst replies = CrowdSent(log, "configuration replies");
-    const Burst announcements = CrowdSent(log, "announcements");
-    // Each crowd member answers in every channel asked: distinct devices are
-    // the larger of the two bursts.
-    const long answered = std::max(replies.sent, announcements.sent);
-    const int lines = dlg.m_listDevices.GetCount();
+    const orvel::bench::CrowdFigures sent = crowd.Figures();
+    const std::vector<orvel::dialog::CString>& lines = dlg.m_listDevices.Lines();
+    const long answered = sent.sent == sent.wanted ? count : -1;
 
     std::printf("scenario=%s\n", search ? "search" : "announcements");
     std::printf("devices=%d\n", count);
     std::printf("answered=%ld\n", answered);
-    std::printf("lines=%d\n", lines);
-    std::printf("complete=%s\n", lines == answered && answered == count ? "yes" : "no");
-    std::printf("sent_replies=%ld\nsent_announcements=%ld\n", replies.sent, announcements.sent);
-    std::printf("send_burst_ms=%ld\n", replies.ms + announcements.ms);
+    const auto listed = static_cast<long>(lines.size());
+    std::printf("lines=%ld\n", listed);
+    std::printf("sorted=%s\n", Sorted(lines) ? "yes" : "no");
+    std::printf("complete=%s\n", listed == count && answered == count && Sorted(lines) ? "yes" : "no");
+    std::printf("sent_datagrams=%ld\n", sent.sent);
+    std::printf("send_burst_ms=%.1f\nsend_rate_per_s=%.0f\n", sent.elapsedMs, sent.ratePerSecond);
     std::printf("received_datagrams=%llu\n",
                 static_cast<unsigned long long>(udpAfter.inDatagrams - udpBefore.inDatagrams));
     std::printf("rcvbuf_drops=%llu\n", static_cast<unsigned long long>(udpAfter.rcvbufErrors - udpBefore.rcvbufErrors));
@@ -181,14 +215,13 @@ int main(int argc, char** argv)
         std::printf("end_to_last_line_ms=%.1f\n", Ms(watch.ShownAt() - sequenceEnd));
     else
         std::printf("end_to_last_line_ms=never\n");
+    std::printf("longest_stall_ms=%.1f\n", longestStallMs);
     std::printf("rss_before_kb=%ld\nrss_after_kb=%ld\n", rssBefore, orvel::bench::StatusKb(0, "VmRSS"));
     std::printf("peak_before_kb=%ld\npeak_kb=%ld\n", peakBefore, orvel::bench::StatusKb(0, "VmHWM"));
     std::fflush(stdout);
 
-    lab.StopSimulator(simulator);
-    std::remove(simLog.c_str());
     ::rmdir(scratch);
-    // The transport's threads block in recv for the whole run, as in the
-    // program; leave without unwinding the window under them.
-    std::_Exit(shown && lines == count ? 0 : 3);
+    // The transport's threads block in their receive for the whole run, as in
+    // the program; leave without unwinding the window under them.
+    std::_Exit(shown && listed == count ? 0 : 3);
 }
