@@ -3,6 +3,9 @@
 // them one by one to its step, until the socket is shut or a receive fails.
 #include "net/udps_receive.h"
 
+#include <chrono>
+#include <thread>
+
 #include "net/reply_sink.h"
 #include "protocol/app_messages.h"
 #include "udps.h"
@@ -10,9 +13,15 @@
 namespace orvel {
 namespace {
 
-// 32 datagrams a wake drain a burst with few system calls; the 8 KiB of
+// 64 datagrams a wake drain a burst with few system calls; the 16 KiB of
 // buffers live on the thread's own stack, so nothing is allocated per datagram.
-constexpr int kReceiveSlots = 32;
+constexpr int kReceiveSlots = 64;
+// A batch that emptied the socket's queue means answers trickle in one by
+// one, each costing a wake-up: in a burst at line rate that cost, not the
+// work, would overflow a stock receive buffer (about 500 datagrams). A
+// short pause lets the next batch gather; at 800,000 datagrams a second it
+// fills a quarter of that buffer.
+constexpr auto kGatherPause = std::chrono::microseconds(100);
 
 template <typename Step>
 void ReceiveUntilStopped(const sys::UdpSocket& socket, Step step)
@@ -29,6 +38,8 @@ void ReceiveUntilStopped(const sys::UdpSocket& socket, Step step)
             return;
         for (int i = 0; i < n; ++i)
             step(slots[i]);
+        if (n < kReceiveSlots)
+            std::this_thread::sleep_for(kGatherPause);
     }
 }
 

@@ -11,6 +11,10 @@ using orvel::dialog::CString;
 
 namespace {
 
+// Arrivals rendered in one turn of the event loop: a few milliseconds' work.
+constexpr std::size_t kRenderSlice = 1024;
+constexpr unsigned kRenderPollMs = 2;
+
 CString AddressText(const orvel::Octets& address)
 {
     return CString::FromUtf8(orvel::FormatIpv4(address));
@@ -146,6 +150,11 @@ void COrvel_configDlg::OnAppAnnounce(const std::uint8_t* message, int length)
     m_mailbox->OnAppAnnounce(message, length);
 }
 
+bool COrvel_configDlg::RenderingsWaiting() const
+{
+    return m_mailbox->Waiting();
+}
+
 void COrvel_configDlg::ApplyPendingRenderings()
 {
     if (m_exchangeDepth > 0) {
@@ -153,7 +162,19 @@ void COrvel_configDlg::ApplyPendingRenderings()
         m_renderingDeferred = true;
         return;
     }
-    const orvel::RenderBatch batch = m_mailbox->Take();
+    const orvel::RenderBatch batch = m_mailbox->Take(kRenderSlice);
+    if (batch.arrivals == 0) {
+        if (m_mailbox->Rest())
+            PostRenderings();
+        return;
+    }
+    // More waiting: the next slice after one turn of the loop (paints and
+    // input between slices). Else a look again shortly: in a flood that
+    // look finds the next answers, and the receive threads post nothing.
+    if (m_mailbox->Waiting())
+        PostRenderings();
+    else
+        SetTimer(kRenderTimer, kRenderPollMs);
     if (g_pDlg == nullptr)
         return;
     ListTarget target(*this);

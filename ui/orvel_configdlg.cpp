@@ -146,6 +146,10 @@ void COrvel_configDlg::OnTimer(std::uintptr_t id)
         UpdateData(false);
         m_bRefreshPending = false;
     }
+    if (id == kRenderTimer) {
+        KillTimer(kRenderTimer);
+        ApplyPendingRenderings();
+    }
     CDialog::OnTimer(id);
 }
 

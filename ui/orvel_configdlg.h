@@ -51,6 +51,9 @@ public:
     /// window's event loop (a queued call) and from the tests. Called inside
     /// an exchange, it leaves the batch queued until the exchange has ended.
     void ApplyPendingRenderings();
+    /// Whether answers wait that ApplyPendingRenderings left for a later turn
+    /// (it renders a bounded slice per call).
+    bool RenderingsWaiting() const;
 
     // Command sequences (commands_*.cpp), on the window's thread.
     void OnSearch();
@@ -94,6 +97,9 @@ protected:
 
 private:
     class ListTarget;
+
+    /// The window timer that looks for more answers while a flood goes on.
+    static constexpr std::uintptr_t kRenderTimer = 2;
 
     /// Queues ApplyPendingRenderings on the window's event loop.
     void PostRenderings();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/render_queue.h"
 
+#include <algorithm>
+
 #include "protocol/app_messages.h"
 
 namespace orvel {
@@ -17,65 +19,93 @@ std::uint32_t KeyOf(const std::array<std::uint8_t, 4>& address)
 
 void RenderQueue::Open()
 {
-    std::lock_guard lock(m_mutex);
-    m_open = true;
+    m_open.store(true);
 }
 
 void RenderQueue::Close()
 {
-    std::lock_guard lock(m_mutex);
-    m_open = false;
-    m_batch = RenderBatch{};
-    m_seen.clear();
+    m_open.store(false);
+    Take();  // dropped: nothing is rendered into a window that is gone
+    Rest();
 }
 
-void RenderQueue::PushLine(const std::array<std::uint8_t, 4>& address, bool isApp)
+bool RenderQueue::Published()
 {
-    ++m_sequence;
-    // A later sighting of an address finds the line the first one adds.
-    if (m_seen.insert(KeyOf(address)).second)
-        m_batch.lines.push_back(LineCandidate{address, isApp, m_sequence});
+    // Most arrivals find a wake-up pending and so touch nothing shared but
+    // this flag; the exchange is made once per batch.
+    return !m_wakePending.load() && !m_wakePending.exchange(true);
 }
 
 bool RenderQueue::PushAnnounce(const std::uint8_t* message, int length)
 {
-    if (length < APP_ANNOUNCE_MIN_SIZE)
+    if (length < APP_ANNOUNCE_MIN_SIZE || !m_open.load(std::memory_order_relaxed))
         return false;
-    const AppAnnounce announce = DecodeAppAnnounce(message, length);
-    std::lock_guard lock(m_mutex);
-    if (!m_open)
-        return false;
-    const bool wasEmpty = m_batch.Empty();
-    PushLine(announce.ip, true);
-    return wasEmpty && !m_batch.Empty();
+    Arrival arrival;
+    arrival.sequence = m_sequence.fetch_add(1, std::memory_order_relaxed);
+    std::copy_n(message, APP_ANNOUNCE_MIN_SIZE, arrival.bytes.begin());
+    m_announcements.Push(arrival);
+    return Published();
 }
 
 bool RenderQueue::PushConfigReply(const std::uint8_t* reply, int length)
 {
-    const std::optional<DeviceConfig> decoded = DecodeConfigReply(reply, length);
-    if (!decoded)
+    if (length < CONFIG_REPLY_MIN_SIZE || !m_open.load(std::memory_order_relaxed))
         return false;
-    const DeviceConfig& config = *decoded;
-    std::lock_guard lock(m_mutex);
-    if (!m_open)
-        return false;
-    const bool wasEmpty = m_batch.Empty();
-    PushLine(config.ip, false);
-    m_batch.anyReply = true;
-    if (config.modeFlag == 0 || config.modeFlag == 1) {
-        // Flag 0 and 1 rewrite every member a rendering touches; others none.
-        m_batch.lastReply = config;
-        m_batch.lastReplySequence = m_sequence;
-    }
-    return wasEmpty;
+    Arrival arrival;
+    arrival.sequence = m_sequence.fetch_add(1, std::memory_order_relaxed);
+    std::copy_n(reply, CONFIG_REPLY_MIN_SIZE, arrival.bytes.begin());
+    m_replies.Push(arrival);
+    return Published();
 }
 
-RenderBatch RenderQueue::Take()
+void RenderQueue::Add(const Arrival& arrival, bool isApp, RenderBatch* batch)
 {
-    std::lock_guard lock(m_mutex);
-    RenderBatch batch = std::move(m_batch);
-    m_batch = RenderBatch{};
+    const int size = static_cast<int>(arrival.bytes.size());
+    const std::optional<DeviceConfig> reply = isApp ? std::nullopt : DecodeConfigReply(arrival.bytes.data(), size);
+    const Octets address = isApp ? DecodeAppAnnounce(arrival.bytes.data(), size).ip : reply->ip;
+    // A later sighting of an address finds the line the first one adds.
+    if (m_seen.insert(KeyOf(address)).second)
+        batch->lines.push_back(LineCandidate{address, isApp, arrival.sequence});
+    if (isApp)
+        return;
+    batch->anyReply = true;
+    if (reply->modeFlag == 0 || reply->modeFlag == 1) {
+        // Flag 0 and 1 rewrite every member a rendering touches; others none.
+        batch->lastReply = reply;
+        batch->lastReplySequence = arrival.sequence;
+    }
+}
+
+bool RenderQueue::Waiting()
+{
+    return m_announcements.Front() != nullptr || m_replies.Front() != nullptr;
+}
+
+bool RenderQueue::Rest()
+{
+    // Lowered before looking, so that an arrival pushed from now on either is
+    // seen here or posts a wake-up of its own.
+    m_wakePending.store(false);
+    return Waiting() && !m_wakePending.exchange(true);
+}
+
+RenderBatch RenderQueue::Take(std::size_t maxArrivals)
+{
+    const bool open = m_open.load();
+    RenderBatch batch;
     m_seen.clear();
+    for (std::size_t taken = 0; taken < maxArrivals; ++taken) {
+        const Arrival* announcement = m_announcements.Front();
+        const Arrival* reply = m_replies.Front();
+        if (announcement == nullptr && reply == nullptr)
+            break;
+        const bool isApp = reply == nullptr || (announcement != nullptr && announcement->sequence < reply->sequence);
+        const Arrival& next = isApp ? *announcement : *reply;
+        if (open)
+            Add(next, isApp, &batch);
+        (isApp ? m_announcements : m_replies).Pop();
+        ++batch.arrivals;
+    }
     return batch;
 }
 

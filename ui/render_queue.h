@@ -1,20 +1,23 @@
 // SPDX-License-Identifier: MIT
 // The hand-over from the receive threads to the window's thread. A receive
-// thread only copies what it got into this queue under a short lock; the
-// window's thread takes the whole batch from its event loop and renders it.
-// While a batch waits it is coalesced to what the end state depends on: the
-// new-line candidates (first sighting of an address wins) in arrival order,
-// and of the member renderings only the last reply that changes members.
+// thread only copies the bytes the rendering reads into a queue of its own
+// (no lock, no allocation, never a wait); the window's thread takes what has
+// arrived from its event loop, a bounded slice at a time, and coalesces it
+// to what the end state depends on: the new-line candidates (first sighting
+// of an address wins) in arrival order, and of the member renderings only the
+// last reply that changes members.
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <unordered_set>
 #include <vector>
 
 #include "protocol/config_packet.h"
+#include "ui/arrival_queue.h"
 
 namespace orvel {
 
@@ -28,7 +31,8 @@ struct RenderBatch {
     std::vector<LineCandidate> lines;       // distinct addresses, in arrival order
     std::optional<DeviceConfig> lastReply;  // last reply with mode flag 0 or 1
     std::uint64_t lastReplySequence = 0;
-    bool anyReply = false;  // any reply at all: raises the refresh flag
+    bool anyReply = false;     // any reply at all: raises the refresh flag
+    std::size_t arrivals = 0;  // taken from the queue, also while closed
 
     bool Empty() const
     {
@@ -48,6 +52,8 @@ public:
     virtual void RaiseRefresh() = 0;
 };
 
+/// One receive thread pushes announcements and one pushes replies (each
+/// kind from one thread at a time); the window's thread opens, closes and takes.
 class RenderQueue {
 public:
     /// Pushes are dropped while closed (no window published). Starts closed.
@@ -55,21 +61,31 @@ public:
     void Close();
 
     /// A decoded announcement message of at least APP_ANNOUNCE_MIN_SIZE bytes.
-    /// True when the queue went from empty to non-empty: post one wake-up.
+    /// True when no wake-up is pending (none since the last Rest): post one.
     bool PushAnnounce(const std::uint8_t* message, int length);
     /// A configuration reply of at least CONFIG_REPLY_MIN_SIZE bytes.
     bool PushConfigReply(const std::uint8_t* reply, int length);
 
-    RenderBatch Take();
+    /// What has arrived, at most maxArrivals of it in arrival order. The
+    /// wake-up stays pending: while answers keep coming the window's thread
+    /// comes back for them itself, and the receive threads post nothing.
+    RenderBatch Take(std::size_t maxArrivals = SIZE_MAX);
+    /// Whether arrivals wait that the last Take left (window's thread).
+    bool Waiting();
+    /// The window's thread found nothing: the next arrival posts a wake-up.
+    /// True when arrivals came meanwhile; the wake-up is then the caller's.
+    bool Rest();
 
 private:
-    void PushLine(const std::array<std::uint8_t, 4>& address, bool isApp);
+    bool Published();
+    void Add(const Arrival& arrival, bool isApp, RenderBatch* batch);
 
-    std::mutex m_mutex;
-    bool m_open = false;
-    std::uint64_t m_sequence = 0;
-    RenderBatch m_batch;
-    std::unordered_set<std::uint32_t> m_seen;  // addresses in m_batch.lines
+    std::atomic<bool> m_open{false};
+    std::atomic<bool> m_wakePending{false};
+    std::atomic<std::uint64_t> m_sequence{0};
+    ArrivalQueue m_announcements;
+    ArrivalQueue m_replies;
+    std::unordered_set<std::uint32_t> m_seen;  // window's thread: addresses of the batch being built
 };
 
 /// Renders a batch with the same end state as rendering each event in turn:

@@ -29,23 +29,38 @@ void WindowMailbox::Detach()
     m_queue.Close();
 }
 
-RenderBatch WindowMailbox::Take()
+RenderBatch WindowMailbox::Take(std::size_t maxArrivals)
 {
-    return m_queue.Take();
+    return m_queue.Take(maxArrivals);
+}
+
+bool WindowMailbox::Waiting()
+{
+    return m_queue.Waiting();
+}
+
+bool WindowMailbox::Rest()
+{
+    return m_queue.Rest();
+}
+
+void WindowMailbox::Wake()
+{
+    std::lock_guard lock(m_wakeMutex);
+    if (m_wake)
+        m_wake();
 }
 
 void WindowMailbox::OnConfigReply(const std::uint8_t* reply, int length)
 {
-    std::lock_guard lock(m_wakeMutex);
-    if (m_queue.PushConfigReply(reply, length) && m_wake)
-        m_wake();
+    if (m_queue.PushConfigReply(reply, length))
+        Wake();
 }
 
 void WindowMailbox::OnAppAnnounce(const std::uint8_t* message, int length)
 {
-    std::lock_guard lock(m_wakeMutex);
-    if (m_queue.PushAnnounce(message, length) && m_wake)
-        m_wake();
+    if (m_queue.PushAnnounce(message, length))
+        Wake();
 }
 
 }  // namespace orvel

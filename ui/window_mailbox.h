@@ -5,6 +5,8 @@
 // whatever arrives instead of calling into a destroyed window.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -19,22 +21,29 @@ public:
     static WindowMailbox* Create();
 
     /// Window's thread: from now on arrivals are queued and the first one of
-    /// each batch calls wake (on the receive thread, under the mailbox's lock;
-    /// it must only post, never wait for the window's thread).
+    /// each batch calls wake (on the receive thread, under the mailbox's lock,
+    /// the one lock a receive thread ever takes, once a batch; wake must only
+    /// post, never wait for the window's thread).
     void Attach(std::function<void()> wake);
     /// Window's thread: drops what waits and everything that arrives later;
     /// once it returns, wake is never called again.
     void Detach();
-    /// Window's thread: the batch to render.
-    RenderBatch Take();
+    /// Window's thread: the batch to render, at most maxArrivals of what came.
+    RenderBatch Take(std::size_t maxArrivals = SIZE_MAX);
+    /// Window's thread: whether arrivals wait that the last Take left.
+    bool Waiting();
+    /// Window's thread: nothing came; the next arrival wakes the window. True
+    /// when something came meanwhile: the caller renders it.
+    bool Rest();
 
     void OnConfigReply(const std::uint8_t* reply, int length) override;
     void OnAppAnnounce(const std::uint8_t* message, int length) override;
 
 private:
     WindowMailbox() = default;
+    void Wake();
 
-    std::mutex m_wakeMutex;  // taken before the queue's own
+    std::mutex m_wakeMutex;
     std::function<void()> m_wake;
     RenderQueue m_queue;
 };

@@ -196,7 +196,8 @@ int main(int argc, char** argv)
     }
     COrvel_configDlg& dlg = *shownWindow;
     static orvel::bench::BareReceiver bare;
-    if (!bare.Start(kBareReplyPort, kBareAnnouncePort, 1 << 20)) {  // asked like the transport, capped alike
+    if (!bare.Start(kBareReplyPort, kBareAnnouncePort,
+                    orvel::bench::STOCK_RMEM_MAX)) {  // what the cap leaves the transport
         std::fprintf(stderr, "bench_intake: the bare loop cannot bind its ports\n");
         return 1;
     }

@@ -121,8 +121,10 @@ bool WindowLab::WaitHandled(std::uint16_t port)
 
 void WindowLab::Render()
 {
-    QCoreApplication::processEvents();
-    Window().ApplyPendingRenderings();
+    do {
+        QCoreApplication::processEvents();
+        Window().ApplyPendingRenderings();
+    } while (Window().RenderingsWaiting());
 }
 
 std::vector<std::string> WindowLab::Lines() const

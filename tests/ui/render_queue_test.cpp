@@ -64,9 +64,42 @@ TEST(RenderQueue, DropsWhileClosedAndWakesOncePerBatch)
     const auto announce = Announce(2);
     EXPECT_FALSE(queue.PushAnnounce(announce.data(), 6));  // the batch is waiting already
     EXPECT_FALSE(queue.Take().Empty());
+    // The window's thread comes back by itself while answers keep coming; the
+    // wake-up is posted again only once it has found nothing and rested.
+    EXPECT_FALSE(queue.PushAnnounce(announce.data(), 6));
+    EXPECT_EQ(queue.Take().arrivals, 1u);
+    EXPECT_EQ(queue.Take().arrivals, 0u);
+    EXPECT_FALSE(queue.Rest());
     EXPECT_TRUE(queue.PushAnnounce(announce.data(), 6));  // a new batch
+    // An arrival between the last look and the rest is the resting side's to render.
+    EXPECT_EQ(queue.Take().arrivals, 1u);
+    EXPECT_FALSE(queue.PushAnnounce(announce.data(), 6));
+    EXPECT_TRUE(queue.Rest());
+    EXPECT_FALSE(queue.PushAnnounce(announce.data(), 6));
     queue.Close();
     EXPECT_TRUE(queue.Take().Empty());
+    EXPECT_FALSE(queue.PushAnnounce(announce.data(), 6));
+}
+
+TEST(RenderQueue, TakesAtMostTheSliceInArrivalOrder)
+{
+    RenderQueue queue;
+    queue.Open();
+    for (std::uint8_t i = 1; i <= 5; ++i) {
+        const auto announce = Announce(i);
+        queue.PushAnnounce(announce.data(), 6);
+        const auto reply = Reply(static_cast<std::uint8_t>(100 + i), 1);
+        queue.PushConfigReply(reply.data(), 104);
+    }
+    std::vector<int> order;
+    for (int slice = 0; slice < 4; ++slice) {
+        const RenderBatch batch = queue.Take(3);
+        EXPECT_LE(batch.arrivals, 3u);
+        for (const LineCandidate& line : batch.lines)
+            order.push_back(line.address[3]);
+    }
+    EXPECT_EQ(order, (std::vector<int>{1, 101, 2, 102, 3, 103, 4, 104, 5, 105}));
+    EXPECT_FALSE(queue.Waiting());
 }
 
 TEST(RenderQueue, RejectsShortDatagrams)

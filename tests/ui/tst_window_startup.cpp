@@ -47,7 +47,7 @@ public:
     void OnTimer(std::uintptr_t id) override
     {
         COrvel_configDlg::OnTimer(id);
-        ++ticks;
+        ticks += id == m_nTimer;  // the refresh tick; the rendering has a timer of its own
     }
     int ticks = 0;
     int pushes = 0;
