@@ -2,6 +2,10 @@
 // The application run and the window factory of the Qt backend.
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dialog/qt/display_probe.h"
 #include "platform/dialog/qt/qt_dialog_window.h"
 #include "platform/dialog/window_backend.h"
 
@@ -31,6 +35,15 @@ void SetWindowBackendFactory(WindowBackendFactory factory)
 
 int RunApplication(int argc, char** argv, const std::function<int()>& body)
 {
+    // Qt would abort; a newcomer without a display reads one line instead.
+    if (const std::string problem = qt::DisplayProblem(); !problem.empty()) {
+        const char* program = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
+        std::fprintf(stderr, "%s: %s\n", program ? program + 1 : (argc > 0 && argv[0] ? argv[0] : "orvel_config"),
+                     problem.c_str());
+        return 1;
+    }
+    // Wayland's app id and the desktop's link from the window to its launcher.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORVEL_DESKTOP_FILE_NAME));
     QApplication application(argc, argv);
     // Fusion looks the same everywhere; the window does not follow the desktop theme.
     QApplication::setStyle(QStringLiteral("Fusion"));
