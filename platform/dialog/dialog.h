@@ -52,10 +52,6 @@ public:
     /// dropped while no window exists.
     void Post(std::function<void()> call);
 
-    const DialogTemplate& Template() const
-    {
-        return m_template;
-    }
     /// The platform's window; null before Create and after DoModal.
     WindowBackend* Backend() const
     {

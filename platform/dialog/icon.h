@@ -10,10 +10,6 @@ inline constexpr int kStandardIconSize = 32;  // the standard icon's width and h
 struct IconHandle {
     int resourceId = 0;
 
-    bool IsNull() const
-    {
-        return resourceId == 0;
-    }
     friend bool operator==(const IconHandle&, const IconHandle&) = default;
 };
 

@@ -6,27 +6,9 @@
 
 namespace orvel::dialog {
 
-namespace {
+CWinApp::CWinApp() = default;
 
-CWinApp* g_app = nullptr;
-
-}  // namespace
-
-CWinApp::CWinApp()
-{
-    g_app = this;
-}
-
-CWinApp::~CWinApp()
-{
-    if (g_app == this)
-        g_app = nullptr;
-}
-
-CWinApp* CWinApp::Current()
-{
-    return g_app;
-}
+CWinApp::~CWinApp() = default;
 
 int CWinApp::Run(int argc, char** argv)
 {

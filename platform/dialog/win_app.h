@@ -28,8 +28,6 @@ public:
     /// The key a setting would be stored under; empty before SetRegistryKey.
     CString ProfileKey() const;
 
-    static CWinApp* Current();
-
 private:
     CString m_registryKey;
 };

@@ -90,24 +90,13 @@ int FakeWindow::RunPosted()
     }
 }
 
-void FakeWindow::Type(int id, const Text& text)
-{
-    Control* control = Find(id);
-    if (control == nullptr || !control->isEdit)
-        return;
-    Text typed = control->text + text;
-    if (control->limit > 0 && typed.size() > static_cast<std::size_t>(control->limit))
-        typed.resize(static_cast<std::size_t>(std::max(control->limit, static_cast<int>(control->text.size()))));
-    control->text = typed;
-}
-
 const FakeWindow::Control* FakeWindow::Find(int id) const
 {
     const auto found = m_controls.find(id);
     return found != m_controls.end() ? &found->second : nullptr;
 }
 
-FakeWindow::Control* FakeWindow::Find(int id)
+FakeWindow::Control* FakeWindow::Mutable(int id)
 {
     const auto found = m_controls.find(id);
     return found != m_controls.end() ? &found->second : nullptr;
@@ -126,13 +115,15 @@ Text FakeWindow::GetText(int id) const
 
 void FakeWindow::SetText(int id, const Text& text)
 {
-    if (Control* control = Find(id))
+    if (Control* control = Mutable(id)) {
         control->text = text;
+        ++textWrites[id];
+    }
 }
 
 void FakeWindow::SetEditLimit(int id, int maxChars)
 {
-    if (Control* control = Find(id); control != nullptr && control->isEdit)
+    if (Control* control = Mutable(id); control != nullptr && control->isEdit)
         control->limit = maxChars;
 }
 
@@ -150,7 +141,7 @@ int FakeWindow::ListCount(int id) const
 
 int FakeWindow::ListAdd(int id, const Text& line)
 {
-    Control* control = Find(id);
+    Control* control = Mutable(id);
     if (control == nullptr || !control->isList)
         return LIST_ERROR;
     const dialog::CString text(line);
@@ -164,7 +155,7 @@ int FakeWindow::ListAdd(int id, const Text& line)
 
 int FakeWindow::ListDelete(int id, int index)
 {
-    Control* control = Find(id);
+    Control* control = Mutable(id);
     if (control == nullptr || index < 0 || index >= static_cast<int>(control->lines.size()))
         return LIST_ERROR;
     control->lines.erase(control->lines.begin() + index);
@@ -177,7 +168,7 @@ int FakeWindow::ListDelete(int id, int index)
 
 void FakeWindow::ListReset(int id)
 {
-    if (Control* control = Find(id)) {
+    if (Control* control = Mutable(id)) {
         control->lines.clear();
         control->selection = LIST_ERROR;
     }
@@ -191,7 +182,7 @@ int FakeWindow::ListGetSelection(int id) const
 
 int FakeWindow::ListSetSelection(int id, int index)
 {
-    Control* control = Find(id);
+    Control* control = Mutable(id);
     if (control == nullptr)
         return LIST_ERROR;
     control->selection = index >= 0 && index < static_cast<int>(control->lines.size()) ? index : LIST_ERROR;
@@ -209,7 +200,7 @@ bool FakeWindow::ListGetText(int id, int index, Text* line) const
 
 void FakeWindow::ProgressSetRange(int id, int lower, int upper)
 {
-    if (Control* control = Find(id)) {
+    if (Control* control = Mutable(id)) {
         control->lower = lower;
         control->upper = upper;
     }
@@ -217,7 +208,7 @@ void FakeWindow::ProgressSetRange(int id, int lower, int upper)
 
 int FakeWindow::ProgressSetPos(int id, int position)
 {
-    Control* control = Find(id);
+    Control* control = Mutable(id);
     if (control == nullptr || !control->isProgress)
         return 0;
     return std::exchange(control->position, position);

@@ -39,10 +39,9 @@ public:
     void FireTimer(std::uintptr_t id);
     /// Runs the calls posted so far (the window's event loop); how many ran.
     int RunPosted();
-    /// The operator's text in an edit, held to its limit as typing is.
-    void Type(int id, const dialog::Text& text);
 
     const Control* Find(int id) const;
+    std::map<int, int> textWrites;  // SetText calls per control
     std::set<std::uintptr_t> timers;
     int icon = 0;
     int focus = 0;  // control of the last FocusAndSelect
@@ -75,7 +74,7 @@ public:
     void Post(std::function<void()> call) override;
 
 private:
-    Control* Find(int id);
+    Control* Mutable(int id);
 
     const dialog::DialogTemplate& m_template;
     dialog::WindowEvents& m_events;

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include <QLineEdit>
 #include <QtTest>
 
 #include "platform/dialog/dialog_ids.h"
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/fake_window.h"
 #include "tests/support/qt_window_test.h"
 #include "tests/support/window_harness.h"
 
@@ -207,9 +206,10 @@ private slots:
     }
 
 private:
+    orvel::test::ScopedFakeWindows m_windows;  // the device view needs no display
     WindowHarness m_fixture;
     COrvel_configDlg* m_window = nullptr;
 };
 
-QTEST_MAIN(TestDeviceView)
+QTEST_GUILESS_MAIN(TestDeviceView)
 #include "tst_device_view.moc"

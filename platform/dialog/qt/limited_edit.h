@@ -16,10 +16,6 @@ public:
 
     /// 0 means no limit of ours.
     void SetLimit(int maxChars);
-    int Limit() const
-    {
-        return m_limit;
-    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

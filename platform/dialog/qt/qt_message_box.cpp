@@ -50,7 +50,11 @@ int ShowAppMessageBox(const Text& text, const Text& caption, MessageIcon icon)
 
 Text ApplicationName()
 {
-    return qt::ToText(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    // Before (or without) the application object, as tests without a display run.
+    const QString program = QCoreApplication::instance() != nullptr
+                                ? QCoreApplication::applicationFilePath()
+                                : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return qt::ToText(QFileInfo(program).completeBaseName());
 }
 
 }  // namespace orvel::dialog

@@ -3,7 +3,6 @@
 
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/qt/qt_dialog_window.h"
-#include "platform/dialog/qt/qt_text.h"
 
 namespace orvel::dialog::qt {
 
@@ -35,12 +34,6 @@ QWidget* WidgetOf(const CDialog& dialog, int id)
 const DialogUnits& UnitsOf(const CDialog& dialog)
 {
     return WindowOf(dialog)->Units();
-}
-
-QString TextOf(const CDialog& dialog, int id)
-{
-    const QtDialogWindow* window = WindowOf(dialog);
-    return window != nullptr ? ToQString(window->GetText(id)) : QString();
 }
 
 }  // namespace orvel::dialog::qt

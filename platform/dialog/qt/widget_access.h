@@ -24,7 +24,5 @@ QDialog* DialogWidget(const CDialog& dialog);
 QWidget* WidgetOf(const CDialog& dialog, int id);
 /// Dialog units of the dialog's window (its font's).
 const DialogUnits& UnitsOf(const CDialog& dialog);
-/// Text of a label or edit control, empty for anything else.
-QString TextOf(const CDialog& dialog, int id);
 
 }  // namespace orvel::dialog::qt

@@ -1,0 +1,267 @@
+// SPDX-License-Identifier: MIT
+// The dialog layer over the fake window: what it asks of a window backend for
+// the exchange, the routing, the modal run, the timer, the list box and the
+// message boxes, whichever platform draws.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/dialog/data_exchange.h"
+#include "platform/dialog/dialog.h"
+#include "platform/dialog/dialog_ids.h"
+#include "platform/dialog/list_box.h"
+#include "platform/dialog/message_box.h"
+#include "platform/dialog/progress_ctrl.h"
+#include "platform/dialog/static_ctrl.h"
+#include "platform/dialog/win_app.h"
+#include "tests/support/fake_window.h"
+
+namespace orvel::dialog {
+namespace {
+
+using test::FakeWindow;
+
+constexpr std::uint32_t kChild = STYLE_CHILD | STYLE_VISIBLE;
+constexpr std::array<ControlTemplate, 7> kControls{{
+    {kIdCancel, ControlClass::Button, "Close", kChild | STYLE_TABSTOP, 0, 100, 80, 50, 14},
+    {10, ControlClass::Static, "Placeholder", kChild | STYLE_GROUP, EXSTYLE_CLIENTEDGE, 5, 5, 60, 13},
+    {11, ControlClass::Edit, "", kChild | STYLE_BORDER | STYLE_TABSTOP, 0, 5, 20, 30, 12},
+    {12, ControlClass::Edit, "", kChild | STYLE_BORDER | STYLE_TABSTOP, 0, 40, 20, 30, 12},
+    {14, ControlClass::ListBox, "", kChild | STYLE_BORDER | STYLE_TABSTOP | LIST_SORT, 0, 5, 40, 80, 40},
+    {15, ControlClass::Button, "Other", kChild | STYLE_TABSTOP | BUTTON_DEFPUSH, 0, 100, 60, 50, 14},
+    {16, ControlClass::Progress, "", kChild | STYLE_BORDER, 0, 5, 85, 80, 8},
+}};
+constexpr DialogTemplate kTemplate{1, "Test",   STYLE_POPUP | STYLE_CAPTION, 0, 0, 0, 160, 100, "MS Shell Dlg",
+                                   8, kControls};
+
+class SmallDialog : public CDialog {
+public:
+    SmallDialog() : CDialog(kTemplate) {}
+
+    CString display, first, second;
+    CStatic displayControl;
+    CListBox list;
+    CProgressCtrl progress;
+    std::vector<std::string> events;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Text(pDX, 10, display);
+        DDX_Control(pDX, 10, displayControl);
+        DDX_Text(pDX, 11, first);
+        DDV_MaxChars(pDX, first, 3);
+        DDX_Text(pDX, 12, second);
+        DDV_MaxChars(pDX, second, 2);
+        DDX_Control(pDX, 14, list);
+        DDX_Control(pDX, 16, progress);
+    }
+    bool OnCommand(int id, int notifyCode) override
+    {
+        events.push_back("command " + std::to_string(id) + "/" + std::to_string(notifyCode));
+        return CDialog::OnCommand(id, notifyCode);
+    }
+    void OnTimer(std::uintptr_t id) override
+    {
+        events.push_back("timer " + std::to_string(id));
+    }
+    void OnEndModal(int result) override
+    {
+        events.push_back("end " + std::to_string(result));
+    }
+};
+
+class DialogLayerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetMessageBoxHook([this](const MessageBoxCall& call) {
+            boxes.push_back(call);
+            return kIdOk;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+    }
+    FakeWindow& Window()
+    {
+        return *windows.Last();
+    }
+
+    test::ScopedFakeWindows windows;
+    std::vector<MessageBoxCall> boxes;
+};
+
+TEST_F(DialogLayerTest, CreateRunsTheFirstPushAndFocusesTheFirstTabStop)
+{
+    SmallDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_FALSE(dialog.Create());         // once only
+    EXPECT_EQ(Window().GetText(10), u"");  // the placeholder replaced by the empty member
+    EXPECT_EQ(Window().Find(11)->limit, 3);
+    EXPECT_EQ(Window().Find(12)->limit, 2);
+    EXPECT_EQ(Window().focus, kIdCancel);
+    EXPECT_TRUE(dialog.list.IsAttached());
+    EXPECT_TRUE(dialog.displayControl.IsAttached());
+    EXPECT_EQ(dialog.displayControl.GetDlgCtrlID(), 10);
+}
+
+TEST_F(DialogLayerTest, PushWritesOnlyControlsThatDiffer)
+{
+    SmallDialog dialog;
+    dialog.Create();
+    const int writes = Window().textWrites[11];
+    dialog.first = "123";
+    dialog.UpdateData(false);
+    EXPECT_EQ(Window().GetText(11), u"123");
+    EXPECT_EQ(Window().textWrites[11], writes + 1);
+    dialog.UpdateData(false);  // equal now: untouched
+    EXPECT_EQ(Window().textWrites[11], writes + 1);
+    // The operator's differing text gets the member back.
+    Window().SetText(11, u"9");
+    dialog.UpdateData(false);
+    EXPECT_EQ(Window().GetText(11), u"123");
+    // A push is not cut by the limit, which holds typing only.
+    dialog.first = "Неизвестная";
+    dialog.UpdateData(false);
+    EXPECT_EQ(Window().GetText(11), u"Неизвестная");
+}
+
+TEST_F(DialogLayerTest, PushComparesUpTo255Characters)
+{
+    for (const std::size_t length : {std::size_t{255}, std::size_t{256}}) {
+        SmallDialog dialog;
+        dialog.Create();
+        dialog.display = CString::FromUtf8(std::string(length, '7'));
+        dialog.UpdateData(false);
+        const int writes = Window().textWrites[10];
+        dialog.UpdateData(false);
+        EXPECT_EQ(Window().textWrites[10], length > 255 ? writes + 1 : writes) << length;
+    }
+}
+
+TEST_F(DialogLayerTest, ReadBackStopsAtTheFirstOverlongEdit)
+{
+    SmallDialog dialog;
+    dialog.Create();
+    Window().SetText(10, u"shown");
+    Window().SetText(11, u"12");
+    Window().SetText(12, u"abc");  // over its limit of 2
+    dialog.display = "stale";
+    EXPECT_FALSE(dialog.UpdateData(true));
+    EXPECT_EQ(dialog.display, CString("shown"));  // displays are read too
+    EXPECT_EQ(dialog.first, CString("12"));
+    EXPECT_EQ(dialog.second, CString("abc"));  // keeps the text just read
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, CString("Enter no more than 2 characters."));
+    EXPECT_EQ(boxes[0].caption, AppName());
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(boxes[0].owned);
+    EXPECT_EQ(Window().focus, 12);
+    // Within the limits the read-back goes through.
+    Window().SetText(12, u"ab");
+    EXPECT_TRUE(dialog.UpdateData(true));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(DialogLayerTest, CancelEndsTheModalRunWithTwo)
+{
+    SmallDialog dialog;
+    dialog.Create();
+    dialog.Post([&] { Window().Command(15); });
+    dialog.Post([&] { Window().Command(kIdCancel); });
+    EXPECT_EQ(dialog.DoModal(), kIdCancel);
+    EXPECT_EQ(dialog.events, (std::vector<std::string>{"command 15/0", "command 2/0", "end 2"}));
+    EXPECT_EQ(dialog.Backend(), nullptr);  // the window is gone with the run
+}
+
+TEST_F(DialogLayerTest, TimerEventsReachOnTimer)
+{
+    SmallDialog dialog;
+    dialog.Create();
+    EXPECT_EQ(dialog.SetTimer(7, 1000), std::uintptr_t{7});
+    Window().FireTimer(7);
+    Window().FireTimer(8);  // not started: no event
+    EXPECT_TRUE(dialog.KillTimer(7));
+    EXPECT_FALSE(dialog.KillTimer(7));
+    Window().FireTimer(7);
+    EXPECT_EQ(dialog.events, (std::vector<std::string>{"timer 7"}));
+}
+
+TEST_F(DialogLayerTest, ListBoxFollowsTheWindowsSortedPlaces)
+{
+    SmallDialog dialog;
+    dialog.Create();
+    CListBox& list = dialog.list;
+    for (const char* line : {"b", "A", "a2", "10.0.0.2  x", "10.0.0.10  x", "B"})
+        EXPECT_GE(list.AddString(line), 0);
+    const std::vector<std::u16string> expected{u"10.0.0.10  x", u"10.0.0.2  x", u"A", u"a2", u"b", u"B"};
+    EXPECT_EQ(Window().Find(14)->lines, expected);
+    ASSERT_EQ(list.GetCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        CString text;
+        EXPECT_EQ(list.GetText(i, text), static_cast<int>(expected[static_cast<std::size_t>(i)].size()));
+        EXPECT_EQ(text.Utf16(), expected[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_TRUE(list.ContainsLine("10.0.0.2  X"));
+    EXPECT_EQ(list.FindString(1, "a"), 2);
+    EXPECT_EQ(list.DeleteString(2), 5);
+    EXPECT_EQ(Window().Find(14)->lines.size(), 5u);
+    EXPECT_EQ(list.SetCurSel(0), 0);
+    EXPECT_EQ(list.GetCurSel(), 0);
+    list.ResetContent();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_TRUE(Window().Find(14)->lines.empty());
+    EXPECT_FALSE(list.ContainsLine("b"));
+}
+
+TEST_F(DialogLayerTest, ProgressAndStaticAreViewsOnTheirControls)
+{
+    SmallDialog dialog;
+    CProgressCtrl& progress = dialog.progress;
+    EXPECT_EQ(progress.SetPos(5), 0);  // detached: nothing happens
+    dialog.Create();
+    progress.SetRange(0, 100);
+    EXPECT_EQ(progress.SetPos(40), 0);
+    EXPECT_EQ(progress.SetPos(50), 40);
+    EXPECT_EQ(progress.GetPos(), 50);
+    EXPECT_EQ(Window().Find(16)->position, 50);
+    Window().SetText(10, u"10.0.0.9");
+    EXPECT_EQ(dialog.displayControl.GetWindowText(), CString("10.0.0.9"));
+}
+
+TEST_F(DialogLayerTest, MessageBoxesOwnedOrTheApplications)
+{
+    AfxMessageBox("one");
+    AfxMessageBox("two", MessageIcon::Information);
+    SmallDialog dialog;
+    dialog.Create();
+    dialog.MessageBox("three");
+    dialog.MessageBox("four", "Предупреждение");
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
+    EXPECT_FALSE(boxes[0].owned);
+    EXPECT_EQ(boxes[1].icon, MessageIcon::Information);
+    EXPECT_EQ(boxes[2].icon, MessageIcon::None);
+    EXPECT_TRUE(boxes[2].owned);
+    EXPECT_EQ(boxes[2].caption, AppName());
+    EXPECT_EQ(boxes[3].caption, CString("Предупреждение"));
+    EXPECT_EQ(boxes[3].text, CString("four"));
+}
+
+TEST(WinAppTest, RegistryKeyIsTheOneWindowsWouldUse)
+{
+    // The program file's name without its extension, with or without a window system.
+    EXPECT_EQ(AppName(), CString("dialog_layer_test"));
+    CWinApp app;
+    EXPECT_TRUE(app.ProfileKey().IsEmpty());
+    app.SetRegistryKey("Local AppWizard-Generated Applications");
+    EXPECT_EQ(app.RegistryKey(), CString("Local AppWizard-Generated Applications"));
+    EXPECT_EQ(app.ProfileKey(), CString("Software\\Local AppWizard-Generated Applications\\") + AppName());
+}
+
+}  // namespace
+}  // namespace orvel::dialog
