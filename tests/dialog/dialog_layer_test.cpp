@@ -16,62 +16,15 @@
 #include "platform/dialog/progress_ctrl.h"
 #include "platform/dialog/static_ctrl.h"
 #include "platform/dialog/win_app.h"
+#include "small_dialog.h"
 #include "tests/support/fake_window.h"
 
 namespace orvel::dialog {
 namespace {
 
-using test::FakeWindow;
+using orvel::test::FakeWindow;
 
-constexpr std::uint32_t kChild = STYLE_CHILD | STYLE_VISIBLE;
-constexpr std::array<ControlTemplate, 7> kControls{{
-    {kIdCancel, ControlClass::Button, "Close", kChild | STYLE_TABSTOP, 0, 100, 80, 50, 14},
-    {10, ControlClass::Static, "Placeholder", kChild | STYLE_GROUP, EXSTYLE_CLIENTEDGE, 5, 5, 60, 13},
-    {11, ControlClass::Edit, "", kChild | STYLE_BORDER | STYLE_TABSTOP, 0, 5, 20, 30, 12},
-    {12, ControlClass::Edit, "", kChild | STYLE_BORDER | STYLE_TABSTOP, 0, 40, 20, 30, 12},
-    {14, ControlClass::ListBox, "", kChild | STYLE_BORDER | STYLE_TABSTOP | LIST_SORT, 0, 5, 40, 80, 40},
-    {15, ControlClass::Button, "Other", kChild | STYLE_TABSTOP | BUTTON_DEFPUSH, 0, 100, 60, 50, 14},
-    {16, ControlClass::Progress, "", kChild | STYLE_BORDER, 0, 5, 85, 80, 8},
-}};
-constexpr DialogTemplate kTemplate{1, "Test",   STYLE_POPUP | STYLE_CAPTION, 0, 0, 0, 160, 100, "MS Shell Dlg",
-                                   8, kControls};
-
-class SmallDialog : public CDialog {
-public:
-    SmallDialog() : CDialog(kTemplate) {}
-
-    CString display, first, second;
-    CStatic displayControl;
-    CListBox list;
-    CProgressCtrl progress;
-    std::vector<std::string> events;
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override
-    {
-        DDX_Text(pDX, 10, display);
-        DDX_Control(pDX, 10, displayControl);
-        DDX_Text(pDX, 11, first);
-        DDV_MaxChars(pDX, first, 3);
-        DDX_Text(pDX, 12, second);
-        DDV_MaxChars(pDX, second, 2);
-        DDX_Control(pDX, 14, list);
-        DDX_Control(pDX, 16, progress);
-    }
-    bool OnCommand(int id, int notifyCode) override
-    {
-        events.push_back("command " + std::to_string(id) + "/" + std::to_string(notifyCode));
-        return CDialog::OnCommand(id, notifyCode);
-    }
-    void OnTimer(std::uintptr_t id) override
-    {
-        events.push_back("timer " + std::to_string(id));
-    }
-    void OnEndModal(int result) override
-    {
-        events.push_back("end " + std::to_string(result));
-    }
-};
+using test::SmallDialog;
 
 class DialogLayerTest : public testing::Test {
 protected:
@@ -91,7 +44,7 @@ protected:
         return *windows.Last();
     }
 
-    test::ScopedFakeWindows windows;
+    orvel::test::ScopedFakeWindows windows;
     std::vector<MessageBoxCall> boxes;
 };
 

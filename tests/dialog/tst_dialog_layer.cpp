@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <array>
 
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "platform/dialog/message_box.h"
 #include "platform/dialog/qt/dialog_units.h"
 #include "platform/dialog/qt/widget_access.h"
+#include "small_dialog.h"
 #include "tests/support/qt_window_test.h"
 
 using namespace orvel::dialog;
@@ -27,29 +29,9 @@ using namespace orvel::dialog::qt;
 
 namespace {
 
-// A small dialog: a display, three limited edits, a list and two buttons.
-constexpr std::uint32_t kChild = STYLE_CHILD | STYLE_VISIBLE;
-constexpr std::array<ControlTemplate, 7> kControls{{
-    {kIdCancel, ControlClass::Button, "Close", kChild | STYLE_TABSTOP, 0, 100, 80, 50, 14},
-    {10, ControlClass::Static, "Placeholder", kChild | STYLE_GROUP, EXSTYLE_CLIENTEDGE, 5, 5, 60, 13},
-    {11, ControlClass::Edit, "", kChild | STYLE_BORDER | STYLE_TABSTOP, 0, 5, 20, 30, 12},
-    {12, ControlClass::Edit, "", kChild | STYLE_BORDER | STYLE_TABSTOP, 0, 40, 20, 30, 12},
-    {13, ControlClass::Edit, "", kChild | STYLE_BORDER | STYLE_TABSTOP, 0, 75, 20, 30, 12},
-    {14, ControlClass::ListBox, "", kChild | STYLE_BORDER | STYLE_TABSTOP | STYLE_VSCROLL, 0, 5, 40, 80, 40},
-    {15, ControlClass::Button, "Other", kChild | STYLE_TABSTOP | BUTTON_DEFPUSH, 0, 100, 60, 50, 14},
-}};
-constexpr DialogTemplate kTemplate{
-    1, "Test dialog", STYLE_POPUP | STYLE_CAPTION, EXSTYLE_APPWINDOW, 0, 0, 160, 100, "MS Shell Dlg", 8, kControls};
-
-class SmallDialog : public CDialog {
+// The small dialog on Qt: its widgets at hand.
+class SmallDialog : public orvel::dialog::test::SmallDialog {
 public:
-    SmallDialog() : CDialog(kTemplate) {}
-
-    CString display, first, second, third;
-    CListBox list;
-    int timerTicks = 0;
-    std::uintptr_t lastTimer = 0;
-
     QLineEdit* Edit(int id) const
     {
         return qobject_cast<QLineEdit*>(WidgetOf(*this, id));
@@ -58,23 +40,9 @@ public:
     {
         return DialogWidget(*this);
     }
-
-protected:
-    void DoDataExchange(CDataExchange* pDX) override
+    int Ticks(std::uintptr_t id) const
     {
-        DDX_Text(pDX, 10, display);
-        DDX_Text(pDX, 11, first);
-        DDV_MaxChars(pDX, first, 3);
-        DDX_Text(pDX, 12, second);
-        DDV_MaxChars(pDX, second, 2);
-        DDX_Control(pDX, 14, list);
-        DDX_Text(pDX, 13, third);
-        DDV_MaxChars(pDX, third, 4);
-    }
-    void OnTimer(std::uintptr_t id) override
-    {
-        ++timerTicks;
-        lastTimer = id;
+        return static_cast<int>(std::count(events.begin(), events.end(), "timer " + std::to_string(id)));
     }
 };
 
@@ -434,8 +402,8 @@ private slots:
         SmallDialog dialog;
         dialog.Create();
         QCOMPARE(dialog.SetTimer(7, 5), std::uintptr_t{7});
-        QTRY_VERIFY(dialog.timerTicks >= 2);
-        QCOMPARE(dialog.lastTimer, std::uintptr_t{7});
+        QTRY_VERIFY(dialog.Ticks(7) >= 2);
+        QCOMPARE(dialog.Ticks(7), static_cast<int>(dialog.events.size()));
         QVERIFY(dialog.KillTimer(7));
         QVERIFY(!dialog.KillTimer(7));
     }
