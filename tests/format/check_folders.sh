@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The build names its folders itself: every folder with a CMakeLists.txt is
-# added by name from its parent's, so none drops out of the build unseen.
+# The build names its folders and sources itself: every folder with a
+# CMakeLists.txt is added by name from its parent's, so none drops out of the
+# build unseen; no CMake file globs; and no test, benchmark or fuzz target
+# compiles a product source again instead of linking its library.
 set -euo pipefail
 ROOT=$1
 cd "$ROOT"
@@ -16,8 +18,15 @@ for list in "${lists[@]}"; do
         problems+=("$dir is not added by $parent")
     fi
 done
+while IFS= read -r hit; do
+    problems+=("globbing: $hit")
+done < <(git grep -n -i -E 'file\(\s*GLOB' -- 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake' || true)
+while IFS= read -r hit; do
+    problems+=("product source compiled again: $hit")
+done < <(git grep -n -E '(app|net|platform|protocol|tools|ui)/[A-Za-z0-9_/]*\.cpp' -- 'tests/*CMakeLists.txt' \
+    'bench/*CMakeLists.txt' 'fuzz/*CMakeLists.txt' || true)
 if [ ${#problems[@]} -gt 0 ]; then
     printf '%s\n' "${problems[@]}"
     exit 1
 fi
-echo "folders: ${#lists[@]} CMakeLists.txt, each added by its parent"
+echo "folders: ${#lists[@]} CMakeLists.txt, each added by its parent, none globbing or compiling a product source again"
