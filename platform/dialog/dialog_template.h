@@ -83,6 +83,10 @@ struct ControlTemplate {
     std::uint32_t style;
     std::uint32_t exStyle;
     int x, y, width, height;  // dialog units
+    // What assistive technology calls the control where its own text does not
+    // say it (UTF-8; null: its text). The visible text stays as it is.
+    const char* accessibleName = nullptr;
+    int labelFor = 0;  // a label: the id of the control it names, 0 for none
 };
 
 struct DialogTemplate {

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/dialog/win32/win32_window.h"
 
+#include <objbase.h>
+
 #include <utility>
 
+#include "platform/dialog/win32/accessible_name.h"
 #include "platform/dialog/win32/dialog_template_builder.h"
 #include "platform/dialog/win32/message_boxes.h"
 #include "platform/dialog/win32/paint_surface.h"
@@ -99,6 +102,7 @@ INT_PTR CALLBACK Win32Window::DialogProc(HWND window, UINT message, WPARAM wPara
 INT_PTR Win32Window::OnInitDialog(HWND window)
 {
     m_window = window;
+    NameControls();
     const bool focusFirstTabStop = m_events.OnCreated();
     CentreOnScreen();
     m_posted.Open(window);
@@ -155,6 +159,32 @@ INT_PTR Win32Window::OnDestroy()
     m_posted.Close();
     m_window = nullptr;
     return FALSE;
+}
+
+void Win32Window::NameControls()
+{
+    // The children stand in template order, labels (which share one id) included.
+    HWND child = GetWindow(m_window, GW_CHILD);
+    bool comReady = false;
+    for (const ControlTemplate& control : m_template.controls) {
+        if (child == nullptr)
+            break;
+        if (control.accessibleName != nullptr) {
+            if (!comReady) {
+                // The answer to an accessibility query is a marshalled COM object.
+                const HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+                comReady = SUCCEEDED(started) || started == RPC_E_CHANGED_MODE;
+                if (!comReady) {
+                    SetLastError(static_cast<DWORD>(started));
+                    ReportSystemError("CoInitializeEx");
+                    return;
+                }
+            }
+            m_accessibleNames.push_back(WideFromUtf8(control.accessibleName));
+            SetAccessibleName(child, &m_accessibleNames.back());
+        }
+        child = GetWindow(child, GW_HWNDNEXT);
+    }
 }
 
 void Win32Window::CentreOnScreen() const

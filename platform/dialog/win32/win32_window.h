@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -72,6 +74,8 @@ private:
     /// A change is painted now: commands keep the message loop waiting.
     void PaintNow(int id) const;
     void CentreOnScreen() const;
+    /// The template's accessible names, given to the controls once they exist.
+    void NameControls();
 
     const DialogTemplate& m_template;
     WindowEvents& m_events;
@@ -81,7 +85,8 @@ private:
     PostedCalls m_posted;
     UniqueIcon m_bigIcon;
     UniqueIcon m_smallIcon;
-    int m_iconId = 0;  // resource of m_bigIcon
+    int m_iconId = 0;                            // resource of m_bigIcon
+    std::deque<std::wstring> m_accessibleNames;  // stable addresses: the controls point at them
 };
 
 }  // namespace orvel::dialog::win32

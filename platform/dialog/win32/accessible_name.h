@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// A control's accessible name where its own text (or the label before it,
+// which is what the system names a control after) does not say what it is:
+// the control answers the accessibility query with the system's own object
+// for it, wrapped so that only the name differs.
+#pragma once
+
+#include <string>
+
+#include "platform/dialog/win32/windows_api.h"
+
+namespace orvel::dialog::win32 {
+
+/// name must outlive the control; false when the control cannot be subclassed.
+bool SetAccessibleName(HWND control, const std::wstring* name);
+
+}  // namespace orvel::dialog::win32

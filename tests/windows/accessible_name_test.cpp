@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// Accessible names on the Windows API, read as a screen reader reads them
+// (the system's accessibility object of each control): a control with a name
+// of its own in the template says that name, every other one keeps what the
+// system gives it, and no visible text changes.
+#include <gtest/gtest.h>
+
+#include <oleacc.h>
+
+#include <array>
+#include <string>
+
+#include "platform/dialog/dialog_template.h"
+#include "platform/dialog/win32/windows_api.h"
+#include "tests/windows/running_dialog.h"
+
+namespace {
+
+using namespace orvel::dialog;
+
+std::wstring AccessibleName(HWND control)
+{
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(control, OBJID_CLIENT, __uuidof(IAccessible),
+                                          reinterpret_cast<void**>(&accessible))))
+        return L"(no accessible object)";
+    VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::wstring text;
+    if (accessible->get_accName(self, &name) == S_OK && name != nullptr)
+        text.assign(name, SysStringLen(name));
+    SysFreeString(name);
+    accessible->Release();
+    return text;
+}
+
+std::wstring WindowText(HWND control)
+{
+    wchar_t text[256]{};
+    GetWindowTextW(control, text, 256);
+    return text;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    std::string bytes(text.size() * 3, '\0');
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(),
+                                           static_cast<int>(bytes.size()), nullptr, nullptr);
+    bytes.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return bytes;
+}
+
+constexpr std::uint32_t kChild = STYLE_CHILD | STYLE_VISIBLE;
+
+// Two edits after one label: the system names both after the label (the second
+// after the ":" before it); the template names the first one itself.
+constexpr std::array<ControlTemplate, 6> kControls{{
+    {ID_STATIC, ControlClass::Static, "MAC адрес для установки:", kChild | STATIC_LEFT, 0, 4, 4, 100, 10},
+    {101, ControlClass::Edit, "", kChild | STYLE_BORDER | STYLE_TABSTOP, 0, 4, 16, 20, 12, "MAC адрес, 1-й байт"},
+    {ID_STATIC, ControlClass::Static, ":", kChild | STATIC_LEFT, 0, 26, 16, 8, 10},
+    {102, ControlClass::Edit, "", kChild | STYLE_BORDER | STYLE_TABSTOP, 0, 36, 16, 20, 12},
+    {103, ControlClass::Button, "Установить", kChild | STYLE_TABSTOP, 0, 4, 32, 50, 14, "Установить MAC адрес"},
+    {104, ControlClass::ListBox, "", kChild | STYLE_BORDER | STYLE_TABSTOP, 0, 60, 4, 50, 40},
+}};
+
+constexpr DialogTemplate kTemplate{
+    1, "Имена",   STYLE_POPUP | STYLE_VISIBLE | STYLE_CAPTION | DIALOG_SETFONT, 0, 0, 0, 120, 50, "MS Shell Dlg",
+    8, kControls,
+};
+
+TEST(AccessibleNames, TheTemplatesNameIsTheOneAScreenReaderHears)
+{
+    orvel::test::RunDialog(kTemplate, [](WindowBackend&, HWND dialog) {
+        EXPECT_EQ(Utf8(AccessibleName(GetDlgItem(dialog, 101))), "MAC адрес, 1-й байт");
+        EXPECT_EQ(Utf8(AccessibleName(GetDlgItem(dialog, 103))), "Установить MAC адрес");
+        // Visible texts stay as they are.
+        EXPECT_EQ(Utf8(WindowText(GetDlgItem(dialog, 103))), "Установить");
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, 101)), L"");
+        // Without a name of its own a control keeps the system's: the label before it.
+        EXPECT_EQ(Utf8(AccessibleName(GetDlgItem(dialog, 102))), ":");
+    });
+}
+
+}  // namespace
