@@ -10,12 +10,14 @@ namespace orvel::dialog::qt {
 namespace {
 
 // DejaVu Sans Condensed at 11 px measures 6 x 13, the base units of an
-// 8-point dialog font at 96 dpi, and carries Cyrillic. At 97 % spacing the
-// longest label, "IP адрес шлюза для установки:", fits its 108 units on one
-// line, as it does with the original face; the base units stay 6 x 13.
+// 8-point dialog font at 96 dpi, and carries Cyrillic. Its digits and
+// Cyrillic letters are wider against those base units than the template's
+// face: at 94 % spacing the widest list line, "255.255.255.255  Приложение",
+// fits beside the scroll bar (148 of 151 px) and the widest MAC its display
+// (116 of 122 px); the base units stay 6 x 13.
 constexpr const char* kDialogFace = "DejaVu Sans Condensed";
 constexpr int kDialogPixelSize = 11;
-constexpr qreal kDialogLetterSpacing = 97.0;
+constexpr qreal kDialogLetterSpacing = 94.0;
 
 // Rounds like the platform's multiply-divide: to nearest, halves away from zero.
 int MulDiv(int value, int numerator, int denominator)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/dialog/qt/qt_dialog_window.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QKeyEvent>
@@ -60,6 +61,10 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent)
         label->setWordWrap((control.style & STATIC_TYPEMASK) != STATIC_LEFTNOWORDWRAP);
         label->setTextFormat(Qt::PlainText);
         label->setMargin(0);
+        // A framed label would indent its text by half an x on the left and
+        // at the top, which clips a display's value; the platform's text
+        // starts at the inner edge.
+        label->setIndent(0);
         if ((control.exStyle & EXSTYLE_CLIENTEDGE) != 0)
             label->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
         return label;
@@ -167,6 +172,29 @@ void QtDialogWindow::CreateControls()
                     [this, id] { m_events.OnCommand(id, NOTIFY_SELCHANGE); });
         }
         ++index;
+    }
+    WrapLabelsBeforeCoveringControls();
+}
+
+void QtDialogWindow::WrapLabelsBeforeCoveringControls()
+{
+    // A label's box may reach under a control to its right (the CAN speed
+    // label's runs 10 units into its display), which paints over it: the text
+    // wraps at that control's edge, so no word of it is hidden.
+    const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* widget : controls) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label == nullptr || label->frameWidth() != 0)
+            continue;
+        int right = label->geometry().right();
+        for (const QWidget* other : controls) {
+            const auto* plain = qobject_cast<const QLabel*>(other);
+            if (other == label || (plain != nullptr && plain->frameWidth() == 0))
+                continue;
+            if (other->geometry().intersects(label->geometry()) && other->x() > label->x())
+                right = std::min(right, other->x() - 1);
+        }
+        label->setContentsMargins(0, 0, label->geometry().right() - right, 0);
     }
 }
 

@@ -69,6 +69,7 @@ protected:
 
 private:
     void CreateControls();
+    void WrapLabelsBeforeCoveringControls();
 
     const DialogTemplate& m_template;
     WindowEvents& m_events;
