@@ -139,10 +139,42 @@ private slots:
         dialog.Edit(11)->setFocus();
         QTest::keyClick(dialog.Edit(11), Qt::Key_Return);
         QCOMPARE(clicks, 0);
+        WidgetOf(dialog, 14)->setFocus();
+        QTest::keyClick(WidgetOf(dialog, 14), Qt::Key_Enter);
+        QCOMPARE(clicks, 0);
         QVERIFY(dialog.W()->isVisible());
         WidgetOf(dialog, 15)->setFocus();
         QTest::keyClick(WidgetOf(dialog, 15), Qt::Key_Return);
         QCOMPARE(clicks, 1);
+    }
+
+    // A button with the default-button style looks as Qt draws a dialog's
+    // default button, pixel for pixel; a plain one as a plain button.
+    void testDefaultButtonStyleIsDrawn()
+    {
+        SmallDialog dialog;
+        dialog.Create();
+        dialog.W()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.W()));
+        dialog.Edit(11)->setFocus();  // no button has the focus, whose frame would differ
+        const auto reference = [](const QPushButton* button, bool isDefault) {
+            QDialog owner;
+            QPushButton plain(button->text(), &owner);
+            plain.setAutoDefault(false);
+            plain.setDefault(isDefault);
+            plain.setFont(button->font());
+            plain.resize(button->size());
+            return plain.grab().toImage();
+        };
+        auto* defaultStyled = qobject_cast<QPushButton*>(WidgetOf(dialog, 15));
+        auto* plainStyled = qobject_cast<QPushButton*>(WidgetOf(dialog, kIdCancel));
+        const QImage drawn = defaultStyled->grab().toImage();
+        QCOMPARE(drawn, reference(defaultStyled, true));
+        QVERIFY(drawn != reference(defaultStyled, false));
+        QCOMPARE(plainStyled->grab().toImage(), reference(plainStyled, false));
+        // Qt's own default-button logic is not involved: no button is the
+        // dialog's default, so Enter in an edit reaches none.
+        QVERIFY(!defaultStyled->isDefault());
     }
 
     void testCaptionAndFixedSize()

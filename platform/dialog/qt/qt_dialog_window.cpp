@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimerEvent>
 
 #include "platform/dialog/dialog_ids.h"
@@ -23,7 +25,33 @@ namespace orvel::dialog::qt {
 
 namespace {
 
-constexpr const char* kDefaultButtonProperty = "orvelDefaultButton";
+// A push button of the template. One with the default-button style is drawn
+// as Qt draws a dialog's default button; it takes no part in the dialog's
+// default-button logic, so Enter in an edit box presses none of them.
+class TemplateButton final : public QPushButton {
+public:
+    TemplateButton(const QString& text, bool defaultLook, QWidget* parent)
+        : QPushButton(text, parent), m_defaultLook(defaultLook)
+    {
+        // Qt would make the first auto-default button take Enter in every
+        // edit; here Enter presses only a button that has the focus.
+        setAutoDefault(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        if (m_defaultLook)
+            option.features |= QStyleOptionButton::DefaultButton;
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+
+private:
+    const bool m_defaultLook;
+};
 
 Qt::WindowFlags FlagsOf(const DialogTemplate& dialogTemplate)
 {
@@ -48,12 +76,7 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent)
     const QString text = QString::fromUtf8(control.text != nullptr ? control.text : "");
     switch (control.controlClass) {
     case ControlClass::Button: {
-        auto* button = new QPushButton(text, parent);
-        // Qt would make the first auto-default button take Enter in every
-        // edit; here Enter presses only a button that has the focus.
-        button->setAutoDefault(false);
-        button->setProperty(kDefaultButtonProperty, (control.style & BUTTON_TYPEMASK) == BUTTON_DEFPUSH);
-        return button;
+        return new TemplateButton(text, (control.style & BUTTON_TYPEMASK) == BUTTON_DEFPUSH, parent);
     }
     case ControlClass::Static: {
         auto* label = new QLabel(text, parent);
@@ -231,6 +254,9 @@ void QtDialogWindow::done(int result)
     QDialog::done(result);
 }
 
+// Enter presses the button that has the focus and nothing else: in an edit
+// box or the list it runs no command, so a command runs only from its own
+// button, whichever of the default-styled buttons that is.
 void QtDialogWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
