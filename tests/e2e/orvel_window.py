@@ -185,11 +185,14 @@ class Window:
     # ---- what the window shows ----
 
     def text(self, cid):
-        """The text that control `cid` shows."""
+        """The text that control `cid` shows. A display is named after its label and tells its value as
+        its description."""
         accessible = self.controls[cid]
         accessible.clear_cache()
         if accessible.get_role_name() == "text":
             return Atspi.Text.get_text(accessible, 0, -1)
+        if accessible.get_role_name() == "label":
+            return accessible.get_description()
         return accessible.get_name()
 
     def texts(self, ids):

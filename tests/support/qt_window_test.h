@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog/dialog.h"
 #include "platform/dialog/qt/qt_text.h"
+#include "platform/dialog/qt/widget_access.h"
 #include "platform/dialog/window_string.h"
 #include "tests/support/spin_until.h"
 
@@ -30,6 +32,16 @@ inline char* toString(const CString& text)
 }  // namespace orvel::dialog
 
 namespace orvel::test {
+
+/// The dialog's Qt window, shown and active, or null when it is not.
+inline QWidget* ShownWindow(const dialog::CDialog& dialog)
+{
+    QWidget* window = dialog::qt::DialogWidget(dialog);
+    if (window == nullptr)
+        return nullptr;
+    window->show();
+    return QTest::qWaitForWindowActive(window) ? window : nullptr;
+}
 
 inline QString Q(const std::string& utf8)
 {

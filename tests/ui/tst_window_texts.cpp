@@ -14,6 +14,7 @@
 
 #include "platform/dialog/qt/widget_access.h"
 #include "ui/resource_ids.h"
+#include "tests/support/qt_window_test.h"
 #include "tests/support/window_harness.h"
 
 using namespace orvel::dialog;
@@ -143,10 +144,8 @@ private slots:
     void init()
     {
         m_window = m_harness.Start();
-        m_top = qt::DialogWidget(*m_window);
+        m_top = orvel::test::ShownWindow(*m_window);
         QVERIFY(m_top != nullptr);
-        m_top->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_top));
         m_font = m_top->findChild<QLabel*>(QStringLiteral("ctl1003"))->font();
     }
     void cleanup()

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -172,6 +173,17 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& dialogTemplate, WindowEvent
     setWindowTitle(QString::fromUtf8(m_template.caption));
     setFixedSize(m_units.ToPixelsX(m_template.width), m_units.ToPixelsY(m_template.height));
     setSizeGripEnabled(false);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        update(FocusRingRect(old));
+        update(FocusRingRect(now));
+    });
+}
+
+QRect QtDialogWindow::FocusRingRect(const QWidget* control) const
+{
+    if (control == nullptr || control->parentWidget() != this)
+        return QRect();
+    return control->geometry().adjusted(-kFocusRingWidth, -kFocusRingWidth, kFocusRingWidth, kFocusRingWidth);
 }
 
 QtDialogWindow::~QtDialogWindow() = default;
@@ -185,6 +197,8 @@ void QtDialogWindow::CreateControls()
         widget->setObjectName(ControlObjectName(control.id, index));
         widget->setGeometry(m_units.ToPixels(control.x, control.y, control.width, control.height));
         widget->setFocusPolicy((control.style & STYLE_TABSTOP) != 0 ? Qt::StrongFocus : Qt::NoFocus);
+        if (control.accessibleName != nullptr)
+            widget->setAccessibleName(QString::fromUtf8(control.accessibleName));
         if (control.id != ID_STATIC)
             m_items.insert(control.id, widget);
         const int id = control.id;
@@ -197,6 +211,16 @@ void QtDialogWindow::CreateControls()
         ++index;
     }
     WrapLabelsBeforeCoveringControls();
+    // A label's buddy is what assistive technology reports it as the label of.
+    index = 0;
+    for (const ControlTemplate& control : m_template.controls) {
+        if (control.labelFor != 0) {
+            auto* label = findChild<QLabel*>(ControlObjectName(control.id, index), Qt::FindDirectChildrenOnly);
+            if (label != nullptr)
+                label->setBuddy(Item(control.labelFor));
+        }
+        ++index;
+    }
 }
 
 void QtDialogWindow::WrapLabelsBeforeCoveringControls()
@@ -296,6 +320,9 @@ void QtDialogWindow::SetText(int id, const Text& text)
         edit->setCursorPosition(0);  // a text set by the program shows from its start
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         label->setText(ToQString(text));
+        // A display named after its label tells what it shows as its description.
+        if (!label->accessibleName().isEmpty())
+            label->setAccessibleDescription(label->text());
     } else {
         return;
     }
@@ -479,8 +506,20 @@ void QtDialogWindow::Post(std::function<void()> call)
 void QtDialogWindow::paintEvent(QPaintEvent* event)
 {
     QtPaintSurface surface(*this);
-    if (!m_events.OnPaint(surface))
-        QDialog::paintEvent(event);
+    if (m_events.OnPaint(surface))
+        return;
+    QDialog::paintEvent(event);
+    // The style's own focus marks are faint (on the list about 1.2:1) or
+    // look like the default-button frame: a dark ring in the gap around the
+    // focused control, over 6:1 against the window's background.
+    const QRect ring = FocusRingRect(focusWidget());
+    if (ring.isNull())
+        return;
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::Highlight).darker(150), kFocusRingWidth, Qt::SolidLine, Qt::SquareCap,
+                        Qt::MiterJoin));
+    painter.drawRect(QRectF(ring).adjusted(kFocusRingWidth / 2.0, kFocusRingWidth / 2.0, -kFocusRingWidth / 2.0,
+                                           -kFocusRingWidth / 2.0));
 }
 
 }  // namespace orvel::dialog::qt

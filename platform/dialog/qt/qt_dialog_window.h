@@ -69,6 +69,9 @@ protected:
 
 private:
     void CreateControls();
+    /// Where the focus ring around control lies; empty for none of ours.
+    QRect FocusRingRect(const QWidget* control) const;
+    static constexpr int kFocusRingWidth = 2;
     void WrapLabelsBeforeCoveringControls();
 
     const DialogTemplate& m_template;
