@@ -9,7 +9,7 @@
 
 #include "net/udps.h"
 #include "protocol/config_packet.h"
-#include "transport_fake.h"
+#include "tests/support/fake_sys.h"
 
 namespace orvel::test {
 namespace {
@@ -46,10 +46,10 @@ protected:
     {
         fake.adapters = {{"eth0", "192.168.1.10", "255.255.255.0"}, {"eth1", "10.0.0.5", "255.0.0.0"}};
         if (GetParam().fault)
-            fake.FailNth(GetParam().fault->call, GetParam().fault->nth, GetParam().fault->code);
+            fake.Fail(GetParam().fault->call, GetParam().fault->nth, GetParam().fault->code);
     }
 
-    TransportFake fake;
+    FakeSys fake;
     ScopedFakeSys installed{fake};
 };
 
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, Construction, testing::ValuesIn(kSteps), StepNam
 
 TEST(ConstructionSockets, BindBothPortsOnAnyAddressWithoutAddressReuse)
 {
-    TransportFake fake;
+    FakeSys fake;
     ScopedFakeSys installed{fake};
     UDPs udps(nullptr);
     ASSERT_EQ(fake.binds.size(), 2u);
@@ -113,10 +113,10 @@ TEST(ConstructionSockets, BindBothPortsOnAnyAddressWithoutAddressReuse)
     // before the bind, where an exclusive use must be.
     using Option = sys::SocketOption;
     ASSERT_EQ(fake.options.size(), 4u);
-    const TransportFake::Option expected[] = {{udps.m_sockBoot.handle(), Option::ReceiveBuffer, 1 << 20},
-                                              {udps.m_sockBoot.handle(), Option::ExclusiveAddressUse, 1},
-                                              {udps.m_sockApp.handle(), Option::ReceiveBuffer, 1 << 20},
-                                              {udps.m_sockApp.handle(), Option::ExclusiveAddressUse, 1}};
+    const FakeSys::Option expected[] = {{udps.m_sockBoot.handle(), Option::ReceiveBuffer, 1 << 20},
+                                        {udps.m_sockBoot.handle(), Option::ExclusiveAddressUse, 1},
+                                        {udps.m_sockApp.handle(), Option::ReceiveBuffer, 1 << 20},
+                                        {udps.m_sockApp.handle(), Option::ExclusiveAddressUse, 1}};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(fake.options[i].socket, expected[i].socket) << i;
         EXPECT_EQ(fake.options[i].option, expected[i].option) << i;
@@ -130,9 +130,9 @@ TEST(ConstructionSockets, BindBothPortsOnAnyAddressWithoutAddressReuse)
 
 TEST(ConstructionSockets, ARefusedReceiveBufferSizeChangesNothing)
 {
-    TransportFake fake;
+    FakeSys fake;
     ScopedFakeSys installed{fake};
-    fake.FailNth("SetOption", 1, ENOBUFS);
+    fake.Fail("SetOption", 1, ENOBUFS);
     UDPs udps(nullptr);
     EXPECT_TRUE(fake.Logs().empty());
     EXPECT_EQ(fake.binds.size(), 2u);

@@ -1,57 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "host_network.h"
 
-#include <memory>
-
 namespace orvel::test {
 
-void LogRecordingSys::Log(const char* text)
+HostNetwork::HostNetwork()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_logs.emplace_back(text);
-    }
-    Sys::Log(text);
+    os.realSockets = true;
+    os.SetVirtual(false);
 }
-
-std::vector<std::string> LogRecordingSys::Logs() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_logs;
-}
-
-void LogRecordingSys::Clear()
-{
-    std::lock_guard lock(m_mutex);
-    m_logs.clear();
-}
-
-namespace {
-
-// Installed once, before the first receive thread exists, and never swapped:
-// earlier tests' threads still call Current().
-LogRecordingSys& InstalledSys()
-{
-    static LogRecordingSys* const installed = [] {
-        auto* recording = new LogRecordingSys;
-        sys::SetCurrent(recording);
-        return recording;
-    }();
-    return *installed;
-}
-
-std::vector<std::unique_ptr<UDPs>>& KeptTransports()
-{
-    static auto* const kept = new std::vector<std::unique_ptr<UDPs>>;
-    return *kept;
-}
-
-}  // namespace
 
 void HostNetwork::SetUp()
 {
-    sys = &InstalledSys();
-    sys->Clear();
     host = lab.AddNamespace("host");
     ASSERT_GE(host, 0) << lab.Error();
     device = lab.AddNamespace("device");
@@ -64,21 +23,19 @@ void HostNetwork::SetUp()
     ASSERT_TRUE(lab.AddDefaultRoute(host, kDeviceAddress)) << lab.Error();
 }
 
+void HostNetwork::TearDown()
+{
+    m_transports.clear();
+}
+
 UDPs* HostNetwork::MakeTransport(ReplySink* sink)
 {
     UDPs* made = nullptr;
     InHost([&] {
-        KeptTransports().push_back(std::make_unique<UDPs>(sink));
-        made = KeptTransports().back().get();
+        m_transports.push_back(std::make_unique<UDPs>(sink));
+        made = m_transports.back().get();
     });
     return made;
-}
-
-RecordingSink* HostNetwork::MakeSink()
-{
-    static auto* const kept = new std::vector<std::unique_ptr<RecordingSink>>;
-    kept->push_back(std::make_unique<RecordingSink>());
-    return kept->back().get();
 }
 
 void HostNetwork::InHost(const std::function<void()>& fn)

@@ -4,44 +4,43 @@
 // two entries:
 //   host  h0 10.77.1.1/24, 10.77.2.1/24, default route via 10.77.1.2
 //   device d0 10.77.1.2/24, 10.77.2.2/24
-// Transports are made inside "host" and live until the process ends, as in
-// the program: their receive threads stay blocked on sockets of their own.
+// Transports are made inside "host" and belong to the test: they are
+// destroyed, their threads joined, before their sinks and the Sys go.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <mutex>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "net/udps.h"
-#include "platform/sys/sys.h"
 #include "recording_sink.h"
+#include "tests/support/fake_sys.h"
 #include "tests/support/netns_lab.h"
 
 namespace orvel::test {
 
-/// The real Sys with the log lines kept for the test (and still printed).
-class LogRecordingSys : public sys::Sys {
-public:
-    void Log(const char* text) override;
-    std::vector<std::string> Logs() const;
-    void Clear();
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_logs;
-};
-
 class HostNetwork : public testing::Test {
 protected:
+    HostNetwork();
     void SetUp() override;
+    void TearDown() override;
 
-    /// A transport made in host, and a sink for it; both live until the
-    /// process ends.
+    /// A transport made in host, kept until the test ends.
     UDPs* MakeTransport(ReplySink* sink);
-    RecordingSink* MakeSink();
+    RecordingSink* MakeSink()
+    {
+        return KeepSink(std::make_unique<RecordingSink>());
+    }
+    /// Keeps a sink until the test's transports are gone.
+    template <typename Sink>
+    Sink* KeepSink(std::unique_ptr<Sink> sink)
+    {
+        Sink* kept = sink.get();
+        m_sinks.push_back(std::move(sink));
+        return kept;
+    }
     /// Runs fn in host: the sends must leave from there.
     void InHost(const std::function<void()>& fn);
 
@@ -53,7 +52,14 @@ protected:
     NetnsLab lab;
     int host = -1;
     int device = -1;
-    LogRecordingSys* sys = nullptr;
+    /// The real OS, with the log lines kept for the test (and still printed).
+    FakeSys os;
+    FakeSys* const sys = &os;
+
+private:
+    ScopedFakeSys m_installed{os};
+    std::vector<std::unique_ptr<ReplySink>> m_sinks;
+    std::vector<std::unique_ptr<UDPs>> m_transports;  // after the sinks: destroyed first
 };
 
 }  // namespace orvel::test

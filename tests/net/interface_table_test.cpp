@@ -7,7 +7,7 @@
 
 #include "net/dotted_quad.h"
 #include "net/udps.h"
-#include "transport_fake.h"
+#include "tests/support/fake_sys.h"
 
 namespace orvel::test {
 namespace {
@@ -30,7 +30,7 @@ std::vector<Entry> TableOf(const UDPs& udps)
 
 class InterfaceTable : public testing::Test {
 protected:
-    TransportFake fake;
+    FakeSys fake;
     ScopedFakeSys installed{fake};
 };
 

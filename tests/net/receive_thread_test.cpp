@@ -9,7 +9,7 @@
 #include "net/udps.h"
 #include "protocol/app_messages.h"
 #include "recording_sink.h"
-#include "transport_fake.h"
+#include "tests/support/fake_sys.h"
 
 namespace orvel::test {
 namespace {
@@ -47,11 +47,11 @@ protected:
     void Run(std::size_t thread, const std::vector<Bytes>& datagrams)
     {
         for (const Bytes& d : datagrams)
-            fake.Queue(d);
+            fake.Deliver(thread == kBootThread ? PORT_BOOT_HOST : PORT_APP_HOST, d);
         fake.RunThread(thread);
     }
 
-    TransportFake fake;
+    FakeSys fake;
     ScopedFakeSys installed{fake};
     RecordingSink sink;
     UDPs udps;
@@ -163,12 +163,12 @@ TEST_F(ReceiveThreads, AppDecodesEachDatagramOnItsOwn)
 
 TEST(ReceiveWithoutSink, DatagramsAreDropped)
 {
-    TransportFake fake;
+    FakeSys fake;
     ScopedFakeSys installed{fake};
     UDPs udps(nullptr);
-    fake.Queue(Reply(104));
+    fake.Deliver(PORT_BOOT_HOST, Reply(104));
     fake.RunThread(kBootThread);
-    fake.Queue({0x01, 0x11, 0x00, 0x14});  // left open, it would cut off the next frame
+    fake.Deliver(PORT_APP_HOST, {0x01, 0x11, 0x00, 0x14});  // left open, it would cut off the next frame
     fake.RunThread(kAppThread);
     EXPECT_EQ(udps.m_codec.decodeState, WAIT_START);
     EXPECT_EQ(fake.receiveSockets.size(), 4u) << "each loop took its datagram and then ended";

@@ -10,7 +10,7 @@
 #include "net/udps.h"
 #include "protocol/app_messages.h"
 #include "protocol/config_packet.h"
-#include "transport_fake.h"
+#include "tests/support/fake_sys.h"
 
 namespace orvel::test {
 namespace {
@@ -46,7 +46,7 @@ protected:
         return packet;
     }
 
-    TransportFake fake;
+    FakeSys fake;
     ScopedFakeSys installed{fake};
     std::unique_ptr<UDPs> udps;
     std::size_t receiveSockets = 0;
@@ -167,7 +167,7 @@ class UnicastSend : public EverySend {};
 TEST_P(EverySend, NoSocketMeansNothingSentAndMinusOne)
 {
     UDPs& u = Transport();
-    fake.FailNth("OpenUdpSocket", 3, EMFILE);  // the two receive sockets were the first
+    fake.Fail("OpenUdpSocket", 1, EMFILE);
     EXPECT_EQ(GetParam().send(u), -1);
     EXPECT_TRUE(fake.Sends().empty());
     EXPECT_EQ(fake.Logs(), std::vector<std::string>{"Can't create udp socket. Error code = 24"});
@@ -176,7 +176,7 @@ TEST_P(EverySend, NoSocketMeansNothingSentAndMinusOne)
 TEST_P(BroadcastSend, RefusedBroadcastPermissionMeansNothingSentAndMinusOne)
 {
     UDPs& u = Transport();
-    fake.FailNth("SetOption", 5, EPERM);  // after the receive sockets' four
+    fake.Fail("SetOption", 1, EPERM);
     EXPECT_EQ(GetParam().send(u), -1);
     EXPECT_TRUE(fake.Sends().empty());
     EXPECT_EQ(fake.Logs(),
@@ -187,7 +187,7 @@ TEST_P(BroadcastSend, RefusedBroadcastPermissionMeansNothingSentAndMinusOne)
 TEST_P(BroadcastSend, OneRefusedDestinationIsLoggedAndTheOthersStillSent)
 {
     UDPs& u = Transport();
-    fake.FailNth("SendTo", 2, 101);  // ENETUNREACH on Linux
+    fake.Fail("SendTo", 2, 101);  // ENETUNREACH on Linux
     EXPECT_EQ(GetParam().send(u), 0) << "two networks took it";
     const std::vector<SentDatagram> sent = fake.Sends();
     ASSERT_EQ(sent.size(), 2u);
@@ -222,7 +222,7 @@ TEST_P(BroadcastSend, EmptyTableSendsNothingAndLogsNothing)
 TEST_P(UnicastSend, RefusedSendIsLoggedUnderItsOwnNameAndGivesMinusOne)
 {
     UDPs& u = Transport();
-    fake.FailNth("SendTo", 1, EACCES);
+    fake.Fail("SendTo", 1, EACCES);
     EXPECT_EQ(GetParam().send(u), -1);
     EXPECT_EQ(fake.Logs(), std::vector<std::string>{SendFailure(GetParam().name, EACCES)});
     EXPECT_EQ(fake.OpenSockets(), receiveSockets);

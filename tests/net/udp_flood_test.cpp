@@ -56,9 +56,7 @@ protected:
     // second (one step: all at once) and says how many the sink got.
     void Flood(int ticks, int neededBufferBytes = 0)
     {
-        static auto* const sinks = new std::vector<std::unique_ptr<CountingSink>>;
-        sinks->push_back(std::make_unique<CountingSink>());
-        CountingSink* sink = sinks->back().get();
+        CountingSink* sink = KeepSink(std::make_unique<CountingSink>());
         const UDPs* udps = MakeTransport(sink);
         int bufferBytes = 0;
         socklen_t size = sizeof bufferBytes;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "datagrams.h"
-#include "observing_sys.h"
+#include "tests/support/fake_sys.h"
 #include "protocol/frame_codec.h"
 
 namespace orvel::test {

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 // main() for the window-on-the-network tests: the process moves into a
-// private network namespace while it has no thread yet, installs the
-// observing Sys, then starts Qt. Without root every test is skipped.
+// private network namespace while it has no thread yet, then starts Qt; each
+// test installs a Sys of its own. Without root every test is skipped.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 #include <string>
 
-#include "observing_sys.h"
 #include "window_lab.h"
 
 int main(int argc, char** argv)
@@ -19,7 +18,6 @@ int main(int argc, char** argv)
     std::string why;
     if (!orvel::test::EnterPrivateNetwork(&why))
         orvel::test::NoPrivateNetwork() = why.empty() ? std::string("unknown reason") : why;
-    orvel::sys::SetCurrent(&orvel::test::ObservingSys::Instance());
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

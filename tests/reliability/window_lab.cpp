@@ -18,17 +18,6 @@
 #include "platform/sys/sys.h"
 
 namespace orvel::test {
-namespace {
-
-template <typename T>
-std::vector<std::unique_ptr<T>>& Kept()
-{
-    static auto* const kept = new std::vector<std::unique_ptr<T>>;  // receive threads outlive the tests
-    return *kept;
-}
-
-}  // namespace
-
 std::string& NoPrivateNetwork()
 {
     static std::string why;
@@ -66,19 +55,21 @@ void WindowLab::SetUp()
     ASSERT_GE(target, 0);
     ASSERT_EQ(::setns(target, CLONE_NEWNET), 0);
     ::close(target);
-    Os().ClearFaults();
-    Os().ClearRecords();
-    Os().ResetPorts();
-    Os().SetVirtual(false);
+}
+
+WindowLab::WindowLab()
+{
+    m_os.realSockets = true;
+    m_os.SetVirtual(false);
 }
 
 void WindowLab::TearDown()
 {
+    // The transport goes first: its threads hand datagrams to the window.
+    m_transport.reset();
+    m_relay.reset();
     if (m_harness.Running())
         m_harness.Stop();
-    Os().ClearFaults();
-    Os().SetVirtual(false);
-    Os().SetObserver(nullptr);
     if (sender >= 0)
         ::close(sender);
     if (m_homeNs >= 0) {
@@ -90,12 +81,10 @@ void WindowLab::TearDown()
 void WindowLab::StartWindow()
 {
     m_harness.onBox = [this](const dialog::MessageBoxCall& call) { boxes.push_back(call.text.ToUtf8()); };
-    m_harness.Start(sys::Current(), [this](ReplySink* mailbox) -> UDPs* {
-        Kept<RelaySink>().push_back(std::make_unique<RelaySink>(mailbox));
-        m_relay = Kept<RelaySink>().back().get();
-        Kept<UDPs>().push_back(std::make_unique<UDPs>(m_relay));
-        m_transport = Kept<UDPs>().back().get();
-        return m_transport;
+    m_harness.Start(m_os, [this](ReplySink* mailbox) -> UDPs* {
+        m_relay = std::make_unique<RelaySink>(mailbox);
+        m_transport = std::make_unique<UDPs>(m_relay.get());
+        return m_transport.get();
     });
     ASSERT_NE(m_harness.Window().Backend(), nullptr);
 }

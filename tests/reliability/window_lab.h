@@ -2,9 +2,9 @@
 // The in-process window with the real transport on a private network:
 //   "host"   h0 10.78.0.1/24  the window's thread works here while a test runs
 //   "device" d0 10.78.0.2/24  the test's sender
-// Each test gets new namespaces, so its transport binds both ports afresh;
-// transports and their sinks of earlier tests stay alive (their threads stay
-// blocked on sockets nothing reaches any more), as in the program.
+// Each test gets new namespaces and a Sys of its own (the real OS, watched),
+// so its transport binds both ports afresh; the test owns the transport and
+// stops it before the window goes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 
 #include "datagrams.h"
 #include "net/reply_sink.h"
-#include "observing_sys.h"
+#include "tests/support/fake_sys.h"
 #include "tests/support/netns_lab.h"
 #include "tests/support/window_harness.h"
 #include "ui/orvel_configdlg.h"
@@ -67,6 +67,7 @@ protected:
     static constexpr const char* kHost = "10.78.0.1";
     static constexpr Quad kDevice{10, 78, 0, 2};
 
+    WindowLab();
     void SetUp() override;
     void TearDown() override;
 
@@ -78,15 +79,15 @@ protected:
     }
     UDPs* Transport() const
     {
-        return m_transport;
+        return m_transport.get();
     }
     RelaySink& Relay()
     {
         return *m_relay;
     }
-    ObservingSys& Os()
+    FakeSys& Os()
     {
-        return ObservingSys::Instance();
+        return m_os;
     }
 
     /// One datagram from device to host:port; false when the kernel refused it.
@@ -110,9 +111,12 @@ protected:
     std::vector<std::string> boxes;
 
 private:
+    FakeSys m_os;
+    ScopedFakeSys m_installed{m_os};
     WindowHarness m_harness;
-    UDPs* m_transport = nullptr;
-    RelaySink* m_relay = nullptr;
+    // After the window: destroyed before it, whichever way the test ends.
+    std::unique_ptr<RelaySink> m_relay;
+    std::unique_ptr<UDPs> m_transport;
     int m_homeNs = -1;
 };
 
