@@ -16,6 +16,7 @@
 # - Once the program has ended, what else still runs in the prefix is ended
 #   too; --wait-all first waits (at most 120 s) for the processes it started,
 #   as an uninstaller that runs on from a copy of itself.
+# - ORVEL_WINE_OVERRIDES adds to Wine's DLL overrides (WINEDLLOVERRIDES syntax).
 # The program's exit status is passed on; 125 means the run could not start.
 set -euo pipefail
 
@@ -61,7 +62,9 @@ mkdir -p "$(dirname "$PREFIX")"
 PREFIX=$(cd "$(dirname "$PREFIX")" && pwd)/$(basename "$PREFIX")
 export WINEPREFIX=$PREFIX
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No Mono or Gecko prompts; and no winemenubuilder, which would copy Start-menu
+# entries and icons of what a test installs into this machine's own desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d${ORVEL_WINE_OVERRIDES:+;$ORVEL_WINE_OVERRIDES}"
 export WINEARCH=win64
 export ORVEL_WINE_STAGE=inside
 SELF=$(readlink -f "${BASH_SOURCE[0]}")

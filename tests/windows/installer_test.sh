@@ -2,14 +2,16 @@
 # The installer under Wine, in a prefix of its own: a silent install whose
 # firewall step fails (netsh is a stand-in that refuses) still succeeds and
 # installs the programs, the Start-menu entry and the uninstall entry; the
-# installed orvelctl.exe runs; the silent uninstall leaves nothing behind.
-#   installer_test.sh WINE_RUN PREFIX SETUP_EXE NETSH_STUB WITH_WINDOW(0|1)
+# installed orvelctl.exe runs, and so does the window program (briefly, on a
+# virtual display); the silent uninstall leaves nothing behind.
+#   installer_test.sh WINE_RUN PREFIX SETUP_EXE NETSH_STUB START_WINDOW WITH_WINDOW(0|1)
 set -euo pipefail
-WINE_RUN=${1:?} PREFIX=${2:?} SETUP=${3:?} NETSH_STUB=${4:?} WITH_WINDOW=${5:?}
+WINE_RUN=${1:?} PREFIX=${2:?} SETUP=${3:?} NETSH_STUB=${4:?} START_WINDOW=${5:?} WITH_WINDOW=${6:?}
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 run() { "$WINE_RUN" --prefix "$PREFIX" "$@"; }
 # Wine would start its own netsh in place of a file of that name.
-export WINEDLLOVERRIDES="mscoree,mshtml=;netsh.exe=n"
+export ORVEL_WINE_OVERRIDES="netsh.exe=n"
 
 C=$PREFIX/drive_c
 DIR="$C/Program Files/Orvel configurator"
@@ -17,10 +19,13 @@ MENU="$C/ProgramData/Microsoft/Windows/Start Menu/Programs/Orvel configurator"
 KEY='Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\OrvelConfigurator'
 CALLS=$C/netsh_calls.txt
 
-# Whatever of ours is in the prefix: files named after us and registry keys.
+# Whatever of ours is in the prefix: files named after us and registry keys;
+# and on this machine's desktop, where Wine's menu builder (off in
+# wine_run.sh) would put the Start-menu entry.
 leftovers() {
     find "$C" -iname '*orvel*' 2>/dev/null
     grep -il 'orvel' "$PREFIX"/*.reg 2>/dev/null || true
+    find "${XDG_DATA_HOME:-$HOME/.local/share}" "${XDG_CONFIG_HOME:-$HOME/.config}" -iname '*orvel*' -newer "$SETUP" 2>/dev/null || true
 }
 
 # An earlier run that failed half-way may have left an installation: start
@@ -51,6 +56,13 @@ fi
 
 help=$(run -- "C:\\Program Files\\Orvel configurator\\orvelctl.exe" --help) || fail "the installed orvelctl.exe did not run"
 grep -q 'discover' <<<"$help" || fail "orvelctl.exe --help printed no usage: $help"
+if [[ $WITH_WINDOW == 1 ]]; then
+    shown=$(bash "$HERE/with_display.sh" "$WINE_RUN" --prefix "$PREFIX" -- "$START_WINDOW" \
+        "C:\\Program Files\\Orvel configurator\\orvel_config.exe" "Orvel") ||
+        fail "the installed window program did not show its window or did not end on cancel: $shown"
+    echo "$shown"
+    grep -qF 'window "Orvel конфигуратор" is up' <<<"$shown" || fail "no main window: $shown"
+fi
 
 run --wait-all -- "C:\\Program Files\\Orvel configurator\\uninstall.exe" /S || fail "the silent uninstall failed"
 grep -q 'advfirewall firewall delete rule name="Orvel configurator (UDP 50025, 50027)"' "$CALLS" ||
