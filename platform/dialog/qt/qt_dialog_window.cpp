@@ -173,7 +173,7 @@ QtDialogWindow::QtDialogWindow(const DialogTemplate& dialogTemplate, WindowEvent
     setWindowTitle(QString::fromUtf8(m_template.caption));
     setFixedSize(m_units.ToPixelsX(m_template.width), m_units.ToPixelsY(m_template.height));
     setSizeGripEnabled(false);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    m_focusRingFollower = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         update(FocusRingRect(old));
         update(FocusRingRect(now));
     });
@@ -186,7 +186,11 @@ QRect QtDialogWindow::FocusRingRect(const QWidget* control) const
     return control->geometry().adjusted(-kFocusRingWidth, -kFocusRingWidth, kFocusRingWidth, kFocusRingWidth);
 }
 
-QtDialogWindow::~QtDialogWindow() = default;
+QtDialogWindow::~QtDialogWindow()
+{
+    // The children's destruction below moves the focus; this is no window then.
+    disconnect(m_focusRingFollower);
+}
 
 void QtDialogWindow::CreateControls()
 {

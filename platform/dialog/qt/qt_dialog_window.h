@@ -81,6 +81,7 @@ private:
     QHash<int, std::uintptr_t> m_timersByQtId;
     QHash<std::uintptr_t, int> m_qtIdsByTimer;
     bool m_created = false;
+    QMetaObject::Connection m_focusRingFollower;
 };
 
 }  // namespace orvel::dialog::qt
