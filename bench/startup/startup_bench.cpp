@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Start-up and idle figures of the configurator, each against the bare Qt
+// Start-up and idle figures of the configurator, each against the plain Qt
 // dialog started the same way in the same run.
 //   bench_startup [--runs N] [--idle-seconds S] [--xvfb]
 // Everything runs in a private network with one veth network of its own
 // (10.99.0.1/24), since the configurator binds its sockets at start. With
 // --xvfb the programs run on a private Xvfb (xcb), else on the Qt platform
 // in QT_QPA_PLATFORM (offscreen when unset).
-// Prints key=value lines per program (orvel_config, bare_dialog):
+// Prints key=value lines per program (orvel_config, plain_dialog):
 //   <p>_first_paint_ms  median time from fork to the first frame of its window
 //   <p>_rss_kb          median resident memory one second after that frame
 //   <p>_idle_cpu_ms     CPU of all its threads over the idle window
 //   <p>_idle_wakeups_per_s  voluntary context switches per second meanwhile
-// and first_paint_ratio, rss_ratio (configurator / bare dialog).
+//   <p>_threads, <p>_sockets  its threads and open sockets at that moment
+// and first_paint_ratio, rss_ratio (configurator / plain dialog).
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -45,6 +47,8 @@ struct Program {
     const char* path;
     std::vector<double> firstPaintMs;
     std::vector<double> rssKb;
+    long threads = 0;
+    long sockets = 0;
     double idleCpuMs = 0;
     double idleWakeupsPerS = 0;
 };
@@ -123,6 +127,24 @@ double Median(std::vector<double> values)
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Open sockets of pid: its descriptors that link to "socket:[...]".
+long Sockets(pid_t pid)
+{
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return -1;
+    long count = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        char target[64] = {};
+        const std::string link = folder + "/" + entry->d_name;
+        if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && std::strncmp(target, "socket:", 7) == 0)
+            ++count;
+    }
+    ::closedir(dir);
+    return count;
+}
+
 bool Here(const std::vector<std::string>& argv, std::string* why)
 {
     return orvel::test::RunInNamespace(-1, argv, 10000, why);
@@ -180,7 +202,7 @@ int main(int argc, char** argv)
         return 1;
     env.scratch = scratch;
 
-    Program programs[2] = {{"orvel_config", ORVEL_CONFIG_BIN, {}, {}}, {"bare_dialog", BARE_DIALOG_BIN, {}, {}}};
+    Program programs[2] = {{"orvel_config", ORVEL_CONFIG_BIN, {}, {}}, {"plain_dialog", PLAIN_DIALOG_BIN, {}, {}}};
     int serial = 0;
     // A first start of each warms the page cache for both alike.
     for (const Program& program : programs)
@@ -197,6 +219,8 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
             program.firstPaintMs.push_back(started.firstPaintMs);
             program.rssKb.push_back(static_cast<double>(orvel::bench::StatusKb(started.pid, "VmRSS")));
+            program.threads = orvel::bench::StatusKb(started.pid, "Threads");
+            program.sockets = Sockets(started.pid);
             End(started.pid);
         }
     }
@@ -228,6 +252,7 @@ int main(int argc, char** argv)
         std::printf("%s_first_paint_min_ms=%.1f\n", program.name,
                     *std::min_element(program.firstPaintMs.begin(), program.firstPaintMs.end()));
         std::printf("%s_rss_kb=%.0f\n", program.name, Median(program.rssKb));
+        std::printf("%s_threads=%ld\n%s_sockets=%ld\n", program.name, program.threads, program.name, program.sockets);
         if (idleSeconds > 0) {
             std::printf("%s_idle_cpu_ms=%.2f\n", program.name, program.idleCpuMs);
             std::printf("%s_idle_wakeups_per_s=%.2f\n", program.name, program.idleWakeupsPerS);
