@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every benchmark and writes docs/performance.md: the micro-benchmarks,
-# discovery at scale, start-up and idle, and timing fidelity, with the
+# intake at line rate, discovery at scale, start-up and idle, and timing fidelity, with the
 # machine they ran on and the commands that reproduce them. Needs root: the
 # end-to-end measurements run in private network namespaces they make themselves.
 #   BUILD_DIR=...          build folder (default: build-bench/)
@@ -22,9 +22,9 @@ for tool in jq Xvfb ip; do
 done
 
 if [ "$QUICK" = 1 ]; then
-    REPS=2 MIN_TIME=0.05 SCALE_RUNS=1 STARTUP_RUNS=3 IDLE_S=10 TIMING_ROUNDS=1
+    REPS=2 MIN_TIME=0.05 SCALE_RUNS=1 STARTUP_RUNS=3 IDLE_S=10 TIMING_ROUNDS=1 INTAKE_STEPS=4
 else
-    REPS=5 MIN_TIME=0.2 SCALE_RUNS=3 STARTUP_RUNS=10 IDLE_S=60 TIMING_ROUNDS=3
+    REPS=5 MIN_TIME=0.2 SCALE_RUNS=3 STARTUP_RUNS=10 IDLE_S=60 TIMING_ROUNDS=3 INTAKE_STEPS=7
 fi
 
 RAW=$(mktemp -d /tmp/orvel-bench.XXXXXX)
@@ -37,7 +37,8 @@ step "build"
 # -O2: gcc 12 at -O3 reports a false -Wrestrict in std::string (bug 105329).
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DORVEL_WERROR=ON > "$RAW/cmake.log"
-cmake --build "$BUILD" --target bench_codec bench_window bench_scale bench_timing bench_startup > "$RAW/build.log"
+cmake --build "$BUILD" --target bench_codec bench_window bench_intake bench_scale bench_timing bench_startup \
+    > "$RAW/build.log"
 
 GB_FLAGS=(--benchmark_repetitions=$REPS --benchmark_report_aggregates_only=true --benchmark_min_time=$MIN_TIME
           --benchmark_format=json)
@@ -46,8 +47,14 @@ step "micro-benchmarks: codec"
 step "micro-benchmarks: window (offscreen)"
 QT_QPA_PLATFORM=offscreen "$BUILD/bench/window/bench_window" "${GB_FLAGS[@]}" > "$RAW/window.json" 2> /dev/null
 
+step "intake at line rate (stock receive buffer)"
+for run in $(seq "$SCALE_RUNS"); do
+    QT_QPA_PLATFORM=offscreen "$BUILD/bench/receive/bench_intake" --devices 10000 --steps "$INTAKE_STEPS" \
+        > "$RAW/intake.$run" 2> /dev/null || echo "bench_intake: exit $?" >&2
+done
+
 step "discovery at scale"
-SCENARIOS=("--devices 1000" "--devices 10000" "--announcements 1000")
+SCENARIOS=("--devices 1000" "--devices 10000" "--devices 65534" "--announcements 1000")
 for i in "${!SCENARIOS[@]}"; do
     for run in $(seq "$SCALE_RUNS"); do
         # shellcheck disable=SC2086
@@ -74,6 +81,9 @@ kv() { sed -n "s/^$2=//p" "$1" | head -1; }
 kv_median() { for f in "$RAW"/scale"$1".*; do kv "$f" "$2"; done | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 kv_max() { for f in "$RAW"/scale"$1".*; do kv "$f" "$2"; done | sort -n | tail -1; }
 kv_all() { for f in "$RAW"/scale"$1".*; do kv "$f" "$2"; done | sort -u | paste -sd/; }
+ki_median() { for f in "$RAW"/intake.*; do kv "$f" "$1"; done | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+ki_max() { for f in "$RAW"/intake.*; do kv "$f" "$1"; done | sort -n | tail -1; }
+ki_all() { for f in "$RAW"/intake.*; do kv "$f" "$1"; done | sort -u | paste -sd/; }
 # Median real time (ns) of a Google Benchmark case, or one of its counters.
 gb() { jq -r --arg n "$2" --arg f "${3:-real_time}" \
     '.benchmarks[] | select(.aggregate_name=="median" and .run_name==$n) | .[$f]' "$RAW/$1.json"; }
@@ -164,44 +174,84 @@ paint events of the 27 text-bound controls per push, so a push that writes nothi
 | nothing changed | $(us "$(gb window Push/unchanged/manual_time)") | $(fmt "$(gb window Push/unchanged/manual_time controls_painted)" 0) |
 | everything changed | $(us "$(gb window Push/all_changed/manual_time)") | $(fmt "$(gb window Push/all_changed/manual_time controls_painted)" 0) |
 
+## Intake at line rate, stock receive buffer
+
+A workstation's kernel allows a receive buffer of \`net.core.rmem_max\` = 212,992 bytes (doubled by the kernel:
+about 500 queued datagrams); this machine allows more, so the benchmark's own \`Sys\` caps the size the
+transport asks for at the stock limit (a preloaded shim does the same for \`orvelctl\`). \`orvel_linerate\` (four
+threads, \`sendmmsg\`) sends 10,000 devices' answers one veth away, as fast as the link takes them: every
+device answers in both channels (20,000 datagrams) for the window; for \`orvelctl discover\` every device answers
+in the one channel of its mode (10,000 datagrams), since one address in both modes is two devices to it. "Bare
+loop": two threads that only \`recvmmsg\` into a buffer, on ports of their own, same cap, same run. The lossless
+rate is found by halving between 0 and the full rate in $INTAKE_STEPS steps, the window and the bare loop taking
+turns; a rate counts as lossless when every device is listed (every datagram received) and the kernel counted no
+drop. Median of $SCALE_RUNS run(s), drops the largest.
+
+| receiver | datagrams | sender's rate /s | lines listed (datagrams read) | dropped | lossless | goal |
+|---|---|---|---|---|---|---|
+EOF
+for r in ctl:"\`orvelctl discover\`, full rate" search:"window, search answered at full rate" \
+         full_window:"window, no command, full rate" full_bare:"bare loop, full rate"; do
+    k=${r%%:*}; label=${r#*:}
+    goal="10,000 lines, 0 dropped"; [ "$k" = full_bare ] && goal="(the machine's limit)"
+    echo "| $label | $(ki_median "${k}_sent") | $(ki_median "${k}_rate_per_s") | $(ki_all "${k}_taken") | $(ki_max "${k}_dropped") | $(ki_all "${k}_lossless") | $goal |"
+done
+cat << EOF
+
+| highest lossless rate | datagrams /s |
+|---|---|
+| window | $(ki_median lossless_window_rate_per_s) |
+| bare loop | $(ki_median lossless_bare_rate_per_s) |
+| window / bare loop (goal at least 0.8) | **$(ki_median lossless_ratio)** |
+
 ## Discovery at scale
 
-The real window (\`COrvel_configDlg\`, offscreen) with its real transport, in a private network namespace one veth
-away from \`orvel_devsim --many N\`. "Search": \`OnSearch\` runs its whole sequence while the crowd answers the
-configuration query and the discovery message, each with N replies from N distinct addresses sent back to back;
-"announcements": no command runs, one discovery message goes out and N announcements come back. Time is from the
-end of the search sequence (from the discovery for announcements) to the first paint of the list that shows its
-last line. Median of $SCALE_RUNS run(s); peak memory is the process's VmHWM, the largest over the runs.
+The real window (\`COrvel_configDlg\`, offscreen) with its real transport and the stock receive buffer (as above),
+in a private network namespace one veth away from \`orvel_linerate --answer\`: N devices on 10.78.0.0/16, each
+answering in both channels at the sender's full rate. "Search": \`OnSearch\` runs its whole sequence while the
+crowd answers; "announcements": no command runs, one discovery message goes out and N announcements come back.
+Time is from the end of the search sequence (from the discovery for announcements) to the first paint of the list
+that shows its last line; the longest stall is the largest gap between the ticks of a 1 ms timer on the window's
+thread over that time. Median of $SCALE_RUNS run(s); peak memory is the process's VmHWM, the largest over the
+runs. Goals for the whole /16 (65,534 devices): every line listed and sorted, the last line shown at most 500 ms
+after the sequence, at most 64 MB resident, no stall over 50 ms.
 
-| scenario | devices answered | lines listed | all listed | datagrams received | dropped (receive buffer) | simulator's send burst ms | search sequence ms | to last line shown ms | peak memory MB | growth MB |
-|---|---|---|---|---|---|---|---|---|---|---|
+| scenario | devices answered | lines listed | all listed, sorted | datagrams received | dropped (receive buffer) | sender's rate /s | search sequence ms | to last line shown ms | longest stall ms | peak memory MB | growth MB |
+|---|---|---|---|---|---|---|---|---|---|---|---|
 EOF
-names=("search, 1,000 devices" "search, 10,000 devices" "1,000 announcements")
+names=("search, 1,000 devices" "search, 10,000 devices" "search, 65,534 devices (a /16)" "1,000 announcements")
 for i in "${!SCENARIOS[@]}"; do
     seq_ms=$(kv_median "$i" sequence_ms)
-    [ "$i" = 2 ] && seq_ms="(none)"
-    echo "| ${names[$i]} | $(kv_all "$i" answered) | $(kv_all "$i" lines) | $(kv_all "$i" complete) | $(kv_median "$i" received_datagrams) | $(kv_max "$i" rcvbuf_drops) | $(kv_median "$i" send_burst_ms) | $seq_ms | $(kv_median "$i" end_to_last_line_ms) | $(mb "$(kv_max "$i" peak_kb)") | $(mb "$(( $(kv_max "$i" peak_kb) - $(kv_median "$i" peak_before_kb) ))") |"
+    [ "$i" = 3 ] && seq_ms="(none)"
+    echo "| ${names[$i]} | $(kv_all "$i" answered) | $(kv_all "$i" lines) | $(kv_all "$i" complete) | $(kv_median "$i" received_datagrams) | $(kv_max "$i" rcvbuf_drops) | $(kv_median "$i" send_rate_per_s) | $seq_ms | $(kv_median "$i" end_to_last_line_ms) | $(kv_max "$i" longest_stall_ms) | $(mb "$(kv_max "$i" peak_kb)") | $(mb "$(( $(kv_max "$i" peak_kb) - $(kv_median "$i" peak_before_kb) ))") |"
 done
+echo "| goal, 65,534 devices | 65534 | 65534 | yes | | | | | at most 500 | at most 50 | at most 64 | |"
 X="$RAW/startup_xcb"; O="$RAW/startup_offscreen"
 cat << EOF
 
 ## Start-up and idle
 
-\`orvel_config\` against \`bare_dialog\` (an empty \`QDialog\` built in the same tree), started alternately in the
-same run, each inside a private network namespace with one veth network (the configurator binds its sockets at
-start). First paint: from \`fork\` to the first frame of the window handed to the window system, reported by a
-probe preloaded into both alike. Resident memory: one second after that frame. Medians of $STARTUP_RUNS starts.
-The bare dialog draws no text, so the configurator's first paint also carries the first use of fontconfig and
-FreeType (its own dialog font included), which a profile of its start shows beside dynamic loading.
+\`orvel_config\` against \`plain_dialog\`: plain Qt Widgets that build the same 65 controls from the window's template,
+with the same texts, dialog font, geometry and style, and nothing else (no sockets, threads, timer, icon or dialog
+layer). Both are started alternately in the same run, each inside a private network namespace with one veth network
+(the configurator binds its sockets at start). First paint: from \`fork\` to the first frame of the window handed to
+the window system, reported by a probe preloaded into both alike. Resident memory: one second after that frame.
+Medians of $STARTUP_RUNS starts. Goal: each ratio at most 1.1 under Xvfb.
 
-| platform | program | first paint ms (median, min) | resident MB |
-|---|---|---|---|
-| Xvfb (xcb) | orvel_config | $(kv "$X" orvel_config_first_paint_ms), $(kv "$X" orvel_config_first_paint_min_ms) | $(mb "$(kv "$X" orvel_config_rss_kb)") |
-| Xvfb (xcb) | bare_dialog | $(kv "$X" bare_dialog_first_paint_ms), $(kv "$X" bare_dialog_first_paint_min_ms) | $(mb "$(kv "$X" bare_dialog_rss_kb)") |
-| Xvfb (xcb) | ratio | **$(kv "$X" first_paint_ratio)** | **$(kv "$X" rss_ratio)** |
-| offscreen | orvel_config | $(kv "$O" orvel_config_first_paint_ms), $(kv "$O" orvel_config_first_paint_min_ms) | $(mb "$(kv "$O" orvel_config_rss_kb)") |
-| offscreen | bare_dialog | $(kv "$O" bare_dialog_first_paint_ms), $(kv "$O" bare_dialog_first_paint_min_ms) | $(mb "$(kv "$O" bare_dialog_rss_kb)") |
-| offscreen | ratio | **$(kv "$O" first_paint_ratio)** | **$(kv "$O" rss_ratio)** |
+| platform | program | first paint ms (median, min) | resident MB | threads | sockets |
+|---|---|---|---|---|---|
+| Xvfb (xcb) | orvel_config | $(kv "$X" orvel_config_first_paint_ms), $(kv "$X" orvel_config_first_paint_min_ms) | $(mb "$(kv "$X" orvel_config_rss_kb)") | $(kv "$X" orvel_config_threads) | $(kv "$X" orvel_config_sockets) |
+| Xvfb (xcb) | plain_dialog | $(kv "$X" plain_dialog_first_paint_ms), $(kv "$X" plain_dialog_first_paint_min_ms) | $(mb "$(kv "$X" plain_dialog_rss_kb)") | $(kv "$X" plain_dialog_threads) | $(kv "$X" plain_dialog_sockets) |
+| Xvfb (xcb) | ratio (goal at most 1.1) | **$(kv "$X" first_paint_ratio)** | **$(kv "$X" rss_ratio)** | | |
+| offscreen | orvel_config | $(kv "$O" orvel_config_first_paint_ms), $(kv "$O" orvel_config_first_paint_min_ms) | $(mb "$(kv "$O" orvel_config_rss_kb)") | $(kv "$O" orvel_config_threads) | $(kv "$O" orvel_config_sockets) |
+| offscreen | plain_dialog | $(kv "$O" plain_dialog_first_paint_ms), $(kv "$O" plain_dialog_first_paint_min_ms) | $(mb "$(kv "$O" plain_dialog_rss_kb)") | $(kv "$O" plain_dialog_threads) | $(kv "$O" plain_dialog_sockets) |
+| offscreen | ratio | **$(kv "$O" first_paint_ratio)** | **$(kv "$O" rss_ratio)** | | |
+
+What the configurator carries beyond the plain dialog: its two receive threads and their two sockets (the X
+connection is the socket both have), the transport, the dialog layer with its one-second timer, and the window icon
+(three PNG sizes in the program's resources): together
+$(awk -v a="$(kv "$X" orvel_config_rss_kb)" -v b="$(kv "$X" plain_dialog_rss_kb)" 'BEGIN { printf "%.1f", (a - b) / 1024 }') MB of resident memory and
+$(awk -v a="$(kv "$X" orvel_config_first_paint_ms)" -v b="$(kv "$X" plain_dialog_first_paint_ms)" 'BEGIN { printf "%.1f", a - b }') ms of first paint under Xvfb (medians).
 
 Idle, Xvfb, both programs side by side over the same $(kv "$X" idle_seconds) seconds after start-up (CPU of all threads from
 schedstat; the kernel's count of voluntary context switches, which on this kernel undercounts timer wake-ups):
@@ -209,7 +259,7 @@ schedstat; the kernel's count of voluntary context switches, which on this kerne
 | program | CPU ms | CPU per second | voluntary context switches per second |
 |---|---|---|---|
 | orvel_config | $(kv "$X" orvel_config_idle_cpu_ms) | $(div "$(kv "$X" orvel_config_idle_cpu_ms)" "$(kv "$X" idle_seconds)" 3) ms ($(div "$(kv "$X" orvel_config_idle_cpu_ms)" "$(( $(kv "$X" idle_seconds) * 10 ))" 4) % of a core) | $(kv "$X" orvel_config_idle_wakeups_per_s) |
-| bare_dialog | $(kv "$X" bare_dialog_idle_cpu_ms) | $(div "$(kv "$X" bare_dialog_idle_cpu_ms)" "$(kv "$X" idle_seconds)" 3) ms | $(kv "$X" bare_dialog_idle_wakeups_per_s) |
+| plain_dialog | $(kv "$X" plain_dialog_idle_cpu_ms) | $(div "$(kv "$X" plain_dialog_idle_cpu_ms)" "$(kv "$X" idle_seconds)" 3) ms | $(kv "$X" plain_dialog_idle_wakeups_per_s) |
 
 The configurator wakes once a second for the refresh tick (strace shows one poll time-out a second and nothing
 else); with nothing pending the tick pushes nothing, so it costs $(div "$(kv "$X" orvel_config_idle_cpu_ms)" "$(kv "$X" idle_seconds)" 3) ms of CPU a second.
@@ -241,10 +291,11 @@ most $(for k in search select_settings select_app switch_to_app switch_to_settin
 sudo scripts/bench.sh                        # everything, this file (about 5 minutes)
 sudo ORVEL_BENCH_QUICK=1 scripts/bench.sh    # shorter runs, 10 s idle window
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
-cmake --build build-bench --target bench_codec bench_window bench_scale bench_timing bench_startup
+cmake --build build-bench --target bench_codec bench_window bench_intake bench_scale bench_timing bench_startup
 build-bench/bench/codec/bench_codec
 QT_QPA_PLATFORM=offscreen build-bench/bench/window/bench_window
-sudo build-bench/bench/scale/bench_scale --devices 10000        # or --announcements 1000
+sudo build-bench/bench/receive/bench_intake --devices 10000 --steps 7
+sudo build-bench/bench/scale/bench_scale --devices 65534        # or --announcements 1000
 sudo build-bench/bench/startup/bench_startup --runs 10 --idle-seconds 60 --xvfb
 sudo build-bench/bench/timing/bench_timing --rounds 3
 ctest --test-dir build-bench -L bench                        # the smoke runs

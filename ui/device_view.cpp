@@ -12,7 +12,7 @@ using orvel::dialog::CString;
 namespace {
 
 // Arrivals rendered in one turn of the event loop: a few milliseconds' work.
-constexpr std::size_t kRenderSlice = 1024;
+constexpr std::size_t kRenderSlice = 2048;
 constexpr unsigned kRenderPollMs = 2;
 
 CString AddressText(const orvel::Octets& address)
@@ -52,8 +52,15 @@ public:
     }
     void AddLine(const orvel::LineCandidate& line) override
     {
+        // The batch's addresses are distinct, so no line waiting here is asked for by IsListed.
         const CString address = AddressText(line.address);
-        m_dialog.m_listDevices.AddString(line.isApp ? ApplicationLine(address) : SettingsLine(address));
+        m_added.push_back(line.isApp ? ApplicationLine(address) : SettingsLine(address));
+    }
+    /// The batch's new lines into the list, all at once.
+    void Flush()
+    {
+        m_dialog.m_listDevices.AddStrings(std::move(m_added));
+        m_added.clear();
     }
     void ShowReply(const orvel::DeviceConfig& reply) override
     {
@@ -70,6 +77,7 @@ public:
 
 private:
     COrvel_configDlg& m_dialog;
+    std::vector<CString> m_added;
 };
 
 void COrvel_configDlg::AddDeviceToList(const std::uint8_t* message, bool isApp)
@@ -179,4 +187,5 @@ void COrvel_configDlg::ApplyPendingRenderings()
         return;
     ListTarget target(*this);
     orvel::ApplyBatch(batch, target);
+    target.Flush();
 }

@@ -59,14 +59,20 @@ bool LineRateSender::Prepare(const CrowdPlan& plan)
     const std::uint32_t mask = ~0u << (32 - plan.prefix);
     const std::uint32_t network = NumberOf(plan.network) & mask;
     m_datagrams.clear();
+    m_both = plan.kinds == CrowdKinds::Both;
     m_datagrams.reserve(static_cast<std::size_t>(plan.devices) * 2);
     for (int i = 0; i < plan.devices; ++i) {
         const Octets address = OctetsOf(network + 1 + static_cast<std::uint32_t>(i));
-        if (plan.kinds != CrowdKinds::Announcements) {
-            const ConfigPacket reply = devsim::MakeCrowdConfigReply(address, plan.prefix);
-            m_datagrams.push_back({std::vector<std::uint8_t>(reply.begin(), reply.end()), true});
+        const bool settingsMode = i % 2 == 0;
+        const bool reply = plan.kinds == CrowdKinds::Both || plan.kinds == CrowdKinds::Replies ||
+                           (plan.kinds == CrowdKinds::Split && settingsMode);
+        const bool announce = plan.kinds == CrowdKinds::Both || plan.kinds == CrowdKinds::Announcements ||
+                              (plan.kinds == CrowdKinds::Split && !settingsMode);
+        if (reply) {
+            const ConfigPacket packet = devsim::MakeCrowdConfigReply(address, plan.prefix);
+            m_datagrams.push_back({std::vector<std::uint8_t>(packet.begin(), packet.end()), true});
         }
-        if (plan.kinds != CrowdKinds::Replies)
+        if (announce)
             m_datagrams.push_back({devsim::MakeAnnounceFrame(address), false});
     }
     return true;

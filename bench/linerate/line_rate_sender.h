@@ -4,7 +4,9 @@
 // puts on the workstation when a whole network answers one search at once.
 // Every device has an address of its own inside one network and answers in
 // both channels, a configuration reply to the settings-mode port and an
-// announcement to the application-mode port, the two interleaved.
+// announcement to the application-mode port, the two interleaved; or, as
+// devices do, in the one channel of its mode (Split: every other device is
+// in settings mode).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,8 @@ namespace orvel::bench {
 enum class CrowdKinds {
     Both,
     Replies,
-    Announcements
+    Announcements,
+    Split,
 };
 
 struct CrowdPlan {
@@ -64,6 +67,7 @@ private:
         bool reply = false;
     };
     std::vector<Datagram> m_datagrams;
+    bool m_both = false;  // two datagrams a device
 };
 
 }  // namespace orvel::bench

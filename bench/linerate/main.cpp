@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // orvel_linerate: a crowd's answers at line rate, for benchmarks' labs only.
-//   orvel_linerate --devices N [--network A.B.C.D/P] [--kinds both|replies|announcements]
+//   orvel_linerate --devices N [--network A.B.C.D/P] [--kinds both|replies|announcements|split]
 //                  [--rate R] [--threads T] [--ports R,A] (--to A.B.C.D | --answer) [--timeout S] [--out FILE]
 // --to sends at once to that workstation; --answer first waits (at most the
 // timeout) for a search request on the device ports and answers whoever
@@ -101,6 +101,7 @@ bool Parse(int argc, char** argv, Options* o)
         else if (arg == "--kinds")
             o->plan.kinds = std::strcmp(value, "replies") == 0         ? orvel::bench::CrowdKinds::Replies
                             : std::strcmp(value, "announcements") == 0 ? orvel::bench::CrowdKinds::Announcements
+                            : std::strcmp(value, "split") == 0         ? orvel::bench::CrowdKinds::Split
                                                                        : orvel::bench::CrowdKinds::Both;
         else if (arg == "--rate")
             o->rate = std::atof(value);
@@ -153,10 +154,11 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!Parse(argc, argv, &options)) {
-        std::fputs("usage: orvel_linerate --devices N [--network A.B.C.D/P] [--kinds both|replies|announcements]\n"
-                   "                      [--rate R] [--threads T] [--ports R,A] (--to A.B.C.D | --answer) [--timeout "
-                   "S<=60] [--out FILE]\n",
-                   stderr);
+        std::fputs(
+            "usage: orvel_linerate --devices N [--network A.B.C.D/P] [--kinds both|replies|announcements|split]\n"
+            "                      [--rate R] [--threads T] [--ports R,A] (--to A.B.C.D | --answer) [--timeout "
+            "S<=60] [--out FILE]\n",
+            stderr);
         return 2;
     }
     if (!OnlyVirtualLinks()) {

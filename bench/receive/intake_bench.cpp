@@ -41,7 +41,9 @@ constexpr char kWorkstation[] = "10.77.0.1";
 constexpr std::uint16_t kBareReplyPort = 51027;
 constexpr std::uint16_t kBareAnnouncePort = 51025;
 constexpr int kSenderTimeoutMs = 35000;
-constexpr int kSettleMs = 2000;  // after the last datagram, for the window to catch up
+constexpr int kSettleMs = 2000;
+constexpr long kCsvCommas =
+    7;  // orvelctl --csv: eight fields a device  // after the last datagram, for the window to catch up
 
 struct Run {
     long sent = 0;
@@ -84,7 +86,8 @@ Run Orvelctl(WindowLab& lab, int devices, long* distinct)
 {
     Run run;
     orvel::bench::LineRateCrowd crowd;
-    if (!StartCrowd(lab, crowd, devices, {"--answer"}))
+    // Each device in one mode: one answering in both would be two devices at one address to orvelctl.
+    if (!StartCrowd(lab, crowd, devices, {"--answer", "--kinds", "split"}))
         return run;
     const std::uint64_t before = Drops();
     ::setenv("LD_PRELOAD", STOCK_RCVBUF_PRELOAD, 1);
@@ -99,7 +102,9 @@ Run Orvelctl(WindowLab& lab, int devices, long* distinct)
     std::set<std::string> addresses;
     std::getline(lines, line);  // the header
     while (std::getline(lines, line)) {
-        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])))
+        // Device rows only: the output carries the transport's log lines too.
+        if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])) ||
+            std::count(line.begin(), line.end(), ',') != kCsvCommas)
             continue;
         ++run.taken;
         addresses.insert(line.substr(0, line.find(',')));

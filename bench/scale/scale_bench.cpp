@@ -39,7 +39,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kShowTimeoutMs = 60000;
+constexpr int kShowTimeoutMs = 30000;
+constexpr int kSettleMs = 1000;     // no growth for this long: the answers that came are all listed
 constexpr int kMaxDevices = 65534;  // one /16
 
 double Ms(Clock::duration d)
@@ -47,7 +48,9 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Notes the first paint of the list's viewport once the list is complete.
+// Notes the first paint of the list's viewport that shows its last line: the
+// first after the list reached the lines wanted or, when answers were lost,
+// the first after its last growth.
 class ListWatch : public QObject {
 public:
     ListWatch(COrvel_configDlg& dlg, int wanted) : m_dlg(dlg), m_wanted(wanted)
@@ -56,9 +59,20 @@ public:
             ->viewport()
             ->installEventFilter(this);
     }
+    /// Every line wanted is shown, or the list has not grown for settleMs.
+    bool Done(int settleMs) const
+    {
+        const int count = m_dlg.m_listDevices.GetCount();
+        if (count != m_lastCount) {
+            m_lastCount = count;
+            m_grewAt = Clock::now();
+        }
+        return (count >= m_wanted && m_paintedCount >= m_wanted) ||
+               (count > 0 && m_paintedCount == count && Clock::now() - m_grewAt > std::chrono::milliseconds(settleMs));
+    }
     bool Shown() const
     {
-        return m_shown;
+        return m_paintedCount > 0;
     }
     Clock::time_point ShownAt() const
     {
@@ -68,8 +82,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!m_shown && event->type() == QEvent::Paint && m_dlg.m_listDevices.GetCount() >= m_wanted) {
-            m_shown = true;
+        const int count = m_dlg.m_listDevices.GetCount();
+        if (event->type() == QEvent::Paint && count != m_paintedCount) {
+            m_paintedCount = count;
             m_shownAt = Clock::now();
         }
         return QObject::eventFilter(watched, event);
@@ -78,8 +93,10 @@ protected:
 private:
     COrvel_configDlg& m_dlg;
     int m_wanted;
-    bool m_shown = false;
+    int m_paintedCount = 0;
     Clock::time_point m_shownAt;
+    mutable int m_lastCount = -1;
+    mutable Clock::time_point m_grewAt;
 };
 
 // A 1 ms timer on the window's thread: the largest gap between its ticks is
@@ -186,10 +203,9 @@ int main(int argc, char** argv)
     }
     const Clock::time_point sequenceEnd = Clock::now();
     probe.Start();
-    const bool shown = orvel::bench::SpinUntil([&] { return watch.Shown(); }, kShowTimeoutMs);
+    orvel::bench::SpinUntil([&] { return watch.Done(kSettleMs); }, kShowTimeoutMs);
+    const bool shown = watch.Shown();
     const double longestStallMs = probe.StopMs();
-    // Stragglers: give the receive side a moment to prove there are no more.
-    orvel::bench::SpinUntil([] { return false; }, 300);
     crowd.Ended(5000);
 
     orvel::bench::UdpFigures udpAfter;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/dialog/list_box.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/dialog/window_backend.h"
 
 namespace orvel::dialog {
@@ -99,6 +102,31 @@ int CListBox::AddString(const CString& text)
     m_lines.insert(m_lines.begin() + index, text);
     ++m_folded[text.Folded()];
     return index;
+}
+
+void CListBox::AddStrings(std::vector<CString> lines)
+{
+    WindowBackend* window = Window();
+    if (window == nullptr)
+        return;
+    std::vector<CString> added;
+    added.reserve(lines.size());
+    for (CString& line : lines) {
+        if (window->ListAdd(GetDlgCtrlID(), line.Utf16()) < 0)
+            continue;
+        ++m_folded[line.Folded()];
+        added.push_back(std::move(line));
+    }
+    // The window's order: ascending ignoring case, an equal text after those
+    // present and after those added before it.
+    const auto before = [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; };
+    std::stable_sort(added.begin(), added.end(), before);
+    std::vector<CString> merged;
+    merged.reserve(m_lines.size() + added.size());
+    std::merge(std::make_move_iterator(m_lines.begin()), std::make_move_iterator(m_lines.end()),
+               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()), std::back_inserter(merged),
+               before);
+    m_lines = std::move(merged);
 }
 
 bool CListBox::ContainsLine(const CString& text) const

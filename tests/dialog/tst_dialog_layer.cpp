@@ -327,6 +327,40 @@ private slots:
         QCOMPARE(untouched, QStringLiteral("u"));
     }
 
+    void testLinesAddedTogetherStandAsAddedOneByOne()
+    {
+        // Equal texts ignoring case, lines before, between and after those
+        // present: the mirror's merge must give the window's own order.
+        const std::vector<const char*> present{"b", "10.0.0.2  x", "Line"};
+        const std::vector<const char*> added{"line", "A", "10.0.0.10  x", "B", "LINE", "c", "a2", "10.0.0.2  X"};
+        SmallDialog together;
+        together.Create();
+        SmallDialog oneByOne;
+        oneByOne.Create();
+        for (const char* line : present) {
+            together.list.AddString(line);
+            oneByOne.list.AddString(line);
+        }
+        std::vector<CString> batch;
+        for (const char* line : added) {
+            batch.emplace_back(line);
+            oneByOne.list.AddString(line);
+        }
+        together.list.AddStrings(std::move(batch));
+        QCOMPARE(together.list.GetCount(), oneByOne.list.GetCount());
+        auto* widget = qobject_cast<QListWidget*>(WidgetOf(together, 14));
+        for (int i = 0; i < together.list.GetCount(); ++i) {
+            CString mine;
+            CString theirs;
+            together.list.GetText(i, mine);
+            oneByOne.list.GetText(i, theirs);
+            QCOMPARE(ToQString(mine), ToQString(theirs));
+            QCOMPARE(widget->item(i)->text(), ToQString(mine));  // the mirror is what the window shows
+        }
+        QVERIFY(together.list.ContainsLine(CString("LINE")));
+        QVERIFY(together.list.ContainsLine(CString("10.0.0.10  X")));
+    }
+
     void testFindStringWrapsFromTheLineAfterStart_data()
     {
         QTest::addColumn<QStringList>("lines");
