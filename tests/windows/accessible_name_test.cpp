@@ -8,11 +8,13 @@
 #include <oleacc.h>
 
 #include <array>
+#include <set>
 #include <string>
 
 #include "platform/dialog/dialog_template.h"
 #include "platform/dialog/win32/windows_api.h"
 #include "tests/windows/running_dialog.h"
+#include "ui/dialog_template_102.h"
 
 namespace {
 
@@ -80,6 +82,26 @@ TEST(AccessibleNames, TheTemplatesNameIsTheOneAScreenReaderHears)
         EXPECT_EQ(WindowText(GetDlgItem(dialog, 101)), L"");
         // Without a name of its own a control keeps the system's: the label before it.
         EXPECT_EQ(Utf8(AccessibleName(GetDlgItem(dialog, 102))), ":");
+    });
+}
+
+// Template 102 as a screen reader meets it: every control the keyboard reaches
+// has a name, and no two share one.
+TEST(AccessibleNames, EveryFocusableControlOfTheWindowHasANameOfItsOwn)
+{
+    orvel::test::RunDialog(kOrvelConfigTemplate, [](WindowBackend&, HWND dialog) {
+        std::set<std::wstring> names;
+        int focusable = 0;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+            if ((GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP) == 0)
+                continue;
+            ++focusable;
+            const std::wstring name = AccessibleName(child);
+            EXPECT_FALSE(name.empty()) << "control " << GetDlgCtrlID(child) << " has no name";
+            EXPECT_TRUE(names.insert(name).second)
+                << "control " << GetDlgCtrlID(child) << " shares the name \"" << Utf8(name) << '"';
+        }
+        EXPECT_EQ(focusable, 29);
     });
 }
 

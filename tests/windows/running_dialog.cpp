@@ -13,7 +13,7 @@ constexpr int kCancel = 2;
 
 class BodyEvents final : public dialog::WindowEvents {
 public:
-    BodyEvents(const DialogBody& body) : m_body(body) {}
+    BodyEvents(const DialogBody& body, std::vector<int>* commands) : m_body(body), m_commands(commands) {}
 
     void Attach(dialog::WindowBackend* window)
     {
@@ -29,7 +29,11 @@ public:
         });
         return true;
     }
-    void OnCommand(int /*id*/, int /*notifyCode*/) override {}
+    void OnCommand(int id, int /*notifyCode*/) override
+    {
+        if (m_commands != nullptr)
+            m_commands->push_back(id);
+    }
     void OnTimer(std::uintptr_t /*id*/) override {}
     bool OnPaint(dialog::PaintSurface& /*surface*/) override
     {
@@ -55,14 +59,46 @@ private:
     }
 
     const DialogBody& m_body;
+    std::vector<int>* m_commands;
     dialog::WindowBackend* m_window = nullptr;
 };
 
+// Wine starts its desktop with the first program of a fresh server, and a
+// window made before the desktop is up fails (error 1400): wait for it once.
+void WaitForDesktop()
+{
+    static const bool ready = [] {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                         GetModuleHandleW(nullptr), nullptr);
+            if (probe != nullptr) {
+                DestroyWindow(probe);
+                return true;
+            }
+            Sleep(100);
+        }
+        return false;
+    }();
+    ASSERT_TRUE(ready) << "no desktop to make windows on within 10 s";
+}
+
 }  // namespace
 
-void RunDialog(const dialog::DialogTemplate& dialogTemplate, const DialogBody& body)
+void ServeWindow(HWND dialog)
 {
-    BodyEvents events(body);
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+        if (IsDialogMessageW(dialog, &message) == FALSE) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+void RunDialog(const dialog::DialogTemplate& dialogTemplate, const DialogBody& body, std::vector<int>* commands)
+{
+    WaitForDesktop();
+    BodyEvents events(body, commands);
     std::unique_ptr<dialog::WindowBackend> window = dialog::CreateWindowBackend(dialogTemplate, events);
     ASSERT_NE(window, nullptr);
     events.Attach(window.get());

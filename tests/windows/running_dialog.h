@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/dialog/win32/windows_api.h"
 #include "platform/dialog/window_backend.h"
@@ -13,6 +14,12 @@ namespace orvel::test {
 using DialogBody = std::function<void(dialog::WindowBackend& window, HWND dialog)>;
 
 /// Fails the current test when the window cannot be made or does not end with cancel.
-void RunDialog(const dialog::DialogTemplate& dialogTemplate, const DialogBody& body);
+/// commands (optional) collects the id of every command the window reports.
+void RunDialog(const dialog::DialogTemplate& dialogTemplate, const DialogBody& body,
+               std::vector<int>* commands = nullptr);
+
+/// Serves the window's queue as its modal loop does (the dialog manager's
+/// keyboard handling included) until nothing waits.
+void ServeWindow(HWND dialog);
 
 }  // namespace orvel::test

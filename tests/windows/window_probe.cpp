@@ -5,6 +5,8 @@
 // One request per line on standard input, one answer line on standard output:
 // "ok[ PAYLOAD]" or "error MESSAGE". Texts travel as UTF-8, with line feed,
 // tab and backslash written as backslash escapes. Requests:
+//   desktop MS               wait up to MS until windows can be made (Wine starts its
+//                            desktop with the first program of a fresh server)
 //   find MS CAPTION          wait up to MS for the visible window; ok HANDLE
 //   count                    child controls of the window
 //   text ID                  a control's text
@@ -156,6 +158,22 @@ std::string Probe::Find(const std::wstring& caption, DWORD waitMs)
     }
 }
 
+std::string WaitForDesktop(DWORD waitMs)
+{
+    const ULONGLONG deadline = GetTickCount64() + waitMs;
+    for (;;) {
+        HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                      GetModuleHandleW(nullptr), nullptr);
+        if (window != nullptr) {
+            DestroyWindow(window);
+            return "ok";
+        }
+        if (GetTickCount64() >= deadline)
+            return "error no desktop: " + std::to_string(GetLastError());
+        Sleep(100);
+    }
+}
+
 struct BoxRequest {
     HWND owner;
     std::vector<HWND> boxes;
@@ -201,6 +219,11 @@ std::string Probe::Handle(const std::string& line)
     std::istringstream in(line);
     std::string request;
     in >> request;
+    if (request == "desktop") {
+        std::string wait;
+        in >> wait;
+        return WaitForDesktop(static_cast<DWORD>(std::strtoul(wait.c_str(), nullptr, 10)));
+    }
     if (request == "find") {
         std::string wait, caption;
         in >> wait;

@@ -91,6 +91,8 @@ INT_PTR CALLBACK Win32Window::DialogProc(HWND window, UINT message, WPARAM wPara
         return self->OnQueryDragIcon();
     case WM_DESTROY:
         return self->OnDestroy();
+    case DM_GETDEFID:
+        return self->OnGetDefaultId(window);
     case PostedCalls::kMessage:
         self->m_posted.ServeOne();
         return TRUE;
@@ -146,6 +148,16 @@ INT_PTR Win32Window::OnPaintMessage()
     if (!m_events.OnPaint(surface))
         return FALSE;  // the dialog's own paint (the destructor has opened no context)
     surface.Finish();
+    return TRUE;
+}
+
+INT_PTR Win32Window::OnGetDefaultId(HWND window)
+{
+    // No default command: Enter presses the button that has the focus and
+    // nothing else. Without this the dialog manager would take the last
+    // default-styled button of the template, "Поиск устройств", for Enter in
+    // an edit box or the list, and a typed value would start a search.
+    SetWindowLongPtrW(window, DWLP_MSGRESULT, 0);
     return TRUE;
 }
 

@@ -66,6 +66,7 @@ private:
     INT_PTR OnTimerMessage(WPARAM wParam);
     INT_PTR OnPaintMessage();
     INT_PTR OnQueryDragIcon();
+    INT_PTR OnGetDefaultId(HWND window);
     INT_PTR OnDestroy();
 
     HWND Control(int id) const;
