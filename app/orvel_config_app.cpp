@@ -9,7 +9,10 @@
 
 COrvel_configApp theApp;
 
-COrvel_configApp::COrvel_configApp() : m_makeTransport([](orvel::ReplySink* sink) { return new orvel::UDPs(sink); }) {}
+COrvel_configApp::COrvel_configApp()
+    : m_makeTransport([](orvel::ReplySink* sink) { return std::make_unique<orvel::UDPs>(sink); })
+{
+}
 
 bool COrvel_configApp::InitInstance()
 {

@@ -13,8 +13,8 @@ public:
     /// modally; always false, so the program ends when the window closes.
     bool InitInstance() override;
 
-    /// What the window makes its transport with: the real UDPs, which lives
-    /// until the process ends. A test puts its own here before InitInstance.
+    /// What the window makes its transport with: the real UDPs. A test puts
+    /// its own here before InitInstance.
     COrvel_configDlg::TransportFactory m_makeTransport;
 };
 

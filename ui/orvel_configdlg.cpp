@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/orvel_configdlg.h"
 
+#include "net/udps.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/sys/sys.h"
 #include "ui/dialog_template_102.h"
@@ -41,7 +42,7 @@ constexpr Route kRoutes[] = {
 
 COrvel_configDlg::COrvel_configDlg(TransportFactory makeTransport, orvel::sys::Sys& os)
     : CDialog(kOrvelConfigTemplate), m_hIcon(LoadIconResource(IDR_MAINFRAME)),
-      m_makeTransport(std::move(makeTransport)), m_os(os), m_mailbox(orvel::WindowMailbox::Create())
+      m_makeTransport(std::move(makeTransport)), m_os(os), m_mailbox(std::make_unique<orvel::WindowMailbox>())
 {
 }
 
@@ -50,6 +51,10 @@ COrvel_configDlg::~COrvel_configDlg()
     m_mailbox->Detach();
     if (g_pDlg == this)
         g_pDlg = nullptr;
+    if (g_pUdp == m_pUdp.get())
+        g_pUdp = nullptr;
+    // The transport's threads are joined here, before the mailbox they call goes.
+    m_pUdp.reset();
 }
 
 bool COrvel_configDlg::OnInitDialog()
@@ -67,8 +72,8 @@ bool COrvel_configDlg::OnInitDialog()
         return true;
     }
 
-    m_pUdp = m_makeTransport ? m_makeTransport(m_mailbox) : nullptr;
-    g_pUdp = m_pUdp;
+    m_pUdp = m_makeTransport ? m_makeTransport(m_mailbox.get()) : nullptr;
+    g_pUdp = m_pUdp.get();
 
     m_strMode = "Отключен";
     m_nTimer = SetTimer(kRefreshTimer, kRefreshPeriodMs);

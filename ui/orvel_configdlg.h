@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "net/reply_sink.h"
 #include "platform/dialog/dialog.h"
@@ -27,8 +28,9 @@ class Sys;
 class COrvel_configDlg : public orvel::dialog::CDialog, public orvel::ReplySink {
 public:
     /// Makes the transport in window initialisation, with the window's mailbox
-    /// as its sink; may return nullptr (no transport).
-    using TransportFactory = std::function<orvel::UDPs*(orvel::ReplySink* sink)>;
+    /// as its sink; may return nullptr (no transport). The window owns what it
+    /// returns and destroys it before the mailbox.
+    using TransportFactory = std::function<std::unique_ptr<orvel::UDPs>(orvel::ReplySink* sink)>;
 
     /// The window sleeps, starts the ARP command and logs through os.
     COrvel_configDlg(TransportFactory makeTransport, orvel::sys::Sys& os);
@@ -112,17 +114,18 @@ private:
 
     const TransportFactory m_makeTransport;
     orvel::sys::Sys& m_os;
-    orvel::UDPs* m_pUdp = nullptr;          // the transport made in initialisation, published in g_pUdp
-    orvel::WindowMailbox* const m_mailbox;  // outlives the window
-    int m_exchangeDepth = 0;                // exchanges running (a tick may nest one)
-    bool m_renderingDeferred = false;       // a batch came due inside an exchange
+    const std::unique_ptr<orvel::WindowMailbox> m_mailbox;  // the transport's sink: declared before it, outlives it
+    std::unique_ptr<orvel::UDPs> m_pUdp;                    // made in initialisation, published in g_pUdp
+    int m_exchangeDepth = 0;                                // exchanges running (a tick may nest one)
+    bool m_renderingDeferred = false;                       // a batch came due inside an exchange
 };
 
 /// The published window: set in window initialisation, cleared when the modal
 /// run ends. Window's thread only; the receive threads consult the queue.
 extern COrvel_configDlg* g_pDlg;
-/// The one transport, published once in window initialisation; the window
-/// itself uses the one it made. Window's thread only.
+/// The one transport, published once in window initialisation and cleared
+/// when the window that made it goes; the window itself uses its own.
+/// Window's thread only.
 extern orvel::UDPs* g_pUdp;
 
 /// List-line suffixes, 12 characters each.

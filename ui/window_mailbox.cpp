@@ -5,16 +5,6 @@
 
 namespace orvel {
 
-WindowMailbox* WindowMailbox::Create()
-{
-    static std::mutex mutex;
-    static auto* all = new std::vector<WindowMailbox*>;  // never freed: threads may outlive main
-    auto* mailbox = new WindowMailbox;
-    std::lock_guard lock(mutex);
-    all->push_back(mailbox);
-    return mailbox;
-}
-
 void WindowMailbox::Attach(std::function<void()> wake)
 {
     std::lock_guard lock(m_wakeMutex);

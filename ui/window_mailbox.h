@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// What the transport's receive threads call. The transport keeps the pointer
-// and its threads are never stopped, so the mailbox lives until the process
-// ends, while the window it serves may close first: from then on it drops
-// whatever arrives instead of calling into a destroyed window.
+// What the transport's receive threads call. The window owns it and the
+// transport, and destroys the transport (whose threads it joins) first; the
+// modal run ends before either goes, and from then on the mailbox drops
+// whatever arrives instead of rendering it.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +17,9 @@ namespace orvel {
 
 class WindowMailbox final : public ReplySink {
 public:
-    /// A new mailbox, never destroyed (kept reachable for the leak checkers).
-    static WindowMailbox* Create();
+    WindowMailbox() = default;
+    WindowMailbox(const WindowMailbox&) = delete;
+    WindowMailbox& operator=(const WindowMailbox&) = delete;
 
     /// Window's thread: from now on arrivals are queued and the first one of
     /// each batch calls wake (on the receive thread, under the mailbox's lock,
@@ -40,7 +41,6 @@ public:
     void OnAppAnnounce(const std::uint8_t* message, int length) override;
 
 private:
-    WindowMailbox() = default;
     void Wake();
 
     std::mutex m_wakeMutex;

@@ -29,7 +29,7 @@ inline void DefaultToOffscreen()
 inline COrvel_configDlg* ShowWithTransport(test::WindowHarness& harness)
 {
     QApplication::setStyle(QStringLiteral("Fusion"));
-    COrvel_configDlg* dlg = harness.Start(sys::Current(), [](ReplySink* sink) { return new UDPs(sink); });
+    COrvel_configDlg* dlg = harness.Start(sys::Current(), [](ReplySink* sink) { return std::make_unique<UDPs>(sink); });
     dialog::qt::DialogWidget(*dlg)->show();
     SpinUntil([] { return false; }, 200);
     return g_pUdp != nullptr && g_pUdp->m_nAddrCount == 1 ? dlg : nullptr;

@@ -104,10 +104,7 @@ CommandBench::CommandBench(std::vector<sys::AdapterAddress> adapters, bool withT
     };
     WindowHarness::TransportFactory makeTransport;
     if (withTransport) {
-        makeTransport = [this](ReplySink* sink) -> UDPs* {
-            m_udp = std::make_unique<UDPs>(sink);
-            return m_udp.get();
-        };
+        makeTransport = [](ReplySink* sink) { return std::make_unique<UDPs>(sink); };
     }
     m_dlg = m_harness.Start<RecordingDlg>(m_fake, std::move(makeTransport));
     m_dlg->onExchange = [this](bool save, bool failed) {
@@ -125,7 +122,6 @@ CommandBench::~CommandBench()
 {
     m_fake.onSleep = nullptr;
     m_harness.Stop();
-    m_udp.reset();
 }
 
 void CommandBench::Begin()

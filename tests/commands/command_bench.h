@@ -72,7 +72,6 @@ private:
     FakeSys m_fake;
     ScopedFakeSys m_scoped{m_fake};
     ScopedFakeWindows m_windows;
-    std::unique_ptr<UDPs> m_udp;
     WindowHarness m_harness;
     RecordingDlg* m_dlg = nullptr;
     bool m_recording = false;

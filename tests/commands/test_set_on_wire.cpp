@@ -81,8 +81,8 @@ void TestSetOnWire::testSetCanSpeedOnTheWire()
     });
 
     orvel::test::WindowHarness harness;
-    COrvel_configDlg& dlg =
-        *harness.Start(orvel::sys::Current(), [](orvel::ReplySink* sink) { return new orvel::UDPs(sink); });
+    COrvel_configDlg& dlg = *harness.Start(orvel::sys::Current(),
+                                           [](orvel::ReplySink* sink) { return std::make_unique<orvel::UDPs>(sink); });
     QVERIFY(g_pUdp != nullptr);
     QCOMPARE(g_pUdp->m_nAddrCount, 1);
     QCOMPARE(QString::fromLatin1(g_pUdp->m_bcastAddrText[0]), QStringLiteral("10.77.0.255"));

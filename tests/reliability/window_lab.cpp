@@ -65,11 +65,11 @@ WindowLab::WindowLab()
 
 void WindowLab::TearDown()
 {
-    // The transport goes first: its threads hand datagrams to the window.
-    m_transport.reset();
-    m_relay.reset();
+    // The window takes its transport with it, threads joined, before the relay they call goes.
     if (m_harness.Running())
         m_harness.Stop();
+    m_transport = nullptr;
+    m_relay.reset();
     if (sender >= 0)
         ::close(sender);
     if (m_homeNs >= 0) {
@@ -81,10 +81,11 @@ void WindowLab::TearDown()
 void WindowLab::StartWindow()
 {
     m_harness.onBox = [this](const dialog::MessageBoxCall& call) { boxes.push_back(call.text.ToUtf8()); };
-    m_harness.Start(m_os, [this](ReplySink* mailbox) -> UDPs* {
+    m_harness.Start(m_os, [this](ReplySink* mailbox) {
         m_relay = std::make_unique<RelaySink>(mailbox);
-        m_transport = std::make_unique<UDPs>(m_relay.get());
-        return m_transport.get();
+        auto transport = std::make_unique<UDPs>(m_relay.get());
+        m_transport = transport.get();
+        return transport;
     });
     ASSERT_NE(m_harness.Window().Backend(), nullptr);
 }

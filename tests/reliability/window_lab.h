@@ -3,8 +3,8 @@
 //   "host"   h0 10.78.0.1/24  the window's thread works here while a test runs
 //   "device" d0 10.78.0.2/24  the test's sender
 // Each test gets new namespaces and a Sys of its own (the real OS, watched),
-// so its transport binds both ports afresh; the test owns the transport and
-// stops it before the window goes.
+// so its transport binds both ports afresh; the transport goes with its
+// window at the end of the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -79,7 +79,7 @@ protected:
     }
     UDPs* Transport() const
     {
-        return m_transport.get();
+        return m_transport;
     }
     RelaySink& Relay()
     {
@@ -113,10 +113,9 @@ protected:
 private:
     FakeSys m_os;
     ScopedFakeSys m_installed{m_os};
+    std::unique_ptr<RelaySink> m_relay;  // outlives the window's transport, which calls it
     WindowHarness m_harness;
-    // After the window: destroyed before it, whichever way the test ends.
-    std::unique_ptr<RelaySink> m_relay;
-    std::unique_ptr<UDPs> m_transport;
+    UDPs* m_transport = nullptr;
     int m_homeNs = -1;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "window_harness.h"
 
+#include "net/udps.h"
 #include "platform/dialog/dialog_ids.h"
 #include "platform/sys/sys.h"
 
@@ -63,11 +64,12 @@ void WindowHarness::Prepare()
 
 WindowHarness::TransportFactory WindowHarness::Factory(TransportFactory makeTransport)
 {
-    return [this, makeTransport = std::move(makeTransport)](ReplySink* given) -> UDPs* {
+    return [this, makeTransport = std::move(makeTransport)](ReplySink* given) -> std::unique_ptr<UDPs> {
         ++transportsMade;
         sink = given;
-        transport = makeTransport ? makeTransport(given) : nullptr;
-        return transport;
+        std::unique_ptr<UDPs> made = makeTransport ? makeTransport(given) : nullptr;
+        transport = made.get();
+        return made;
     };
 }
 

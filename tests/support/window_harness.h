@@ -95,8 +95,8 @@ public:
     std::vector<dialog::MessageBoxCall> boxes;
     std::function<void(const dialog::MessageBoxCall&)> onBox;
     int transportsMade = 0;
-    ReplySink* sink = nullptr;  // what the transport was given
-    UDPs* transport = nullptr;  // what the factory made
+    ReplySink* sink = nullptr;  // what the transport was given; goes with the window
+    UDPs* transport = nullptr;  // what the factory made; the window owns it
 
 private:
     static sys::Sys& DefaultSys();

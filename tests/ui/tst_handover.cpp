@@ -13,7 +13,9 @@
 
 #include "platform/dialog/dialog_ids.h"
 #include "platform/dialog/qt/widget_access.h"
+#include "net/udps.h"
 #include "platform/sys/sys.h"
+#include "tests/support/fake_sys.h"
 #include "tests/support/qt_window_test.h"
 #include "tests/support/window_harness.h"
 
@@ -68,6 +70,22 @@ QStringList StateOf(const COrvel_configDlg& w)
         state << ToQString(mac);
     return state;
 }
+
+// Hands over one more announcement as it goes.
+class LastWordTransport : public orvel::UDPs {
+public:
+    explicit LastWordTransport(orvel::ReplySink* sink) : UDPs(sink), m_sink(sink) {}
+    ~LastWordTransport() override
+    {
+        const Announce announce = MakeAnnounce(Numbered(4));
+        m_sink->OnAppAnnounce(announce.data(), static_cast<int>(announce.size()));
+        handedOver = true;
+    }
+    static inline bool handedOver = false;
+
+private:
+    orvel::ReplySink* const m_sink;
+};
 
 void ResetState(COrvel_configDlg& w)
 {
@@ -296,17 +314,15 @@ private slots:
                             [](const QString& line) { return line.endsWith(QStringLiteral("  Настройка ")); }));
     }
 
-    void testArrivalsAfterTheWindowWentAreDropped()
+    void testArrivalsAfterTheRunEndedAreDropped()
     {
         orvel::ReplySink* sink = m_fixture.sink;
         QVERIFY(sink != nullptr);
-        QVERIFY(sink != static_cast<orvel::ReplySink*>(m_window));  // the sink outlives the window
+        QVERIFY(sink != static_cast<orvel::ReplySink*>(m_window));  // the mailbox, not the window
         Deliver(*m_window, MakeAnnounce(Numbered(1)));
         m_window->EndDialog(kIdCancel);  // the modal run ends: what waits is dropped
         QVERIFY(g_pDlg == nullptr);
-        m_window->ApplyPendingRenderings();
-        QCOMPARE(m_window->m_listDevices.GetCount(), 0);
-        m_fixture.Stop();  // the window is destroyed; the receive threads go on
+        // The receive threads go on until the window and its transport go.
         std::thread receiver([sink] {
             const Reply reply = MakeReply(ReplyFields{Numbered(2)});
             sink->OnConfigReply(reply.data(), static_cast<int>(reply.size()));
@@ -315,8 +331,27 @@ private slots:
         });
         receiver.join();
         QCoreApplication::processEvents();
-        m_window = m_fixture.Start();  // for cleanup
+        m_window->ApplyPendingRenderings();
         QCOMPARE(m_window->m_listDevices.GetCount(), 0);
+    }
+
+    void testTheTransportGoesBeforeTheMailbox()
+    {
+        // A transport on the fake Sys whose going hands over one more answer,
+        // as a receive thread may while it is joined: the mailbox must still
+        // be there (ASan would see a use after free otherwise).
+        m_fixture.Stop();
+        orvel::test::FakeSys fake;
+        orvel::test::ScopedFakeSys scoped(fake);
+        LastWordTransport::handedOver = false;
+        m_window =
+            m_fixture.Start(fake, [](orvel::ReplySink* sink) { return std::make_unique<LastWordTransport>(sink); });
+        QVERIFY(g_pUdp != nullptr);
+        QCOMPARE(g_pUdp, m_fixture.transport);
+        m_fixture.Stop();
+        QVERIFY(LastWordTransport::handedOver);
+        QVERIFY(g_pUdp == nullptr);    // not left pointing at the transport that went
+        m_window = m_fixture.Start();  // for cleanup
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/dialog_ids.h"
 #include "platform/dialog/qt/widget_access.h"
+#include "net/udps.h"
 #include "platform/sys/sys.h"
 #include "tests/support/qt_window_test.h"
 #include "tests/support/window_harness.h"
@@ -175,7 +176,7 @@ private slots:
     {
         // No socket here: the window gets no transport.
         const COrvel_configDlg::TransportFactory real = theApp.m_makeTransport;
-        theApp.m_makeTransport = [](orvel::ReplySink*) -> orvel::UDPs* { return nullptr; };
+        theApp.m_makeTransport = [](orvel::ReplySink*) -> std::unique_ptr<orvel::UDPs> { return nullptr; };
         StartupSys working(100);
         orvel::sys::SetCurrent(&working);
         bool seen = false;

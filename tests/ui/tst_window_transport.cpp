@@ -38,6 +38,21 @@ bool SendToLoopback(std::uint16_t port, const std::uint8_t* data, std::size_t le
     return sent == static_cast<ssize_t>(length);
 }
 
+// Whether the port is free on every local address.
+bool BindsEveryAddress(std::uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_ANY);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0;
+    ::close(fd);
+    return bound;
+}
+
 Quad At(int i)
 {
     return {10, 7, static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)};
@@ -59,8 +74,8 @@ private slots:
     {
         WindowHarness fixture;
         // The real transport, on the window's mailbox, as the program makes it.
-        COrvel_configDlg* window =
-            fixture.Start(orvel::sys::Current(), [](orvel::ReplySink* sink) { return new orvel::UDPs(sink); });
+        COrvel_configDlg* window = fixture.Start(
+            orvel::sys::Current(), [](orvel::ReplySink* sink) { return std::make_unique<orvel::UDPs>(sink); });
         QVERIFY(g_pUdp != nullptr);
         QCOMPARE(g_pUdp, fixture.transport);
         QVERIFY(g_pUdp->m_sockBoot.valid());
@@ -82,12 +97,14 @@ private slots:
         QTRY_COMPARE(window->m_listDevices.GetCount(), 2 * kEach);
         QCOMPARE(window->m_strIp, QStringLiteral("10.7.0.199"));  // the last reply shown
 
-        // After the window has gone the threads keep receiving; nothing breaks.
-        orvel::ReplySink* sink = fixture.sink;
-        fixture.Stop();
-        QVERIFY(sink != nullptr);
+        // The window goes while answers still arrive: its transport stops
+        // its threads first and gives both ports back.
         const auto late = MakeReply(ReplyFields{At(999)});
         QVERIFY(SendToLoopback(orvel::PORT_BOOT_HOST, late.data(), late.size()));
+        fixture.Stop();
+        QVERIFY(g_pUdp == nullptr);
+        QVERIFY(BindsEveryAddress(orvel::PORT_BOOT_HOST));
+        QVERIFY(BindsEveryAddress(orvel::PORT_APP_HOST));
     }
 };
 
