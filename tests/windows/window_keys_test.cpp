@@ -25,6 +25,8 @@ void PressOn(HWND dialog, int id, WPARAM key)
     ServeWindow(dialog);
 }
 
+// One window for all cases: the test's window runs no command, so every press
+// finds the same window.
 TEST(WindowKeys, EnterPressesOnlyTheFocusedButton)
 {
     struct Case {
@@ -37,25 +39,34 @@ TEST(WindowKeys, EnterPressesOnlyTheFocusedButton)
         {IDC_EDIT_CAN, {}, "an edit box (the search button is the template's last default button)"},
         {IDC_EDIT_IP[0], {}, "an octet's edit box"},
         {IDC_LIST_DEVICES, {}, "the device list"},
+        {IDC_BUTTON_SEARCH, {IDC_BUTTON_SEARCH}, "the search button"},
     };
-    for (const Case& c : cases) {
-        std::vector<int> commands;
-        RunDialog(
-            kOrvelConfigTemplate,
-            [&](orvel::dialog::WindowBackend&, HWND dialog) { PressOn(dialog, c.focus, VK_RETURN); }, &commands);
-        EXPECT_EQ(commands, c.commands) << "Enter on " << c.what;
-    }
+    std::vector<int> commands;
+    RunDialog(
+        kOrvelConfigTemplate,
+        [&](orvel::dialog::WindowBackend&, HWND dialog) {
+            for (const Case& c : cases) {
+                commands.clear();
+                PressOn(dialog, c.focus, VK_RETURN);
+                EXPECT_EQ(commands, c.commands) << "Enter on " << c.what;
+            }
+        },
+        &commands);
 }
 
 TEST(WindowKeys, EscapeAsksForCancelFromAnyControl)
 {
-    for (int focus : {IDC_EDIT_CAN, IDC_LIST_DEVICES, IDC_BUTTON_SEARCH}) {
-        std::vector<int> commands;
-        RunDialog(
-            kOrvelConfigTemplate,
-            [&](orvel::dialog::WindowBackend&, HWND dialog) { PressOn(dialog, focus, VK_ESCAPE); }, &commands);
-        EXPECT_EQ(commands, std::vector<int>{IDCANCEL}) << "Escape on " << focus;
-    }
+    std::vector<int> commands;
+    RunDialog(
+        kOrvelConfigTemplate,
+        [&](orvel::dialog::WindowBackend&, HWND dialog) {
+            for (int focus : {IDC_EDIT_CAN, IDC_LIST_DEVICES, IDC_BUTTON_SEARCH}) {
+                commands.clear();
+                PressOn(dialog, focus, VK_ESCAPE);
+                EXPECT_EQ(commands, std::vector<int>{IDCANCEL}) << "Escape on " << focus;
+            }
+        },
+        &commands);
 }
 
 }  // namespace
