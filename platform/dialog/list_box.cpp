@@ -1,12 +1,48 @@
 // SPDX-License-Identifier: MIT
 #include "platform/dialog/list_box.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "platform/dialog/window_backend.h"
 
 namespace orvel::dialog {
+
+namespace {
+
+// Places 0..n-1, each free or taken, with the n-th free one found in O(log n)
+// (a Fenwick tree of free counts).
+class FreePlaces {
+public:
+    explicit FreePlaces(std::size_t n) : m_tree(n + 1, 0)
+    {
+        for (std::size_t i = 1; i <= n; ++i) {
+            m_tree[i] += 1;
+            const std::size_t parent = i + (i & (~i + 1));
+            if (parent <= n)
+                m_tree[parent] += m_tree[i];
+        }
+        for (m_top = 1; m_top * 2 <= n;)
+            m_top *= 2;
+    }
+    /// The place of the free one with n free ones before it, now taken.
+    std::size_t TakeNth(std::size_t n)
+    {
+        std::size_t at = 0;
+        for (std::size_t step = m_top; step > 0; step /= 2) {
+            if (at + step < m_tree.size() && m_tree[at + step] <= n) {
+                at += step;
+                n -= m_tree[at];
+            }
+        }
+        for (std::size_t i = at + 1; i < m_tree.size(); i += i & (~i + 1))
+            m_tree[i] -= 1;
+        return at;
+    }
+
+private:
+    std::vector<std::size_t> m_tree;
+    std::size_t m_top = 0;
+};
+
+}  // namespace
 
 void CListBox::OnAttached()
 {
@@ -109,24 +145,39 @@ void CListBox::AddStrings(std::vector<CString> lines)
     WindowBackend* window = Window();
     if (window == nullptr)
         return;
-    std::vector<CString> added;
+    struct Added {
+        CString text;
+        int index;  // where the window put it, among the lines there then
+    };
+    std::vector<Added> added;
     added.reserve(lines.size());
     for (CString& line : lines) {
-        if (window->ListAdd(GetDlgCtrlID(), line.Utf16()) < 0)
+        const int index = window->ListAdd(GetDlgCtrlID(), line.Utf16());
+        if (index < 0 || index > GetCount() + static_cast<int>(added.size()))
             continue;
         ++m_folded[line.Folded()];
-        added.push_back(std::move(line));
+        added.push_back({std::move(line), index});
     }
-    // The window's order: ascending ignoring case, an equal text after those
-    // present and after those added before it.
-    const auto before = [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; };
-    std::stable_sort(added.begin(), added.end(), before);
-    std::vector<CString> merged;
-    merged.reserve(m_lines.size() + added.size());
-    std::merge(std::make_move_iterator(m_lines.begin()), std::make_move_iterator(m_lines.end()),
-               std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()), std::back_inserter(merged),
-               before);
-    m_lines = std::move(merged);
+    if (added.empty())
+        return;
+    // Where each line stands now, from the indices alone (so whatever order
+    // the window sorts by): the last one added stands at its index; each
+    // earlier one at its index among the places the later ones left free.
+    // The lines present before keep their order in the places left over.
+    const std::size_t total = m_lines.size() + added.size();
+    FreePlaces free(total);
+    std::vector<CString> placed(total);
+    std::vector<bool> taken(total, false);
+    for (std::size_t j = added.size(); j-- > 0;) {
+        const std::size_t place = free.TakeNth(static_cast<std::size_t>(added[j].index));
+        placed[place] = std::move(added[j].text);
+        taken[place] = true;
+    }
+    std::size_t old = 0;
+    for (std::size_t place = 0; place < total; ++place)
+        if (!taken[place])
+            placed[place] = std::move(m_lines[old++]);
+    m_lines = std::move(placed);
 }
 
 bool CListBox::ContainsLine(const CString& text) const

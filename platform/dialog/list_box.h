@@ -35,8 +35,9 @@ public:
     int FindString(int start, const CString& prefix) const;
     /// Inserts at the sorted place the window gives; returns the index.
     int AddString(const CString& text);
-    /// AddString for each line, the mirror updated once for all of them: a
-    /// batch of k lines into n costs O(n + k log k) here, not O(n) per line.
+    /// AddString for each line, the mirror updated once for all of them from
+    /// the indices the window gave: k lines into n cost O(n + k log n) here,
+    /// not O(n) per line.
     void AddStrings(std::vector<CString> lines);
     /// Whether a line equals text ignoring case, in O(1).
     bool ContainsLine(const CString& text) const;
