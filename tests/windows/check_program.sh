@@ -16,7 +16,7 @@ case $KIND in
 esac
 
 # What every Windows since 7 has in its system directory.
-SYSTEM_DLLS='^(kernel32|user32|gdi32|comctl32|comdlg32|advapi32|shell32|shlwapi|ole32|oleaut32|uxtheme|version|ws2_32|iphlpapi|msvcrt)\.dll$'
+SYSTEM_DLLS='^(kernel32|user32|gdi32|comctl32|comdlg32|advapi32|shell32|shlwapi|ole32|oleaut32|oleacc|uxtheme|dwmapi|imm32|version|ws2_32|iphlpapi|bcrypt|msvcrt)\.dll$'
 dlls=$(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
 [[ -n $dlls ]] || fail "no imports found"
 while read -r dll; do
