@@ -285,6 +285,30 @@ cat << EOF
 The sleeps are relative (\`Sys::Sleep\`), so whatever a step does between them adds to the command's length: at
 most $(for k in search select_settings select_app switch_to_app switch_to_settings set_can; do kv "$T" "${k}_per_step_ms"; done | sort -n | tail -1) ms per step here, almost all of it outside the sleeps (pushes, repaints of the progress bar, sends).
 
+## The receive side, and why
+
+What the stock buffer asks for: about 500 datagrams of slack, so at 800,000 datagrams a second a receive
+thread may not be away for more than about half a millisecond. What stood in the way, and what replaced it:
+
+- *One datagram per system call.* Each receive thread takes up to 64 datagrams per \`recvmmsg\` into buffers on
+  its own stack (\`Sys::ReceiveBatch\`).
+- *A wake-up per datagram.* A thread that finds its socket drained would be woken for the next datagram alone, and
+  in a burst those wake-ups, not the work, overflow the buffer; after a batch that emptied the socket the thread
+  pauses 100 µs, so the next batch gathers (at line rate a quarter of the buffer) and costs one wake-up.
+- *A lock, an allocation and a hash insertion per datagram* (the old hand-over queue, shared by both threads).
+  Each thread now copies the 24 (or 6) bytes the rendering reads into a queue of its own, one producer and one
+  consumer, that grows in chunks of 4,096 arrivals and hands spent chunks back for reuse: no lock, no allocation
+  per datagram, never a wait, and room for a whole /16 answering while a command blocks the window's thread. An
+  atomic counter stamps the arrival order across both threads. The coalescing (first sighting of an address
+  wins, the last member-changing reply is shown) moved to the window's thread, which merges both queues by that
+  stamp, so the end state and the serialisation are those of rendering one answer at a time, as before.
+- *A wake-up posted per batch to the window.* The receive threads post one only when the window's thread has
+  found the queues empty and rested; while a flood lasts the window's thread comes back by itself (the next slice
+  after one turn of its event loop, or a 2 ms window timer), and the receive threads post nothing.
+- *Rendering in one piece.* The window's thread renders at most 2,048 answers a turn of its event loop, so paints
+  and input go on between slices, and a slice's new lines enter the list together: the list box places them in
+  its mirror in one pass from the indices the window gave (instead of moving every line behind each new one).
+
 ## Reproducing
 
 \`\`\`sh
