@@ -40,9 +40,31 @@ bool ReadBatch(const std::string& path, std::istream& in, std::vector<BatchEntry
     return false;
 }
 
+// The transport and the commands reach the Sys through sys::Current().
+class InstalledSys {
+public:
+    explicit InstalledSys(sys::Sys& os)
+    {
+        sys::SetCurrent(&os);
+    }
+    ~InstalledSys()
+    {
+        sys::SetCurrent(nullptr);
+    }
+    InstalledSys(const InstalledSys&) = delete;
+    InstalledSys& operator=(const InstalledSys&) = delete;
+};
+
 }  // namespace
 
 int RunProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    StderrLogSys os;
+    return RunProgram(args, in, out, err, os);
+}
+
+int RunProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream& err,
+               sys::Sys& os)
 {
     Invocation invocation;
     std::string error;
@@ -62,27 +84,26 @@ int RunProgram(const std::vector<std::string_view>& args, std::istream& in, std:
     if (invocation.command == Command::Batch && !ReadBatch(invocation.batchFile, in, &entries, err))
         return EXIT_USAGE;
 
-    // The receive threads run until the process ends, so what they touch is
-    // never destroyed.
-    static auto* logToStderr = new StderrLogSys;
-    sys::SetCurrent(logToStderr);
-    if (!logToStderr->SocketStartup()) {
+    const InstalledSys installed(os);
+    if (!os.SocketStartup()) {
         err << "orvelctl: Windows sockets initialization failed.\n";
         return EXIT_TRANSPORT;
     }
-    static auto* replies = new ReplyCollector;
-    static auto* transport = new UDPs(replies);
-    if (transport->m_dwBootThreadId == 0 || transport->m_dwAppThreadId == 0) {
+    // Declared after what its receive threads hand answers to, so that it is
+    // stopped, its threads joined, before that goes.
+    ReplyCollector replies;
+    UDPs transport(&replies);
+    if (transport.m_dwBootThreadId == 0 || transport.m_dwAppThreadId == 0) {
         err << "orvelctl: cannot receive on UDP ports 50025 and 50027: is orvel_config or another orvelctl "
                "running in this network namespace?\n";
         return EXIT_TRANSPORT;
     }
-    if (transport->m_nAddrCount == 0) {
+    if (transport.m_nAddrCount == 0) {
         err << "orvelctl: this workstation has no IPv4 network but loopback: no device can be reached\n";
         return EXIT_TRANSPORT;
     }
-    UdpsLink link(*transport);
-    Session session(link, *replies, out, err, Timing{}, invocation.timeoutMs);
+    UdpsLink link(transport);
+    Session session(link, replies, out, err, Timing{}, invocation.timeoutMs);
     if (invocation.command == Command::Batch)
         return RunBatch(session, entries);
     return RunCommand(session, invocation);
