@@ -15,6 +15,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/sys/posix/argv_pointers.h"
+
 extern char** environ;
 
 namespace orvel::test {
@@ -62,11 +64,7 @@ pid_t StartInNamespace(int nsFd, const std::vector<std::string>& argv, int outFd
     }
     // Everything the child needs is prepared here: after fork only
     // async-signal-safe calls are allowed.
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = orvel::sys::posix::ArgvPointers(argv);
     const pid_t parent = ::getpid();
 
     const pid_t pid = ::fork();

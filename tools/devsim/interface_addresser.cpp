@@ -10,6 +10,7 @@
 
 #include "net/address_text.h"
 #include "net/subnet.h"
+#include "platform/sys/posix/argv_pointers.h"
 
 extern char** environ;
 
@@ -19,11 +20,7 @@ int RunCommand(const std::vector<std::string>& argv)
 {
     if (argv.empty())
         return -1;
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = sys::posix::ArgvPointers(argv);
     // The simulator blocks SIGTERM and SIGINT for its signalfd; the command
     // must not inherit that, nor an ignored SIGINT from a background start.
     posix_spawnattr_t attributes;

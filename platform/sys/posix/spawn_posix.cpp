@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include "argv_pointers.h"
+
 extern char** environ;
 
 namespace orvel::sys {
@@ -18,11 +20,7 @@ int Sys::SpawnDetached(const std::vector<std::string>& argv)
 {
     if (argv.empty())
         return EINVAL;
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = posix::ArgvPointers(argv);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
