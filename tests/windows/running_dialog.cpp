@@ -64,11 +64,14 @@ private:
 };
 
 // Wine starts its desktop with the first program of a fresh server, and a
-// window made before the desktop is up fails (error 1400): wait for it once.
+// window made before the desktop is up fails (error 1400); on a loaded
+// machine that takes seconds. Wait for it once.
 void WaitForDesktop()
 {
+    constexpr ULONGLONG kWaitMs = 60000;
     static const bool ready = [] {
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        const ULONGLONG deadline = GetTickCount64() + kWaitMs;
+        do {
             HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                          GetModuleHandleW(nullptr), nullptr);
             if (probe != nullptr) {
@@ -76,10 +79,10 @@ void WaitForDesktop()
                 return true;
             }
             Sleep(100);
-        }
+        } while (GetTickCount64() < deadline);
         return false;
     }();
-    ASSERT_TRUE(ready) << "no desktop to make windows on within 10 s";
+    ASSERT_TRUE(ready) << "no desktop to make windows on within " << kWaitMs / 1000 << " s";
 }
 
 }  // namespace

@@ -69,4 +69,26 @@ TEST(WindowKeys, EscapeAsksForCancelFromAnyControl)
         &commands);
 }
 
+// The dialog manager's own tab order, which Tab and Shift+Tab follow: the
+// template's order of tab stops, starting on "Завершение работы".
+TEST(WindowKeys, TabFollowsTheTemplateFromTheCloseButton)
+{
+    const std::vector<int> order = {2, 1001, 1002, 3,    4,    5, 1006, 1009, 1010, 1011, 1012, 1013, 1014, 1015, 1016,
+                                    6, 1017, 1018, 1019, 1020, 7, 1021, 1022, 1023, 1024, 8,    1026, 9,    10};
+    RunDialog(kOrvelConfigTemplate, [&](orvel::dialog::WindowBackend&, HWND dialog) {
+        HWND first = GetFocus();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(GetDlgCtrlID(first), 2) << "first keyboard focus";
+        std::vector<int> forward;
+        HWND control = first;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            forward.push_back(GetDlgCtrlID(control));
+            control = GetNextDlgTabItem(dialog, control, FALSE);
+        }
+        EXPECT_EQ(forward, order);
+        EXPECT_EQ(control, first) << "Tab from the last stop wraps to the first";
+        EXPECT_EQ(GetDlgCtrlID(GetNextDlgTabItem(dialog, first, TRUE)), 10) << "Shift+Tab from the first stop";
+    });
+}
+
 }  // namespace

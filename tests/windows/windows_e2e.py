@@ -308,7 +308,7 @@ def main():
     devices = lab_devices(args.lab_dir)
     subject = next(d for d in devices if d.description.get("mode") == "app" and d.start_ip.startswith("10.10.2."))
     probe = ww.Probe(["wine", args.probe], env)
-    probe.ask("desktop 30000")  # Wine's desktop is up before the program makes its window
+    probe.ask("desktop 60000")  # Wine's desktop is up before the program makes its window
     log = open(os.path.join(args.out, "orvel_config.out"), "w")
     program = subprocess.Popen(["wine", args.program], env=env, stdout=log, stderr=subprocess.STDOUT,
                                stdin=subprocess.DEVNULL)
