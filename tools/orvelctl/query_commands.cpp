@@ -25,7 +25,6 @@ bool InSettingsMode(const FoundDevice& device)
 
 std::vector<FoundDevice> LocateAll(Session& session, const Octets& device)
 {
-    const AppDiscoverMessage discover = MakeAppDiscover();
     const ConfigPacket query = MakeConfigRequest(OP_GET_CONFIG);
     const std::uint64_t mark = session.replies().Mark();
     const auto atAddress = [&](const FoundDevice& answer) { return answer.ip == device; };
@@ -36,9 +35,7 @@ std::vector<FoundDevice> LocateAll(Session& session, const Octets& device)
         session.AnswerMs(),
         [&](Link& link, int) {
             const bool unicast = link.SendConfig(device, query);
-            const bool config = link.BroadcastConfig(query);
-            const bool app = link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE);
-            return unicast && config && app;
+            return AskEveryone(link) && unicast;
         },
         atAddress);
     if (!first)
