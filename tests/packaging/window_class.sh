@@ -34,7 +34,8 @@ export DISPLAY=:$(head -n1 "$work/display")
 env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$program" > "$work/program.log" 2>&1 &
 app=$!
 window=
-for _ in $(seq 100); do
+# Up to 30 s: a loaded machine starts Qt slowly.
+for _ in $(seq 300); do
     window=$(xwininfo -root -children 2>/dev/null | grep -F "\"$title\"" | awk '{print $1}' | head -n1 || true)
     [ -n "$window" ] && break
     kill -0 "$app" 2>/dev/null || break
