@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "address_text.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "dotted_quad.h"
@@ -122,6 +123,29 @@ std::optional<Octets> ParseIpv4(std::string_view text)
     if (!ParseIpv4(text, &address, &ignored))
         return std::nullopt;
     return address;
+}
+
+bool ParseIpv4Prefix(std::string_view text, Octets* address, std::optional<int>* prefix)
+{
+    const std::size_t slash = text.find('/');
+    std::optional<int> length;
+    if (slash != std::string_view::npos) {
+        int value = 0;
+        const std::string_view digits = text.substr(slash + 1);
+        const auto [end, rc] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (digits.empty() || digits[0] == '+' || rc != std::errc() || end != digits.data() + digits.size() ||
+            value < 1 || value > 32)
+            return false;
+        length = value;
+        text = text.substr(0, slash);
+    }
+    const std::optional<Octets> parsed = ParseIpv4(text);
+    if (!parsed)
+        return false;
+    *address = *parsed;
+    if (length)
+        *prefix = length;
+    return true;
 }
 
 std::string FormatIpv4(const Octets& address)

@@ -16,6 +16,9 @@ namespace orvel {
 /// Exactly four decimal octets 0..255 joined by '.', no sign, blank or leading zero.
 bool ParseIpv4(std::string_view text, Octets* out, std::string* error);
 std::optional<Octets> ParseIpv4(std::string_view text);
+/// An address as ParseIpv4 takes it, optionally followed by "/len" (1..32);
+/// *prefix is set only when the text has one.
+bool ParseIpv4Prefix(std::string_view text, Octets* address, std::optional<int>* prefix);
 /// Six pairs of hexadecimal digits joined by ':' or by '-' (one kind throughout).
 bool ParseMac(std::string_view text, MacBytes* out, std::string* error);
 

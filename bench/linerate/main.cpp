@@ -23,9 +23,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "line_rate_sender.h"
+#include "net/address_text.h"
 #include "net/udps.h"
 
 namespace {
@@ -72,13 +74,10 @@ bool OnlyVirtualLinks()
 
 bool ParseNetwork(const char* text, orvel::bench::CrowdPlan* plan)
 {
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    int prefix = 0;
-    if (std::sscanf(text, "%u.%u.%u.%u/%d", &a, &b, &c, &d, &prefix) != 5 || a > 255 || b > 255 || c > 255 || d > 255)
+    std::optional<int> prefix;
+    if (!orvel::ParseIpv4Prefix(text, &plan->network, &prefix) || !prefix)
         return false;
-    plan->network = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(c),
-                     static_cast<std::uint8_t>(d)};
-    plan->prefix = prefix;
+    plan->prefix = *prefix;
     return true;
 }
 

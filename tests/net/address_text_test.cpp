@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace orvel {
 namespace {
 
@@ -59,6 +61,38 @@ TEST(ParseIpv4, QuotesTheRejectedText)
     std::string error;
     ASSERT_FALSE(ParseIpv4("1.2.3", &value, &error));
     EXPECT_EQ(error, "\"1.2.3\" is not an IPv4 address: it has 3 parts, an address has 4 (a.b.c.d)");
+}
+
+TEST(ParseIpv4Prefix, TakesAnOptionalLengthFrom1To32)
+{
+    const struct {
+        const char* text;
+        bool valid;
+        Octets address;
+        int prefix;  // -1: none given
+    } cases[] = {
+        {"10.20.0.1/16", true, {10, 20, 0, 1}, 16},
+        {"10.20.0.1", true, {10, 20, 0, 1}, -1},
+        {"1.2.3.4/1", true, {1, 2, 3, 4}, 1},
+        {"1.2.3.4/32", true, {1, 2, 3, 4}, 32},
+        {"1.2.3.4/0", false, {}, -1},
+        {"1.2.3.4/33", false, {}, -1},
+        {"1.2.3.4/", false, {}, -1},
+        {"1.2.3.4/+8", false, {}, -1},
+        {"1.2.3.4/8x", false, {}, -1},
+        {"1.2.3/8", false, {}, -1},
+        {"01.2.3.4/8", false, {}, -1},
+        {"/8", false, {}, -1},
+    };
+    for (const auto& c : cases) {
+        Octets address{9, 9, 9, 9};
+        std::optional<int> prefix;
+        EXPECT_EQ(ParseIpv4Prefix(c.text, &address, &prefix), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(address, c.address) << c.text;
+            EXPECT_EQ(prefix.value_or(-1), c.prefix) << c.text;
+        }
+    }
 }
 
 TEST(ParseMac, AcceptsSixHexPairsWithOneKindOfSeparator)

@@ -27,39 +27,6 @@ bool ParseNumber(std::string_view text, Number low, Number high, Number* out)
     return true;
 }
 
-bool ParseMac(std::string_view text, MacBytes* mac)
-{
-    if (text.size() != 17)
-        return false;
-    for (std::size_t i = 0; i < mac->size(); ++i) {
-        if (i > 0 && text[i * 3 - 1] != ':')
-            return false;
-        const std::string_view pair = text.substr(i * 3, 2);
-        const auto [end, rc] = std::from_chars(pair.data(), pair.data() + 2, (*mac)[i], 16);
-        if (rc != std::errc() || end != pair.data() + 2)
-            return false;
-    }
-    return true;
-}
-
-/// "A.B.C.D" or "A.B.C.D/LEN"; *prefix is left alone without "/LEN".
-bool ParseAddressWithPrefix(std::string_view text, Octets* address, std::optional<int>* prefix)
-{
-    const std::size_t slash = text.find('/');
-    if (slash != std::string_view::npos) {
-        int length = 0;
-        if (!ParseNumber(text.substr(slash + 1), 1, 32, &length))
-            return false;
-        *prefix = length;
-        text = text.substr(0, slash);
-    }
-    const std::optional<Octets> parsed = ParseIpv4(text);
-    if (!parsed)
-        return false;
-    *address = *parsed;
-    return true;
-}
-
 bool Fail(std::string* error, std::string text)
 {
     *error = std::move(text);
@@ -70,7 +37,7 @@ bool ApplyDeviceKey(std::string_view key, std::string_view value, SimDevice* dev
                     bool* haveIp, bool* haveMac, bool* haveGateway, std::string* error)
 {
     if (key == "ip") {
-        if (!ParseAddressWithPrefix(value, &device->net.ip, prefix) || !IsAssignable(device->net.ip))
+        if (!ParseIpv4Prefix(value, &device->net.ip, prefix) || !IsAssignable(device->net.ip))
             return Fail(error, "ip wants a host address A.B.C.D[/LEN]: " + std::string(value));
         *haveIp = true;
     } else if (key == "mask") {
@@ -86,7 +53,8 @@ bool ApplyDeviceKey(std::string_view key, std::string_view value, SimDevice* dev
         device->net.gateway = *gateway;
         *haveGateway = true;
     } else if (key == "mac") {
-        if (!ParseMac(value, &device->mac))
+        // Written as the state dump writes it: ':' only, so a description reads back alike.
+        if (std::string ignored; value.find('-') != std::string_view::npos || !ParseMac(value, &device->mac, &ignored))
             return Fail(error, "mac wants six hex pairs aa:bb:cc:dd:ee:ff: " + std::string(value));
         *haveMac = true;
     } else if (key == "mode") {
@@ -202,7 +170,7 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
                 return fail("wants a count 1..100000");
         } else if (arg == "--many-base") {
             std::optional<int> prefix;
-            if (!ParseAddressWithPrefix(value, &options.crowd.base, &prefix) || !IsAssignable(options.crowd.base))
+            if (!ParseIpv4Prefix(value, &options.crowd.base, &prefix) || !IsAssignable(options.crowd.base))
                 return fail("wants a host address A.B.C.D[/LEN]");
             options.crowd.prefix = prefix.value_or(options.crowd.prefix);
         } else if (arg == "--log") {
