@@ -60,8 +60,8 @@ void HandleAppDatagram(FrameCodec& codec, const std::uint8_t* buffer, std::size_
 {
     // An oversized datagram never reaches the decoder: only its first 256
     // bytes are here, and a frame cut off there is no frame.
-    if (received < 2 || received > UDPS_RECEIVE_BUFFER_SIZE || buffer[0] != FRAME_START ||
-        buffer[1] != MSG_APP_ANNOUNCE || sink == nullptr)
+    if (received > UDPS_RECEIVE_BUFFER_SIZE || !StartsAnnounceFrame(buffer, static_cast<int>(received)) ||
+        sink == nullptr)
         return;
     // One datagram carries one frame: whatever an earlier datagram left open
     // is forgotten, so a truncated or hostile datagram loses only itself.
