@@ -123,6 +123,11 @@ private slots:
         QCOMPARE(m_window->m_strMode, QStringLiteral("Настройка"));
         QCOMPARE(m_window->m_strInfo, kSettingsInfo);
         QVERIFY(m_window->m_bRefreshPending);
+        // The IP display's control member sees what the push put there.
+        QVERIFY(m_window->m_stcIp.IsAttached());
+        QVERIFY(m_window->m_stcIp.GetWindowText().IsEmpty());
+        m_window->UpdateData(false);
+        QCOMPARE(m_window->m_stcIp.GetWindowText(), QStringLiteral("192.168.0.7"));
     }
 
     void testUnknownCanCode()
