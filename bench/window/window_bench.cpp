@@ -43,8 +43,8 @@ void Deliver(WindowFixture& w, Answer kind, const orvel::Octets& address)
         const std::vector<std::uint8_t> message = orvel::bench::AnnounceFrom(address);
         w.Sink().OnAppAnnounce(message.data(), static_cast<int>(message.size()));
     }
-    // The queued call the receive side posted: the window's thread's half.
-    QCoreApplication::sendPostedEvents(orvel::dialog::qt::DialogWidget(w.Dlg()), QEvent::MetaCall);
+    // The window's thread's half, as its queued call or its flood timer runs it.
+    w.Dlg().ApplyPendingRenderings();
 }
 
 void RenderNew(benchmark::State& state, int listed, Answer kind, bool shown)

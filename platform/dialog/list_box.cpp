@@ -7,6 +7,8 @@ namespace orvel::dialog {
 
 namespace {
 
+constexpr std::size_t kOneByOneLines = 8;
+
 // Places 0..n-1, each free or taken, with the n-th free one found in O(log n)
 // (a Fenwick tree of free counts).
 class FreePlaces {
@@ -145,6 +147,12 @@ void CListBox::AddStrings(std::vector<CString> lines)
     WindowBackend* window = Window();
     if (window == nullptr)
         return;
+    // A few lines cost less one by one than a pass over the whole mirror.
+    if (lines.size() <= kOneByOneLines) {
+        for (const CString& line : lines)
+            AddString(line);
+        return;
+    }
     struct Added {
         CString text;
         int index;  // where the window put it, among the lines there then

@@ -332,7 +332,9 @@ private slots:
         // Equal texts ignoring case, lines before, between and after those
         // present: the mirror's merge must give the window's own order.
         const std::vector<const char*> present{"b", "10.0.0.2  x", "Line"};
-        const std::vector<const char*> added{"line", "A", "10.0.0.10  x", "B", "LINE", "c", "a2", "10.0.0.2  X"};
+        // More than the few lines the list box adds one by one.
+        const std::vector<const char*> added{"line", "A",           "10.0.0.10  x", "B", "LINE", "c",
+                                             "a2",   "10.0.0.2  X", "zz",           "0", "b",    "line"};
         SmallDialog together;
         together.Create();
         SmallDialog oneByOne;
