@@ -24,8 +24,10 @@ public:
     CDialog(const CDialog&) = delete;
     CDialog& operator=(const CDialog&) = delete;
 
-    /// Creates the window and its controls and runs OnInitDialog (the window
-    /// is not shown); false if created already or the platform cannot.
+    /// Creates the window and its controls and runs OnInitDialog before the
+    /// window is shown (a platform whose dialog manager makes the controls in
+    /// the modal run does both when DoModal starts it); false if created
+    /// already or the platform cannot.
     bool Create();
     /// Creates the window unless it exists, shows it and runs the modal loop;
     /// returns the end result. The window is destroyed before it returns.
@@ -48,8 +50,9 @@ public:
     void SetIcon(int iconId);
     bool IsIconic() const;
 
-    /// Thread-safe: runs call on the window's thread from its event loop;
-    /// dropped while no window exists.
+    /// From any thread while the window exists (the receive threads stop
+    /// posting when the modal run ends): runs call on the window's thread
+    /// from its event loop.
     void Post(std::function<void()> call);
 
     /// The platform's window; null before Create and after DoModal.
