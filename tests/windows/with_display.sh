@@ -6,21 +6,33 @@
 # abstract socket would stay behind in this one. Exits 77 without Xvfb.
 set -euo pipefail
 command -v Xvfb >/dev/null || { echo "SKIPPED: missing Xvfb (scripts/deps/e2e.txt)"; exit 77; }
-number_file=$(mktemp)
+# A display number of our own, away from the low ones: an X server started
+# with -displayfd inside another network namespace binds the first number's
+# socket file (its abstract socket is free there), unlinking the one of a
+# server that runs on that number, and only then finds the lock taken.
 cleanup() {
     [[ -n ${XVFB_PID:-} ]] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-    rm -f "$number_file"
+    return 0
 }
 trap cleanup EXIT
-exec 8>"$number_file"
-Xvfb -displayfd 8 -screen 0 1280x800x24 -nolisten tcp -listen unix >/dev/null 2>&1 &
-XVFB_PID=$!
-exec 8>&-
-for _ in $(seq 100); do
-    [[ -s $number_file ]] && break
-    kill -0 "$XVFB_PID" 2>/dev/null || { echo "with_display.sh: Xvfb did not start" >&2; exit 125; }
-    sleep 0.1
+unset DISPLAY
+for attempt in $(seq 20); do
+    number=$((200 + ($$ * 7 + attempt * 131) % 3000))
+    [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
+    Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp -listen unix -noreset >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+        [[ -S /tmp/.X11-unix/X$number ]] && break
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [[ -S /tmp/.X11-unix/X$number ]] && kill -0 "$XVFB_PID" 2>/dev/null; then
+        export DISPLAY=:$number
+        break
+    fi
+    # Taken meanwhile by another server: the next number.
+    kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
 done
-[[ -s $number_file ]] || { echo "with_display.sh: Xvfb gave no display number" >&2; exit 125; }
-export DISPLAY=:$(tr -d '\n' <"$number_file")
+[[ -n ${DISPLAY:-} && -n ${XVFB_PID:-} ]] || { echo "with_display.sh: no X display could be started" >&2; exit 125; }
 "$@"
