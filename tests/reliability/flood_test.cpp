@@ -54,9 +54,15 @@ constexpr auto kSendLimit = std::chrono::seconds(40);
 // and keeps a history per thread: the same growth costs it about 15 times more.
 constexpr std::int64_t kRssGrowthBoundKiB = std::int64_t{32} * 1024;
 #elif defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer holds freed blocks in its quarantine (up to 256 MiB) and
-// pads every allocation with redzones, so freed memory is not handed back.
+// AddressSanitizer holds freed blocks in its quarantine and pads every
+// allocation with redzones, so freed memory is not handed back. Its default
+// quarantine (256 MiB) would make the growth a measure of how much was ever
+// allocated; capped here, a leak still shows above the cap.
 constexpr std::int64_t kRssGrowthBoundKiB = std::int64_t{32} * 1024;
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=8";
+}
 #else
 constexpr std::int64_t kRssGrowthBoundKiB = std::int64_t{8} * 1024;
 #endif
