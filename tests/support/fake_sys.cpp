@@ -287,7 +287,7 @@ int FakeSys::Close(sys::SocketHandle socket)
 
 int FakeSys::LastError()
 {
-    return realSockets ? errno : t_lastError;
+    return realSockets ? Sys::LastError() : t_lastError;
 }
 
 bool FakeSys::AdapterAddresses(std::vector<sys::AdapterAddress>* out)

@@ -2,15 +2,12 @@
 #include "udp_endpoint.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "netns_lab.h"
+#include "platform/sys/posix/udp_socket_posix.h"
 
 namespace orvel::test {
 namespace {
@@ -18,11 +15,22 @@ namespace {
 // Larger than any UDP payload, so a test sees every datagram whole.
 constexpr std::size_t kMaxDatagram = 65536;
 
-std::string AddressText(const in_addr& address)
+std::string AddressText(std::uint32_t dottedQuad)
 {
+    in_addr address{};
+    address.s_addr = dottedQuad;  // the value's bytes are in network order
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &address, text, sizeof text);
     return text;
+}
+
+bool ParseAddress(const std::string& text, std::uint32_t* dottedQuad)
+{
+    in_addr address{};
+    if (::inet_pton(AF_INET, text.c_str(), &address) != 1)
+        return false;
+    *dottedQuad = address.s_addr;
+    return true;
 }
 
 }  // namespace
@@ -34,65 +42,32 @@ UdpEndpoint::UdpEndpoint(NetnsLab& lab, int ns, std::uint16_t port, const std::s
         m_error = lab.Error();
         return;
     }
-    const int on = 1;
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    if (::inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) {
+    sys::UdpSocket socket(m_os, fd);
+    std::uint32_t local = 0;
+    if (!ParseAddress(address, &local)) {
         m_error = "not an IPv4 address: " + address;
-        ::close(fd);
         return;
     }
-    if (::setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0 ||
-        ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    if (sys::posix::EnablePacketInfo(socket) != 0 || socket.Bind(sys::Ipv4Endpoint{local, port}) != 0) {
         m_error = std::string("bind ") + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
-        ::close(fd);
         return;
     }
-    m_fd = fd;
-}
-
-UdpEndpoint::~UdpEndpoint()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
+    m_socket = std::move(socket);
 }
 
 std::optional<ReceivedDatagram> UdpEndpoint::Receive(int timeoutMs)
 {
-    pollfd p{m_fd, POLLIN, 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&p, 1, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    if (ready <= 0)
+    if (!sys::posix::WaitReadable(m_socket, timeoutMs))
         return std::nullopt;
-
     ReceivedDatagram datagram;
     datagram.bytes.resize(kMaxDatagram);
-    sockaddr_in from{};
-    iovec io{datagram.bytes.data(), datagram.bytes.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
-    msghdr message{};
-    message.msg_name = &from;
-    message.msg_namelen = sizeof from;
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    const ssize_t n = ::recvmsg(m_fd, &message, 0);
-    if (n < 0)
+    sys::posix::ReceivedFrom received;
+    if (!sys::posix::ReceiveWithDestination(m_socket, datagram.bytes.data(), datagram.bytes.size(), &received))
         return std::nullopt;
-    datagram.bytes.resize(static_cast<std::size_t>(n));
-    datagram.from = AddressText(from.sin_addr);
-    datagram.fromPort = ntohs(from.sin_port);
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
-        if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
-            in_pktinfo info{};
-            std::memcpy(&info, CMSG_DATA(c), sizeof info);
-            datagram.to = AddressText(info.ipi_addr);
-        }
-    }
+    datagram.bytes.resize(received.length);
+    datagram.from = AddressText(received.from.address);
+    datagram.fromPort = received.from.port;
+    datagram.to = AddressText(received.to);
     return datagram;
 }
 
@@ -106,20 +81,15 @@ std::vector<ReceivedDatagram> UdpEndpoint::ReceiveAll(int quietMs)
 
 bool UdpEndpoint::SendTo(const std::string& address, std::uint16_t port, const std::vector<std::uint8_t>& bytes)
 {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    if (::inet_pton(AF_INET, address.c_str(), &to.sin_addr) != 1)
+    std::uint32_t to = 0;
+    if (!ParseAddress(address, &to))
         return false;
-    const ssize_t n =
-        ::sendto(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    return n == static_cast<ssize_t>(bytes.size());
+    return m_socket.SendTo(bytes.data(), bytes.size(), sys::Ipv4Endpoint{to, port}) == static_cast<int>(bytes.size());
 }
 
 bool UdpEndpoint::EnableBroadcast()
 {
-    const int on = 1;
-    return ::setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;
+    return m_socket.SetOption(sys::SocketOption::Broadcast, 1) == 0;
 }
 
 }  // namespace orvel::test

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
-// A bound UDP socket inside a lab namespace that tells, for every datagram,
-// who sent it and to which address it was sent (IP_PKTINFO), so tests can
-// check broadcast and unicast destinations apart.
+// A test's peer in a lab namespace: a bound UdpSocket of the real OS that
+// tells, for every datagram, who sent it and to which address it was sent
+// (IP_PKTINFO), so tests can check broadcast and unicast destinations apart.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/sys/udp_socket.h"
 
 namespace orvel::test {
 
@@ -24,13 +26,12 @@ class UdpEndpoint {
 public:
     /// Binds address:port in namespace ns of lab; check Ok().
     UdpEndpoint(NetnsLab& lab, int ns, std::uint16_t port, const std::string& address = "0.0.0.0");
-    ~UdpEndpoint();
     UdpEndpoint(const UdpEndpoint&) = delete;
     UdpEndpoint& operator=(const UdpEndpoint&) = delete;
 
     bool Ok() const
     {
-        return m_fd >= 0;
+        return m_socket.valid();
     }
     /// Why the socket could not be made or bound.
     const std::string& Error() const
@@ -39,7 +40,7 @@ public:
     }
     int Fd() const
     {
-        return m_fd;
+        return static_cast<int>(m_socket.handle());
     }
 
     /// The next datagram, or nothing after timeoutMs.
@@ -50,7 +51,8 @@ public:
     bool EnableBroadcast();
 
 private:
-    int m_fd = -1;
+    sys::Sys m_os;  // the real one, whatever a test installed as Current()
+    sys::UdpSocket m_socket;
     std::string m_error;
 };
 

@@ -19,7 +19,7 @@
 #include "net/udps.h"
 #include "state_dump.h"
 #include "traffic_log.h"
-#include "udp_endpoint.h"
+#include "device_port.h"
 
 namespace orvel::devsim {
 namespace {
@@ -35,7 +35,7 @@ std::int64_t NowMs()
 
 class Simulator {
 public:
-    Simulator(const Options& options, UdpEndpoint boot, UdpEndpoint app, int signalFd)
+    Simulator(const Options& options, DevicePort boot, DevicePort app, int signalFd)
         : m_options(options), m_engine(options.devices, options.timing, options.crowd.count), m_boot(std::move(boot)),
           m_app(std::move(app)), m_signalFd(signalFd), m_addresser(options.iface)
     {
@@ -45,18 +45,18 @@ public:
     void Run();
 
 private:
-    void Drain(const UdpEndpoint& endpoint, Channel channel);
-    void Handle(const UdpEndpoint& endpoint, Channel channel, const ReceivedDatagram& datagram,
+    void Drain(const DevicePort& endpoint, Channel channel);
+    void Handle(const DevicePort& endpoint, Channel channel, const ReceivedDatagram& datagram,
                 const std::uint8_t* data);
     void Move(const Outcome& outcome);
-    void Answer(const Outcome& outcome, const UdpEndpoint& endpoint);
-    void SendCrowd(const CrowdBurst& burst, const UdpEndpoint& endpoint);
+    void Answer(const Outcome& outcome, const DevicePort& endpoint);
+    void SendCrowd(const CrowdBurst& burst, const DevicePort& endpoint);
     void DumpState();
 
     const Options& m_options;
     DeviceEngine m_engine;
-    UdpEndpoint m_boot;
-    UdpEndpoint m_app;
+    DevicePort m_boot;
+    DevicePort m_app;
     int m_signalFd;
     InterfaceAddresser m_addresser;
     TrafficLog m_log;
@@ -112,14 +112,14 @@ void Simulator::Run()
     DumpState();
 }
 
-void Simulator::Drain(const UdpEndpoint& endpoint, Channel channel)
+void Simulator::Drain(const DevicePort& endpoint, Channel channel)
 {
     ReceivedDatagram datagram;
     for (int i = 0; i < DRAIN_PER_WAKE && endpoint.Receive(m_buffer, RECEIVE_BUFFER_SIZE, &datagram); ++i)
         Handle(endpoint, channel, datagram, m_buffer);
 }
 
-void Simulator::Handle(const UdpEndpoint& endpoint, Channel channel, const ReceivedDatagram& datagram,
+void Simulator::Handle(const DevicePort& endpoint, Channel channel, const ReceivedDatagram& datagram,
                        const std::uint8_t* data)
 {
     const Incoming incoming{channel, datagram.source, datagram.sourcePort, datagram.destination,
@@ -146,7 +146,7 @@ void Simulator::Move(const Outcome& outcome)
     }
 }
 
-void Simulator::Answer(const Outcome& outcome, const UdpEndpoint& endpoint)
+void Simulator::Answer(const Outcome& outcome, const DevicePort& endpoint)
 {
     for (const Outgoing& reply : outcome.replies) {
         if (reply.to == Octets{})
@@ -163,7 +163,7 @@ void Simulator::Answer(const Outcome& outcome, const UdpEndpoint& endpoint)
         SendCrowd(*outcome.crowd, endpoint);
 }
 
-void Simulator::SendCrowd(const CrowdBurst& burst, const UdpEndpoint& endpoint)
+void Simulator::SendCrowd(const CrowdBurst& burst, const DevicePort& endpoint)
 {
     // Built up front so the sends run back to back.
     std::vector<std::vector<std::uint8_t>> datagrams;
@@ -209,12 +209,12 @@ int RunSimulator(const Options& options)
         return 1;
     }
     int error = 0;
-    std::optional<UdpEndpoint> boot = UdpEndpoint::Bind(PORT_BOOT_DEVICE, &error);
+    std::optional<DevicePort> boot = DevicePort::Bind(PORT_BOOT_DEVICE, &error);
     if (!boot) {
         std::fprintf(stderr, "orvel_devsim: can't bind UDP %u: %s\n", PORT_BOOT_DEVICE, std::strerror(error));
         return 1;
     }
-    std::optional<UdpEndpoint> app = UdpEndpoint::Bind(PORT_APP_DEVICE, &error);
+    std::optional<DevicePort> app = DevicePort::Bind(PORT_APP_DEVICE, &error);
     if (!app) {
         std::fprintf(stderr, "orvel_devsim: can't bind UDP %u: %s\n", PORT_APP_DEVICE, std::strerror(error));
         return 1;

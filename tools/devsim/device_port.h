@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// A UDP socket bound to one port on every address, that tells which address
-// each datagram was sent to and sends from a chosen local address.
+// One of the simulator's two device ports: a UDP socket bound to the port on
+// every address, that tells which address each datagram was sent to and
+// sends from a chosen local address.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "platform/sys/udp_socket.h"
 #include "protocol/config_packet.h"
 
 namespace orvel::devsim {
@@ -26,20 +28,14 @@ struct BatchItem {
     int length = 0;
 };
 
-class UdpEndpoint {
+class DevicePort {
 public:
     /// Binds INADDR_ANY:port; none with *error = errno on failure.
-    static std::optional<UdpEndpoint> Bind(std::uint16_t port, int* error);
-
-    UdpEndpoint(UdpEndpoint&& other) noexcept;
-    UdpEndpoint& operator=(UdpEndpoint&& other) noexcept;
-    UdpEndpoint(const UdpEndpoint&) = delete;
-    UdpEndpoint& operator=(const UdpEndpoint&) = delete;
-    ~UdpEndpoint();
+    static std::optional<DevicePort> Bind(std::uint16_t port, int* error);
 
     int Fd() const
     {
-        return m_fd;
+        return static_cast<int>(m_socket.handle());
     }
     std::uint16_t Port() const
     {
@@ -54,8 +50,8 @@ public:
     int SendBatch(const std::vector<BatchItem>& items) const;
 
 private:
-    UdpEndpoint(int fd, std::uint16_t port) : m_fd(fd), m_port(port) {}
-    int m_fd = -1;
+    DevicePort(sys::UdpSocket socket, std::uint16_t port) : m_socket(std::move(socket)), m_port(port) {}
+    sys::UdpSocket m_socket;
     std::uint16_t m_port = 0;
 };
 
