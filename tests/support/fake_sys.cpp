@@ -242,7 +242,8 @@ void FakeSys::Observe(Port* port, const sys::Datagram* slots, int n)
 
 int FakeSys::ReceiveBatch(sys::SocketHandle socket, sys::Datagram* slots, int count)
 {
-    {
+    // Over real sockets a flood makes millions of calls: only counted then.
+    if (!realSockets) {
         std::lock_guard lock(m_mutex);
         receiveSockets.push_back(socket);
     }

@@ -181,7 +181,7 @@ public:
     std::vector<Bound> binds;
     std::vector<Option> options;
     std::vector<Thread> threads;                    // every routine started
-    std::vector<sys::SocketHandle> receiveSockets;  // one entry per ReceiveBatch call
+    std::vector<sys::SocketHandle> receiveSockets;  // one entry per ReceiveBatch call on a virtual socket
 
 private:
     struct Port {
