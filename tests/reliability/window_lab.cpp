@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "window_lab.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -46,8 +44,9 @@ void WindowLab::SetUp()
     device = lab.AddNamespace("device");
     ASSERT_GE(device, 0) << lab.Error();
     ASSERT_TRUE(lab.Link(host, "h0", std::string(kHost) + "/24", device, "d0", Dotted(kDevice) + "/24")) << lab.Error();
-    sender = lab.SocketIn(device, AF_INET, SOCK_DGRAM, 0);
-    ASSERT_GE(sender, 0) << lab.Error();
+    peer = std::make_unique<UdpEndpoint>(lab, device, 0);
+    ASSERT_TRUE(peer->Ok()) << peer->Error();
+    sender = peer->Fd();
     // The window's thread joins host, so its transport and its sends live there.
     m_homeNs = ::open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(m_homeNs, 0);
@@ -70,8 +69,6 @@ void WindowLab::TearDown()
         m_harness.Stop();
     m_transport = nullptr;
     m_relay.reset();
-    if (sender >= 0)
-        ::close(sender);
     if (m_homeNs >= 0) {
         ::setns(m_homeNs, CLONE_NEWNET);
         ::close(m_homeNs);
@@ -92,13 +89,7 @@ void WindowLab::StartWindow()
 
 bool WindowLab::Send(std::uint16_t port, const Bytes& bytes)
 {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    ::inet_pton(AF_INET, kHost, &to.sin_addr);
-    const ssize_t n =
-        ::sendto(sender, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    if (n != static_cast<ssize_t>(bytes.size()))
+    if (!peer->SendTo(kHost, port, bytes))
         return false;
     ++sent[port == PORT_BOOT_HOST ? 0 : 1];
     return true;

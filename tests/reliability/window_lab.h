@@ -20,6 +20,7 @@
 #include "net/reply_sink.h"
 #include "tests/support/fake_sys.h"
 #include "tests/support/netns_lab.h"
+#include "tests/support/udp_endpoint.h"
 #include "tests/support/window_harness.h"
 #include "ui/orvel_configdlg.h"
 #include "ui/render_queue.h"
@@ -106,8 +107,9 @@ protected:
     NetnsLab lab;
     int host = -1;
     int device = -1;
-    int sender = -1;
-    std::uint64_t sent[2] = {0, 0};  // to PORT_BOOT_HOST, PORT_APP_HOST
+    std::unique_ptr<UdpEndpoint> peer;  // in device
+    int sender = -1;                    // its socket, for sends in bulk
+    std::uint64_t sent[2] = {0, 0};     // to PORT_BOOT_HOST, PORT_APP_HOST
     std::vector<std::string> boxes;
 
 private:
