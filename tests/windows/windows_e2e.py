@@ -299,7 +299,7 @@ def main():
     os.makedirs(args.out, exist_ok=True)
 
     env = dict(os.environ, WINEPREFIX=os.path.abspath(args.prefix), WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=", WINEARCH="win64")
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", WINEARCH="win64")
     os.makedirs(os.path.dirname(env["WINEPREFIX"]), exist_ok=True)
     lock = open(env["WINEPREFIX"] + ".lock", "w")
     fcntl.flock(lock, fcntl.LOCK_EX)  # one user of the prefix (and of its server) at a time
