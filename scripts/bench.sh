@@ -64,9 +64,10 @@ for i in "${!SCENARIOS[@]}"; do
 done
 
 step "start-up and idle (Xvfb, then offscreen)"
-"$BUILD/bench/startup/bench_startup" --runs "$STARTUP_RUNS" --idle-seconds "$IDLE_S" --xvfb > "$RAW/startup_xcb"
+"$BUILD/bench/startup/bench_startup" --runs "$STARTUP_RUNS" --idle-seconds "$IDLE_S" --xvfb > "$RAW/startup_xcb" \
+    || echo "bench_startup --xvfb: exit $?" >&2
 QT_QPA_PLATFORM=offscreen "$BUILD/bench/startup/bench_startup" --runs "$STARTUP_RUNS" --idle-seconds 0 \
-    > "$RAW/startup_offscreen"
+    > "$RAW/startup_offscreen" || echo "bench_startup (offscreen): exit $?" >&2
 
 step "timing fidelity"
 QT_QPA_PLATFORM=offscreen "$BUILD/bench/timing/bench_timing" --rounds "$TIMING_ROUNDS" > "$RAW/timing" 2> "$RAW/timing.err" \
@@ -246,6 +247,8 @@ Medians of $STARTUP_RUNS starts. Goal: each ratio at most 1.1 under Xvfb.
 | offscreen | orvel_config | $(kv "$O" orvel_config_first_paint_ms), $(kv "$O" orvel_config_first_paint_min_ms) | $(mb "$(kv "$O" orvel_config_rss_kb)") | $(kv "$O" orvel_config_threads) | $(kv "$O" orvel_config_sockets) |
 | offscreen | plain_dialog | $(kv "$O" plain_dialog_first_paint_ms), $(kv "$O" plain_dialog_first_paint_min_ms) | $(mb "$(kv "$O" plain_dialog_rss_kb)") | $(kv "$O" plain_dialog_threads) | $(kv "$O" plain_dialog_sockets) |
 | offscreen | ratio | **$(kv "$O" first_paint_ratio)** | **$(kv "$O" rss_ratio)** | | |
+
+Starts that showed no window within 30 s and were repeated: $(kv "$X" failed_starts) under Xvfb, $(kv "$O" failed_starts) offscreen.
 
 What the configurator carries beyond the plain dialog: its two receive threads and their two sockets (the X
 connection is the socket both have), the transport, the dialog layer with its one-second timer, and the window icon

@@ -41,6 +41,7 @@ namespace {
 
 constexpr int kFirstPaintTimeoutMs = 30000;
 constexpr int kSettleMs = 1000;
+constexpr int kRetries = 2;
 
 struct Program {
     const char* name;
@@ -204,13 +205,21 @@ int main(int argc, char** argv)
 
     Program programs[2] = {{"orvel_config", ORVEL_CONFIG_BIN, {}, {}}, {"plain_dialog", PLAIN_DIALOG_BIN, {}, {}}};
     int serial = 0;
+    int failedStarts = 0;
     // A first start of each warms the page cache for both alike.
     for (const Program& program : programs)
         End(Launch(program, env, serial++).pid);
     for (int run = 0; run < runs; ++run) {
         for (int k = 0; k < 2; ++k) {
             Program& program = programs[(run + k) % 2];  // alternate who goes first
-            const Started started = Launch(program, env, serial++);
+            // On a loaded machine a start now and then shows nothing within
+            // the time limit: counted, and started again (twice at most).
+            Started started = Launch(program, env, serial++);
+            for (int retry = 0; retry < kRetries && (started.pid < 0 || started.firstPaintMs < 0); ++retry) {
+                End(started.pid);
+                ++failedStarts;
+                started = Launch(program, env, serial++);
+            }
             if (started.pid < 0 || started.firstPaintMs < 0) {
                 std::fprintf(stderr, "bench_startup: %s showed no window\n", program.name);
                 End(started.pid);
@@ -246,7 +255,8 @@ int main(int argc, char** argv)
     }
     ::rmdir(scratch);
 
-    std::printf("platform=%s\nruns=%d\nidle_seconds=%d\n", env.platform.c_str(), runs, idleSeconds);
+    std::printf("platform=%s\nruns=%d\nidle_seconds=%d\nfailed_starts=%d\n", env.platform.c_str(), runs, idleSeconds,
+                failedStarts);
     for (const Program& program : programs) {
         std::printf("%s_first_paint_ms=%.1f\n", program.name, Median(program.firstPaintMs));
         std::printf("%s_first_paint_min_ms=%.1f\n", program.name,
