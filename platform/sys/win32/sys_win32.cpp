@@ -40,11 +40,12 @@ Ipv4Endpoint FromSockaddr(const sockaddr_in& address)
     return endpoint;
 }
 
-// Never destroyed: receive threads may still use it while statics go away.
+// Every receive thread is joined before its transport goes, so none is left
+// to use this once statics are destroyed.
 win32::ReceiveWaits& Waits()
 {
-    static auto* const waits = new win32::ReceiveWaits;
-    return *waits;
+    static win32::ReceiveWaits waits;
+    return waits;
 }
 
 // A UDP datagram is at most this long; receiving into a buffer of this size
