@@ -111,6 +111,21 @@ Started Launch(const Program& program, const Environment& env, int serial)
     return started;
 }
 
+void End(pid_t pid);
+
+// On a loaded machine a start now and then shows nothing within the time
+// limit: counted in *failed, and started again (twice at most).
+Started LaunchRetrying(const Program& program, const Environment& env, int* serial, int* failed)
+{
+    Started started = Launch(program, env, (*serial)++);
+    for (int retry = 0; retry < kRetries && (started.pid < 0 || started.firstPaintMs < 0); ++retry) {
+        End(started.pid);
+        ++*failed;
+        started = Launch(program, env, (*serial)++);
+    }
+    return started;
+}
+
 void End(pid_t pid)
 {
     if (pid <= 0)
@@ -212,14 +227,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         for (int k = 0; k < 2; ++k) {
             Program& program = programs[(run + k) % 2];  // alternate who goes first
-            // On a loaded machine a start now and then shows nothing within
-            // the time limit: counted, and started again (twice at most).
-            Started started = Launch(program, env, serial++);
-            for (int retry = 0; retry < kRetries && (started.pid < 0 || started.firstPaintMs < 0); ++retry) {
-                End(started.pid);
-                ++failedStarts;
-                started = Launch(program, env, serial++);
-            }
+            const Started started = LaunchRetrying(program, env, &serial, &failedStarts);
             if (started.pid < 0 || started.firstPaintMs < 0) {
                 std::fprintf(stderr, "bench_startup: %s showed no window\n", program.name);
                 End(started.pid);
@@ -239,8 +247,13 @@ int main(int argc, char** argv)
         Started started[2];
         orvel::bench::CpuFigures before[2];
         orvel::bench::CpuFigures after[2];
-        for (int k = 0; k < 2; ++k)
-            started[k] = Launch(programs[k], env, serial++);
+        for (int k = 0; k < 2; ++k) {
+            started[k] = LaunchRetrying(programs[k], env, &serial, &failedStarts);
+            if (started[k].pid < 0 || started[k].firstPaintMs < 0) {
+                std::fprintf(stderr, "bench_startup: %s showed no window\n", programs[k].name);
+                return 1;
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2 * kSettleMs));
         for (int k = 0; k < 2; ++k)
             orvel::bench::ReadCpuFigures(started[k].pid, &before[k]);
