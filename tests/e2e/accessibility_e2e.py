@@ -13,26 +13,26 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import operator_tour as ot  # noqa: E402
 import orvel_window as ow  # noqa: E402
 from gi.repository import Atspi  # noqa: E402
-
-CAPTION = "Orvel конфигуратор"
+from operator_tour import CAPTION  # noqa: E402
 
 # label text -> the control it names
 LABELS = {
-    "Список устройств:": ow.LIST,
-    "Режим работы:": ow.DISPLAY_MODE,
-    "MAC адрес:": ow.DISPLAY_MAC,
-    "MAC адрес для установки:": ow.EDIT_MAC[0],
-    "IP адрес:": ow.DISPLAY_IP,
-    "IP адрес для установки:": ow.EDIT_IP[0],
-    "Маска подсети:": ow.DISPLAY_MASK,
-    "Маска подсети для установки:": ow.EDIT_MASK[0],
-    "IP адрес шлюза:": ow.DISPLAY_GATEWAY,
-    "IP адрес шлюза для установки:": ow.EDIT_GATEWAY[0],
-    "Скорость шины CAN:": ow.DISPLAY_CAN,
-    "Скорость шины CAN для установки:": ow.EDIT_CAN,
-    "ИНФО:": ow.DISPLAY_INFO,
+    "Список устройств:": ot.LIST,
+    "Режим работы:": ot.DISPLAY_MODE,
+    "MAC адрес:": ot.DISPLAY_MAC,
+    "MAC адрес для установки:": ot.EDIT_MAC[0],
+    "IP адрес:": ot.DISPLAY_IP,
+    "IP адрес для установки:": ot.EDIT_IP[0],
+    "Маска подсети:": ot.DISPLAY_MASK,
+    "Маска подсети для установки:": ot.EDIT_MASK[0],
+    "IP адрес шлюза:": ot.DISPLAY_GATEWAY,
+    "IP адрес шлюза для установки:": ot.EDIT_GATEWAY[0],
+    "Скорость шины CAN:": ot.DISPLAY_CAN,
+    "Скорость шины CAN для установки:": ot.EDIT_CAN,
+    "ИНФО:": ot.DISPLAY_INFO,
 }
 FOCUSABLE_COUNT = 29  # the tab stops
 
@@ -68,7 +68,7 @@ def check(window):
     for cid, (role, _, _) in ow.CONTROLS.items():
         if role not in ("label", "progress bar") and place(window.controls[cid]) not in focusable_places:
             problems.append(f"control {cid} does not take the focus")
-    if not window.controls[ow.PROGRESS].get_name().strip():
+    if not window.controls[ot.PROGRESS].get_name().strip():
         problems.append("the progress bar has no name")
 
     labels = {c.get_name(): c for c in children if c.get_role_name() == "label" and c.get_name() in LABELS}
@@ -81,15 +81,15 @@ def check(window):
         if targets(label, Atspi.RelationType.LABEL_FOR) != [place(control)]:
             problems.append(f"label {text!r} is not the label of control {cid}")
         # Qt's list reports no relations of its own; its label's label-for is all there is.
-        if cid != ow.LIST and place(label) not in targets(control, Atspi.RelationType.LABELLED_BY):
+        if cid != ot.LIST and place(label) not in targets(control, Atspi.RelationType.LABELLED_BY):
             problems.append(f"control {cid} is not labelled by {text!r}")
-        if cid in (ow.DISPLAY_MAC, ow.DISPLAY_MODE, ow.DISPLAY_IP, ow.DISPLAY_MASK, ow.DISPLAY_GATEWAY, ow.DISPLAY_CAN,
-                   ow.DISPLAY_INFO) and control.get_name() != text.rstrip(":"):
+        if cid in (ot.DISPLAY_MAC, ot.DISPLAY_MODE, ot.DISPLAY_IP, ot.DISPLAY_MASK, ot.DISPLAY_GATEWAY, ot.DISPLAY_CAN,
+                   ot.DISPLAY_INFO) and control.get_name() != text.rstrip(":"):
             problems.append(f"display {cid} is named {control.get_name()!r}, not after its label {text!r}")
 
     # A display's value stays readable beside its name.
-    if window.text(ow.DISPLAY_MODE) != "Отключен":
-        problems.append(f"the mode display tells {window.text(ow.DISPLAY_MODE)!r}, not its value 'Отключен'")
+    if window.text(ot.DISPLAY_MODE) != "Отключен":
+        problems.append(f"the mode display tells {window.text(ot.DISPLAY_MODE)!r}, not its value 'Отключен'")
     return problems, focusable
 
 
@@ -103,7 +103,7 @@ def main():
     window = ow.Window(display.name, args.program, os.path.join(args.out, "orvel_config.out"))
     try:
         window.attach(CAPTION)
-        window.wait_for("the first refresh tick", lambda: window.text(ow.DISPLAY_MODE) == "Отключен", 5)
+        window.wait_for("the first refresh tick", lambda: window.text(ot.DISPLAY_MODE) == "Отключен", 5)
         problems, focusable = check(window)
         with open(os.path.join(args.out, "names.txt"), "w") as report:
             for child in focusable:

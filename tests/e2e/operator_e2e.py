@@ -11,33 +11,20 @@ Run inside the lab's host namespace under dbus-run-session (tests/e2e/run_e2e.sh
 
 import argparse
 import os
-import signal
 import sys
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import operator_tour as ot  # noqa: E402
 import orvel_window as ow  # noqa: E402
 from lab_devices import lab_devices  # noqa: E402
+from operator_tour import (CAN_CODES, CAPTION, HOST_ADDRESSES, INFO_APP, INFO_START, NEW_CAN, NEW_GATEWAY,  # noqa: E402
+                           NEW_IP, NEW_MASK, SUFFIX_APP, SUFFIX_SETTINGS, StepFailed, mac_display)
 
-CAPTION = "Orvel конфигуратор"
-SUFFIX_APP, SUFFIX_SETTINGS = "  Приложение", "  Настройка "
-INFO_START = ("Выполните поиск устройств нажав на кнопку 'Поиск устройств'. \nДалее выберете устройство и "
-              "подключитесь к нему нажав кнопку 'Выбрать'")
-INFO_SETTINGS = ("В режиме настройки вы можете просмотреть и изменить все отображаемые параметры устройства. Для "
-                 "этого выполните редактирование и нажмите кнопку 'Установить' соответствующего элемента.\nДля "
-                 "перехода в операционный режим нажмите кнопку 'Переключить'")
-INFO_APP = ("В режиме приложения параметры недоступны для просмотра и редактирования. Для перехода в режим "
-            "настройки нажмите кнопку 'Переключить'")
-HOST_ADDRESSES = ("10.10.1.1", "10.10.2.1")  # the lab's host namespace: eth1, eth2
 TAB_ORDER = (2, 1001, 1002, 3, 4, 5, 1006, 1009, 1010, 1011, 1012, 1013, 1014, 1015, 1016, 6, 1017, 1018, 1019, 1020,
              7, 1021, 1022, 1023, 1024, 8, 1026, 9, 10)
-CAN_CODES = {"1000": 26, "800": 27, "500": 28, "250": 29, "100": 30}
-
-# What the operator sets on the application-mode device of the second subnet.
-NEW_CAN = "800"
+# What the operator sets on the application-mode device of the second subnet, besides the shared values.
 NEW_MAC = ("0a", "1b", "2c", "3d", "4e", "5f")
-NEW_IP, NEW_MASK, NEW_GATEWAY = "10.10.2.40", "255.255.255.0", "10.10.2.254"
 
 RUN_LIMIT_S = 180
 
@@ -45,38 +32,11 @@ RUN_LIMIT_S = 180
 SLACK_S = 4.0
 
 
-class StepFailed(Exception):
-    pass
-
-
-def mac_display(mac):
-    return " : ".join("%2x" % int(pair, 16) for pair in mac.split(":"))
-
-
-def mac_edits(mac):
-    return ["%2x" % int(pair, 16) for pair in mac.split(":")]
-
-
-class Tour:
+class Tour(ot.TourChecks):
     def __init__(self, window, devices, out_dir):
-        self.w = window
-        self.devices = {d.start_ip: d for d in devices}
+        super().__init__(window, devices, ow.WindowError)
         self.out_dir = out_dir
-        self.problems = []
         self.shots = 0
-
-    # ---- checks ----
-
-    def expect(self, ok, what):
-        if not ok:
-            self.problems.append(what)
-
-    def expect_equal(self, got, want, what):
-        self.expect(got == want, f"{what}: got {got!r}, want {want!r}")
-
-    def require(self, ok, what):
-        if not ok:
-            raise StepFailed(what)
 
     def shot(self, name):
         self.shots += 1
@@ -96,47 +56,12 @@ class Tour:
             self.w.wait_for(f"Tab from {here} to {following}", lambda: self.w.focused() == following, 2)
         self.require(self.w.focused() == target, f"Tab never reached {target}")
 
-    def wait_shown(self, what, cid, text, timeout):
-        try:
-            self.w.wait_for(what, lambda: self.w.text(cid) == text, timeout)
-        except ow.WindowError as error:
-            raise StepFailed(f"{error}; control {cid} shows {self.w.text(cid)!r}") from None
-
-    def expect_device_shown(self, state, mode="Настройка"):
-        """The window shows the configuration of a settings-mode device with this state dump. After a
-        search the mode word is that of whichever answer came last, an announcement's "Приложение" too."""
-        w = self.w
-        if mode is not None:
-            self.expect_equal(w.text(ow.DISPLAY_MODE), mode, "mode display")
-        self.expect_equal(w.text(ow.DISPLAY_MAC), mac_display(state["mac"]), "MAC display")
-        self.expect_equal(w.texts(ow.EDIT_MAC), mac_edits(state["mac"]), "MAC edits")
-        self.expect_equal(w.text(ow.DISPLAY_IP), state["ip"], "IP display")
-        self.expect_equal(w.texts(ow.EDIT_IP), state["ip"].split("."), "IP edits")
-        self.expect_equal(w.text(ow.DISPLAY_MASK), state["mask"], "mask display")
-        self.expect_equal(w.texts(ow.EDIT_MASK), state["mask"].split("."), "mask edits")
-        self.expect_equal(w.text(ow.DISPLAY_GATEWAY), state["gw"], "gateway display")
-        self.expect_equal(w.texts(ow.EDIT_GATEWAY), state["gw"].split("."), "gateway edits")
-        self.expect_equal(w.text(ow.DISPLAY_CAN), state["can"], "CAN speed display")
-        self.expect_equal(w.text(ow.EDIT_CAN), state["can"], "CAN speed edit")
-        self.expect_equal(w.text(ow.DISPLAY_INFO), INFO_SETTINGS, "information text")
-
     def settled(self, name, state=None):
         """End of a step: the device of `state` shown, the progress bar back at 0, a screenshot."""
         if state is not None:
             self.expect_device_shown(state)
         self.expect_equal(self.w.progress(), 0.0, "progress bar after the command")
         self.shot(name)
-
-    def expect_traffic(self, device, want):
-        """Each (meaning, count) of `want` was received that many times since the device's mark."""
-        received = [d.meaning for d in device.new_traffic("rx")]
-        for meaning, count in want:
-            self.expect_equal(received.count(meaning), count, f"{device.node} received {meaning!r}")
-        return received
-
-    def mark_all(self):
-        for device in self.devices.values():
-            device.mark()
 
     def listed(self):
         return sorted(ip + (SUFFIX_SETTINGS if d.state()["mode"] == "settings" else SUFFIX_APP)
@@ -149,11 +74,11 @@ class Tour:
         w = self.w
         w.attach(CAPTION)
         w.focus_window()
-        self.wait_shown("mode word after the first tick", ow.DISPLAY_MODE, "Отключен", 5)
-        self.expect_equal(w.focused(), ow.BUTTON_CLOSE, "first keyboard focus")
-        self.expect_equal(w.text(ow.DISPLAY_INFO), INFO_START, "first information text")
-        self.expect_equal(w.texts(ow.VALUE_CONTROLS), [""] * 24, "value texts before any device")
-        self.expect_equal(w.text(ow.DISPLAY_DEBUG), "", "address display before a search")
+        self.wait_shown("mode word after the first tick", ot.DISPLAY_MODE, "Отключен", 5)
+        self.expect_equal(w.focused(), ot.BUTTON_CLOSE, "first keyboard focus")
+        self.expect_equal(w.text(ot.DISPLAY_INFO), INFO_START, "first information text")
+        self.expect_equal(w.texts(ot.VALUE_CONTROLS), [""] * 24, "value texts before any device")
+        self.expect_equal(w.text(ot.DISPLAY_DEBUG), "", "address display before a search")
         self.expect_equal(w.list_lines(), [], "device list before a search")
         self.shot("start")
 
@@ -182,7 +107,7 @@ class Tour:
             w.wait_for("device list after the search", lambda: w.list_lines() == expected, 1.0 + SLACK_S)
         except ow.WindowError:
             raise StepFailed(f"device list {w.list_lines()}, want {expected}") from None
-        self.expect_equal(w.text(ow.DISPLAY_DEBUG), "Обнаружено 2 сети:\n" + "".join(a + "\n" for a in HOST_ADDRESSES),
+        self.expect_equal(w.text(ot.DISPLAY_DEBUG), "Обнаружено 2 сети:\n" + "".join(a + "\n" for a in HOST_ADDRESSES),
                           "address display")
         for device in self.devices.values():
             self.expect_traffic(device, [("OP_GET_CONFIG", 1), ("MSG_APP_DISCOVER", 1)])
@@ -200,16 +125,16 @@ class Tour:
         both subnets with its mode suffix, and the window shows the configuration of a settings-mode
         device that answered."""
         w = self.w
-        self.require(w.focused() == ow.BUTTON_CLOSE, f"focus on {w.focused()} before the search, not on the first stop")
+        self.require(w.focused() == ot.BUTTON_CLOSE, f"focus on {w.focused()} before the search, not on the first stop")
         w.key("shift+Tab")
-        w.wait_for("Shift+Tab from the first stop to the last", lambda: w.focused() == ow.BUTTON_SEARCH, 2)
+        w.wait_for("Shift+Tab from the first stop to the last", lambda: w.focused() == ot.BUTTON_SEARCH, 2)
         self.run_search(lambda: w.key("space"))
-        w.wait_for("the refresh tick", lambda: w.text(ow.DISPLAY_IP) != "", 2)
-        shown = [d for d in self.devices.values() if d.state()["ip"] == w.text(ow.DISPLAY_IP)]
+        w.wait_for("the refresh tick", lambda: w.text(ot.DISPLAY_IP) != "", 2)
+        shown = [d for d in self.devices.values() if d.state()["ip"] == w.text(ot.DISPLAY_IP)]
         self.require(len(shown) == 1 and shown[0].state()["mode"] == "settings",
-                     f"after a search the window shows {w.text(ow.DISPLAY_IP)!r}, no settings-mode device's address")
+                     f"after a search the window shows {w.text(ot.DISPLAY_IP)!r}, no settings-mode device's address")
         self.expect_device_shown(shown[0].state(), mode=None)
-        self.expect(w.text(ow.DISPLAY_MODE) in ("Настройка", "Приложение"), "mode display after a search")
+        self.expect(w.text(ot.DISPLAY_MODE) in ("Настройка", "Приложение"), "mode display after a search")
         self.settled("search")
 
     def select_app_device(self, device):
@@ -219,11 +144,11 @@ class Tour:
         self.require(device.state()["mode"] == "app", f"{device.node} is not in application mode to start with")
         w.click_at(w.list_item(line))
         w.wait_for("the clicked line selected", lambda: w.selected_lines() == [line], 2)
-        self.expect_equal(w.focused(), ow.LIST, "focus after clicking a line")
-        self.tab_to(ow.BUTTON_SELECT, limit=3)
+        self.expect_equal(w.focused(), ot.LIST, "focus after clicking a line")
+        self.tab_to(ot.BUTTON_SELECT, limit=3)
         device.mark()
         w.key("Return")
-        self.wait_shown("the device's address after the selection", ow.DISPLAY_IP, device.start_ip, 6.1 + SLACK_S)
+        self.wait_shown("the device's address after the selection", ot.DISPLAY_IP, device.start_ip, 6.1 + SLACK_S)
         state = device.state()
         self.expect_equal(state["mode"], "settings", f"{device.node} mode after the selection")
         self.expect_device_shown(state)
@@ -237,10 +162,10 @@ class Tour:
         """A new CAN speed typed into its edit, Tab to its "Установить", Space: the device has it."""
         w = self.w
         device.mark()
-        w.replace_text(ow.EDIT_CAN, NEW_CAN)
-        self.tab_to(ow.BUTTON_SET_CAN, limit=1)
+        w.replace_text(ot.EDIT_CAN, NEW_CAN)
+        self.tab_to(ot.BUTTON_SET_CAN, limit=1)
         w.key("space")
-        self.wait_shown("the new CAN speed", ow.DISPLAY_CAN, NEW_CAN, 9.1 + SLACK_S)
+        self.wait_shown("the new CAN speed", ot.DISPLAY_CAN, NEW_CAN, 9.1 + SLACK_S)
         state = device.state()
         self.expect_equal((state["can"], int(state["can_code"])), (NEW_CAN, CAN_CODES[NEW_CAN]), "device's CAN speed")
         self.expect_traffic(device, [(f"OP_SET_CAN_SPEED {CAN_CODES[NEW_CAN]} ({NEW_CAN})", 1), ("OP_COMMIT", 2),
@@ -251,14 +176,14 @@ class Tour:
         """Six MAC pairs typed along the tab order, a click on the row's "Установить": the device has it."""
         w = self.w
         device.mark()
-        w.replace_text(ow.EDIT_MAC[0], NEW_MAC[0])
-        for cid, pair in zip(ow.EDIT_MAC[1:], NEW_MAC[1:]):
+        w.replace_text(ot.EDIT_MAC[0], NEW_MAC[0])
+        for cid, pair in zip(ot.EDIT_MAC[1:], NEW_MAC[1:]):
             self.tab_to(cid, limit=4)
             w.type(pair)  # a Tab into an edit box selects its text
-        self.expect_equal(w.texts(ow.EDIT_MAC), list(NEW_MAC), "MAC edits as typed")
-        w.click(ow.BUTTON_SET_MAC)
+        self.expect_equal(w.texts(ot.EDIT_MAC), list(NEW_MAC), "MAC edits as typed")
+        w.click(ot.BUTTON_SET_MAC)
         mac = ":".join(NEW_MAC)
-        self.wait_shown("the new MAC address", ow.DISPLAY_MAC, mac_display(mac), 9.1 + SLACK_S)
+        self.wait_shown("the new MAC address", ot.DISPLAY_MAC, mac_display(mac), 9.1 + SLACK_S)
         state = device.state()
         self.expect_equal(state["mac"], mac, "device's MAC address")
         self.expect_traffic(device, [(f"OP_SET_MAC {mac}", 1), ("OP_COMMIT", 2), ("OP_GET_CONFIG", 1)])
@@ -270,17 +195,17 @@ class Tour:
         w = self.w
         old_ip = device.state()["ip"]
         device.mark()
-        w.click(ow.EDIT_IP[0])
+        w.click(ot.EDIT_IP[0])
         w.key("ctrl+a")
-        for row, address in ((ow.EDIT_IP, NEW_IP), (ow.EDIT_MASK, NEW_MASK), (ow.EDIT_GATEWAY, NEW_GATEWAY)):
+        for row, address in ((ot.EDIT_IP, NEW_IP), (ot.EDIT_MASK, NEW_MASK), (ot.EDIT_GATEWAY, NEW_GATEWAY)):
             for cid, octet in zip(row, address.split(".")):
                 self.tab_to(cid, limit=2)
                 w.type(octet)
-        self.expect_equal(w.texts(ow.EDIT_IP + ow.EDIT_MASK + ow.EDIT_GATEWAY),
+        self.expect_equal(w.texts(ot.EDIT_IP + ot.EDIT_MASK + ot.EDIT_GATEWAY),
                           NEW_IP.split(".") + NEW_MASK.split(".") + NEW_GATEWAY.split("."), "address edits as typed")
-        self.tab_to(ow.BUTTON_SET_GATEWAY, limit=1)
+        self.tab_to(ot.BUTTON_SET_GATEWAY, limit=1)
         w.key("space")
-        self.wait_shown("the new IP address", ow.DISPLAY_IP, NEW_IP, 9.1 + SLACK_S)
+        self.wait_shown("the new IP address", ot.DISPLAY_IP, NEW_IP, 9.1 + SLACK_S)
         state = device.state()
         self.expect_equal((state["ip"], state["mask"], state["gw"]), (NEW_IP, NEW_MASK, NEW_GATEWAY),
                           "device's address, mask and gateway")
@@ -302,10 +227,10 @@ class Tour:
         w = self.w
         selected_ip = device.state()["ip"]
         device.mark()
-        w.click(ow.BUTTON_SWITCH)
-        self.wait_shown("the mode word after the switch", ow.DISPLAY_MODE, "Приложение", 6.1 + SLACK_S)
-        w.wait_for("the value texts after the switch", lambda: w.texts(ow.VALUE_CONTROLS) == ["--"] * 24, 2)
-        self.expect_equal(w.text(ow.DISPLAY_INFO), INFO_APP, "information text")
+        w.click(ot.BUTTON_SWITCH)
+        self.wait_shown("the mode word after the switch", ot.DISPLAY_MODE, "Приложение", 6.1 + SLACK_S)
+        w.wait_for("the value texts after the switch", lambda: w.texts(ot.VALUE_CONTROLS) == ["--"] * 24, 2)
+        self.expect_equal(w.text(ot.DISPLAY_INFO), INFO_APP, "information text")
         self.expect_equal(device.state()["mode"], "app", f"{device.node} mode after the switch")
         self.expect_equal([d.local for d in device.new_traffic("rx") if d.meaning == "OP_TO_APP"], [selected_ip],
                           f"{device.node}: the switch's request, at the selected address")
@@ -315,21 +240,21 @@ class Tour:
         """A search by mouse finds the moved device, now in settings mode, at its new address; the arrow
         keys pick its line, Space on "Выбрать" asks it alone for its configuration, which then shows."""
         w = self.w
-        lines = self.run_search(lambda: w.click(ow.BUTTON_SEARCH))
+        lines = self.run_search(lambda: w.click(ot.BUTTON_SEARCH))
         line = NEW_IP + SUFFIX_SETTINGS
         self.require(line in lines and device.start_ip + SUFFIX_APP not in lines,
                      f"the moved device is listed at its new address only: {lines}")
-        self.tab_to(ow.LIST, limit=2)
+        self.tab_to(ot.LIST, limit=2)
         w.key("Home", *["Down"] * lines.index(line))
         w.wait_for("the line chosen with the arrow keys", lambda: w.selected_lines() == [line], 2)
-        self.tab_to(ow.BUTTON_SELECT, limit=3)
+        self.tab_to(ot.BUTTON_SELECT, limit=3)
         device.mark()
         w.key("space")
         w.wait_for("the selection's query", lambda: device.new_traffic("rx"), 1.0 + SLACK_S)
         state = device.state()
         try:
-            w.wait_for("the device's configuration", lambda: w.text(ow.DISPLAY_MODE) == "Настройка" and
-                       w.text(ow.DISPLAY_IP) == state["ip"] and w.text(ow.DISPLAY_CAN) == state["can"], SLACK_S)
+            w.wait_for("the device's configuration", lambda: w.text(ot.DISPLAY_MODE) == "Настройка" and
+                       w.text(ot.DISPLAY_IP) == state["ip"] and w.text(ot.DISPLAY_CAN) == state["can"], SLACK_S)
         except ow.WindowError as error:
             raise StepFailed(str(error)) from None
         self.expect_device_shown(state)
@@ -340,7 +265,7 @@ class Tour:
     def final_search(self, device):
         """After the switch a search lists the device in application mode at its new address."""
         w = self.w
-        lines = self.run_search(lambda: w.click(ow.BUTTON_SEARCH))
+        lines = self.run_search(lambda: w.click(ot.BUTTON_SEARCH))
         self.expect(NEW_IP + SUFFIX_APP in lines, f"{device.node} listed in application mode at {NEW_IP}: {lines}")
         self.settled("final-search")
 
@@ -350,9 +275,9 @@ class Tour:
         line = device.start_ip + SUFFIX_SETTINGS
         w.click_at(w.list_item(line))
         w.wait_for("the clicked line selected", lambda: w.selected_lines() == [line], 2)
-        self.tab_to(ow.BUTTON_SELECT, limit=3)
+        self.tab_to(ot.BUTTON_SELECT, limit=3)
         w.key("Return")
-        self.wait_shown("the device's address after the selection", ow.DISPLAY_IP, device.start_ip, 1.0 + SLACK_S)
+        self.wait_shown("the device's address after the selection", ot.DISPLAY_IP, device.start_ip, 1.0 + SLACK_S)
         self.expect_device_shown(device.state())
         self.settled("select-settings-device")
 
@@ -360,20 +285,20 @@ class Tour:
         """A search while one of the workstation's networks is down: its broadcasts fail, each failure
         writes a log line, and the other networks' devices are listed all the same."""
         w = self.w
-        w.click(ow.BUTTON_SEARCH)
+        w.click(ot.BUTTON_SEARCH)
         up = [d for d in self.devices.values() if d.state()["mode"] == "settings"]
         try:
             w.wait_for("settings-mode devices listed", lambda: all(
                 d.state()["ip"] + SUFFIX_SETTINGS in w.list_lines() for d in up), 1.0 + SLACK_S)
         except ow.WindowError:
             raise StepFailed(f"device list {w.list_lines()}") from None
-        self.expect(down_address + "\n" in w.text(ow.DISPLAY_DEBUG),
-                    f"the down network's address {down_address} in the address display: {w.text(ow.DISPLAY_DEBUG)!r}")
+        self.expect(down_address + "\n" in w.text(ot.DISPLAY_DEBUG),
+                    f"the down network's address {down_address} in the address display: {w.text(ot.DISPLAY_DEBUG)!r}")
         self.settled("search-network-down")
 
     def close(self):
         """A click on "Завершение работы" ends the program."""
-        self.w.click(ow.BUTTON_CLOSE)
+        self.w.click(ot.BUTTON_CLOSE)
         try:
             status = self.w.process.wait(5)
         except Exception:
@@ -433,45 +358,16 @@ def main():
         demo = {"start", "search", f"select application-mode {subject.start_ip}", f"set CAN speed {NEW_CAN}",
                 "switch to application mode", "close"}
         steps = [step for step in steps if step[0] in demo]
-    # However a step hangs, the run ends on its own well before ctest's time-out, so that the
-    # caller's trap still takes the lab down.
-    def out_of_time(_signum, _frame):
-        raise StepFailed(f"the run took more than {RUN_LIMIT_S} s")
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.alarm(RUN_LIMIT_S)
-    results = []
     started = time.monotonic()
     try:
-        for name, run in steps:
-            began = time.monotonic()
-            tour.problems = []
-            try:
-                run()
-            except (StepFailed, ow.WindowError) as error:
-                tour.problems.append(str(error))
-            except Exception:  # a broken step must still end the run cleanly and say where
-                tour.problems.append(traceback.format_exc())
-            results.append((name, tour.problems, time.monotonic() - began))
-            if tour.problems:
-                try:
-                    tour.shot("failed")
-                except Exception:
-                    pass
-                break
+        results = ot.run_steps(tour, steps, RUN_LIMIT_S, lambda: tour.shot("failed"))
     finally:
-        signal.alarm(0)
         status = window.stop()
         display.stop()
 
-    for name, problems, seconds in results:
-        print(f"{'PASS' if not problems else 'FAIL'}  {seconds:5.1f} s  {name}")
-        for problem in problems:
-            print(f"      {problem}")
-    for name, _ in steps[len(results):]:
-        print(f"SKIP           {name} (after a failure)")
+    passed = ot.report(results, steps)
     print(f"total {time.monotonic() - started:.1f} s; program exit status {status}; screenshots in {args.out}")
-    failed = len(results) < len(steps) or any(problems for _, problems, _ in results)
-    return 1 if failed else 0
+    return 0 if passed else 1
 
 
 if __name__ == "__main__":

@@ -18,6 +18,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
+from operator_tour import EDIT_GATEWAY, EDIT_IP, EDIT_MAC, EDIT_MASK, LIST, PROGRESS  # noqa: E402
+
 # Size of the window's template and the place (x, y) of each control that the tests use, in
 # dialog units, with the role the accessibility bridge gives it.
 TEMPLATE_SIZE = (623, 270)
@@ -43,26 +45,12 @@ CONTROLS = {
     1029: ("label", 501, 207),
     1026: ("text", 423, 172),
 }
-EDIT_MAC = (1002, 1006, 1009, 1010, 1011, 1012)
-EDIT_IP = (1013, 1014, 1015, 1016)
-EDIT_MASK = (1017, 1018, 1019, 1020)
-EDIT_GATEWAY = (1021, 1022, 1023, 1024)
 for _x, _id in zip((412, 437, 462, 487, 512, 537), EDIT_MAC):
     CONTROLS[_id] = ("text", _x, 56)
 for _row, _y, _xs in ((EDIT_IP, 84, (423, 460, 497, 534)), (EDIT_MASK, 113, (423, 460, 497, 534)),
                       (EDIT_GATEWAY, 142, (424, 461, 498, 535))):
     for _x, _id in zip(_xs, _row):
         CONTROLS[_id] = ("text", _x, _y)
-
-DISPLAY_MAC, DISPLAY_MODE, DISPLAY_IP, DISPLAY_MASK, DISPLAY_GATEWAY, DISPLAY_CAN = 1003, 1004, 1005, 1007, 1008, 1025
-DISPLAY_INFO, DISPLAY_DEBUG, EDIT_CAN, LIST, PROGRESS = 1028, 1029, 1026, 1001, 1027
-BUTTON_CLOSE, BUTTON_SET_MAC, BUTTON_SELECT, BUTTON_SWITCH = 2, 3, 4, 5
-BUTTON_SET_IP, BUTTON_SET_MASK, BUTTON_SET_GATEWAY, BUTTON_SET_CAN, BUTTON_SEARCH = 6, 7, 8, 9, 10
-
-# The 24 texts that describe a device: five displays and nineteen edit boxes.
-VALUE_CONTROLS = (DISPLAY_MAC, DISPLAY_IP, DISPLAY_MASK, DISPLAY_GATEWAY, DISPLAY_CAN, EDIT_CAN) + EDIT_MAC + \
-    EDIT_IP + EDIT_MASK + EDIT_GATEWAY
-
 
 class WindowError(Exception):
     pass

@@ -28,23 +28,9 @@ mkdir -p "$OUT"
 mkdir -m 700 "$OUT/run"
 # shellcheck source=../../scripts/lab.sh
 source "$ROOT/scripts/lab.sh"
-finish() {
-    local rc=$?
-    [ -n "${ORVEL_LAB_DIR:-}" ] && cp "$ORVEL_LAB_DIR"/d*.log "$ORVEL_LAB_DIR"/d*.state "$OUT"/ 2>/dev/null
-    orvel_lab_down "$LAB" --purge || true
-    rm -rf "$OUT/run"
-    exit "$rc"
-}
-trap finish EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-orvel_lab_up "$LAB" --devsim "$DEVSIM" \
-    --device "ip=10.10.1.21/24,mode=settings,mac=02:00:00:00:01:21,can=500" \
-    --device "ip=10.10.1.22/24,mode=app,mac=02:00:00:00:01:22,can=250" \
-    --device "ip=10.10.2.31/24,mode=settings,mac=02:00:00:00:02:31,can=1000" \
-    --device "ip=10.10.2.32/24,mode=app,mac=02:00:00:00:02:32,can=100"
-eval "$(orvel_lab_env "$LAB")"
+# shellcheck source=tour_lab.sh
+source "$HERE/tour_lab.sh"
+tour_lab_up "$LAB" "$DEVSIM" "$OUT" "$OUT/run"
 
 # The display, the session bus, the program and the driver all live in the host
 # namespace: abstract unix sockets (X, D-Bus) are per network namespace.

@@ -27,22 +27,9 @@ rm -rf "$OUT"
 mkdir -p "$OUT"
 # shellcheck source=../../scripts/lab.sh
 source "$ROOT/scripts/lab.sh"
-finish() {
-    local rc=$?
-    [ -n "${ORVEL_LAB_DIR:-}" ] && cp "$ORVEL_LAB_DIR"/d*.log "$ORVEL_LAB_DIR"/d*.state "$OUT"/ 2>/dev/null
-    orvel_lab_down "$LAB" --purge || true
-    exit "$rc"
-}
-trap finish EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-orvel_lab_up "$LAB" --devsim "$DEVSIM" \
-    --device "ip=10.10.1.21/24,mode=settings,mac=02:00:00:00:01:21,can=500" \
-    --device "ip=10.10.1.22/24,mode=app,mac=02:00:00:00:01:22,can=250" \
-    --device "ip=10.10.2.31/24,mode=settings,mac=02:00:00:00:02:31,can=1000" \
-    --device "ip=10.10.2.32/24,mode=app,mac=02:00:00:00:02:32,can=100"
-eval "$(orvel_lab_env "$LAB")"
+# shellcheck source=../e2e/tour_lab.sh
+source "$ROOT/tests/e2e/tour_lab.sh"
+tour_lab_up "$LAB" "$DEVSIM" "$OUT"
 
 # The display, the Wine server (which owns the program's sockets), the program
 # and the probe all live in the host namespace.

@@ -11,98 +11,34 @@ ends the run. Run inside the lab's host namespace with a display (run_windows_e2
 import argparse
 import fcntl
 import os
-import signal
 import subprocess
 import sys
 import time
-import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import win_window as ww  # noqa: E402
 from lab_devices import lab_devices  # noqa: E402
+from operator_tour import (BUTTON_CLOSE, BUTTON_SEARCH, BUTTON_SELECT, BUTTON_SET_CAN,  # noqa: E402
+                           BUTTON_SET_IP, BUTTON_SWITCH, CAN_CODES, CAPTION, DISPLAY_CAN, DISPLAY_DEBUG,
+                           DISPLAY_INFO, DISPLAY_IP, DISPLAY_MODE, EDIT_CAN, EDIT_GATEWAY, EDIT_IP, EDIT_MASK,
+                           HOST_ADDRESSES, INFO_APP, INFO_START, NEW_CAN, NEW_GATEWAY, NEW_IP, NEW_MASK,
+                           SUFFIX_APP, SUFFIX_SETTINGS, VALUE_CONTROLS, StepFailed, TourChecks, report, run_steps)
 
-CAPTION = "Orvel конфигуратор"
 CONTROLS = 65
-SUFFIX_APP, SUFFIX_SETTINGS = "  Приложение", "  Настройка "
-INFO_START = ("Выполните поиск устройств нажав на кнопку 'Поиск устройств'. \nДалее выберете устройство и "
-              "подключитесь к нему нажав кнопку 'Выбрать'")
-INFO_SETTINGS = ("В режиме настройки вы можете просмотреть и изменить все отображаемые параметры устройства. Для "
-                 "этого выполните редактирование и нажмите кнопку 'Установить' соответствующего элемента.\nДля "
-                 "перехода в операционный режим нажмите кнопку 'Переключить'")
-INFO_APP = ("В режиме приложения параметры недоступны для просмотра и редактирования. Для перехода в режим "
-            "настройки нажмите кнопку 'Переключить'")
 CAN_REJECTED = "Скорость не поддерживается.\n Используйте следующие значения: 1000, 800, 500, 250, 100"
-HOST_ADDRESSES = ("10.10.1.1", "10.10.2.1")
-CAN_CODES = {"1000": 26, "800": 27, "500": 28, "250": 29, "100": 30}
 
-BUTTON_CLOSE, BUTTON_SELECT, BUTTON_SWITCH, BUTTON_SET_IP, BUTTON_SET_CAN, BUTTON_SEARCH = 2, 4, 5, 6, 9, 10
-LIST, PROGRESS = 1001, 1027
-DISPLAY_MAC, DISPLAY_MODE, DISPLAY_IP, DISPLAY_MASK, DISPLAY_GATEWAY, DISPLAY_CAN = 1003, 1004, 1005, 1007, 1008, 1025
-DISPLAY_INFO, DISPLAY_DEBUG, EDIT_CAN = 1028, 1029, 1026
-EDIT_MAC = (1002, 1006, 1009, 1010, 1011, 1012)
-EDIT_IP, EDIT_MASK, EDIT_GATEWAY = (1013, 1014, 1015, 1016), (1017, 1018, 1019, 1020), (1021, 1022, 1023, 1024)
-VALUE_CONTROLS = (DISPLAY_MAC, DISPLAY_IP, DISPLAY_MASK, DISPLAY_GATEWAY, DISPLAY_CAN, EDIT_CAN) + EDIT_MAC + \
-    EDIT_IP + EDIT_MASK + EDIT_GATEWAY
-
-NEW_IP, NEW_MASK, NEW_GATEWAY = "10.10.2.40", "255.255.255.0", "10.10.2.254"
-NEW_CAN, REJECTED_CAN = "800", "123"
+REJECTED_CAN = "123"
 RUN_LIMIT_S = 240
 DESKTOP_SIZE = "1280x800"
 SLACK_S = 5.0  # over a command's own duration: Wine, the hand-over and the next refresh tick
 
 
-class StepFailed(Exception):
-    pass
-
-
-def mac_display(mac):
-    return " : ".join("%2x" % int(pair, 16) for pair in mac.split(":"))
-
-
-class Tour:
+class Tour(TourChecks):
     def __init__(self, window, devices, shoot):
-        self.w = window
-        self.devices = {d.start_ip: d for d in devices}
+        super().__init__(window, devices, ww.WindowError)
         self.shoot = shoot
-        self.problems = []
-
-    def expect(self, ok, what):
-        if not ok:
-            self.problems.append(what)
-
-    def expect_equal(self, got, want, what):
-        self.expect(got == want, f"{what}: got {got!r}, want {want!r}")
-
-    def require(self, ok, what):
-        if not ok:
-            raise StepFailed(what)
-
-    def wait_shown(self, what, cid, text, timeout):
-        try:
-            self.w.wait_for(what, lambda: self.w.text(cid) == text, timeout)
-        except ww.WindowError as error:
-            raise StepFailed(f"{error}; control {cid} shows {self.w.text(cid)!r}") from None
-
-    def expect_traffic(self, device, want):
-        received = [d.meaning for d in device.new_traffic("rx")]
-        for meaning, count in want:
-            self.expect_equal(received.count(meaning), count, f"{device.node} received {meaning!r}")
-        return received
-
-    def expect_device_shown(self, state):
-        w = self.w
-        self.expect_equal(w.text(DISPLAY_MODE), "Настройка", "mode display")
-        self.expect_equal(w.text(DISPLAY_MAC), mac_display(state["mac"]), "MAC display")
-        self.expect_equal(w.texts(EDIT_MAC), ["%2x" % int(p, 16) for p in state["mac"].split(":")], "MAC edits")
-        for cid, edits, key in ((DISPLAY_IP, EDIT_IP, "ip"), (DISPLAY_MASK, EDIT_MASK, "mask"),
-                                (DISPLAY_GATEWAY, EDIT_GATEWAY, "gw")):
-            self.expect_equal(w.text(cid), state[key], f"{key} display")
-            self.expect_equal(w.texts(edits), state[key].split("."), f"{key} edits")
-        self.expect_equal(w.text(DISPLAY_CAN), state["can"], "CAN speed display")
-        self.expect_equal(w.text(EDIT_CAN), state["can"], "CAN speed edit")
-        self.expect_equal(w.text(DISPLAY_INFO), INFO_SETTINGS, "information text")
 
     def settled(self, name):
         self.expect_equal(self.w.progress(), 0, "progress bar after the command")
@@ -111,10 +47,6 @@ class Tour:
     def listed(self):
         return sorted((d.state()["ip"] + (SUFFIX_SETTINGS if d.state()["mode"] == "settings" else SUFFIX_APP)
                        for d in self.devices.values()), key=str.lower)
-
-    def mark_all(self):
-        for device in self.devices.values():
-            device.mark()
 
     # ---- the scenarios, in order ----
 
@@ -337,28 +269,10 @@ def main():
         ("Escape", lambda: tour.close(program)),
     ]
 
-    def out_of_time(_signum, _frame):
-        raise StepFailed(f"the run took more than {RUN_LIMIT_S} s")
-    signal.signal(signal.SIGALRM, out_of_time)
-    signal.alarm(RUN_LIMIT_S)
-    results = []
     started = time.monotonic()
     try:
-        for name, run in steps:
-            began = time.monotonic()
-            tour.problems = []
-            try:
-                run()
-            except (StepFailed, ww.WindowError) as error:
-                tour.problems.append(str(error))
-            except Exception:  # a broken step must still end the run cleanly and say where
-                tour.problems.append(traceback.format_exc())
-            results.append((name, tour.problems, time.monotonic() - began))
-            if tour.problems:
-                shoot("failed")
-                break
+        results = run_steps(tour, steps, RUN_LIMIT_S, lambda: shoot("failed"))
     finally:
-        signal.alarm(0)
         probe.stop()
         if program.poll() is None:
             program.kill()
@@ -366,14 +280,9 @@ def main():
         subprocess.run(["wineserver", "-w"], env=env, check=False, timeout=30)
         lock.close()
 
-    for name, problems, seconds in results:
-        print(f"{'PASS' if not problems else 'FAIL'}  {seconds:5.1f} s  {name}")
-        for problem in problems:
-            print(f"      {problem}")
-    for name, _ in steps[len(results):]:
-        print(f"SKIP           {name} (after a failure)")
+    passed = report(results, steps)
     print(f"total {time.monotonic() - started:.1f} s; screenshots in {args.out}")
-    return 1 if len(results) < len(steps) or any(problems for _, problems, _ in results) else 0
+    return 0 if passed else 1
 
 
 if __name__ == "__main__":
