@@ -9,11 +9,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <system_error>
 #include <thread>
 
+#include "platform/sys/sockaddr_endpoint.h"
 #include "platform/sys/sys.h"
 
 namespace orvel::sys {
@@ -22,26 +22,6 @@ namespace {
 int Fd(SocketHandle socket)
 {
     return static_cast<int>(socket);
-}
-
-sockaddr_in ToSockaddr(const Ipv4Endpoint& endpoint)
-{
-    sockaddr_in out{};
-    out.sin_family = AF_INET;
-    out.sin_port = htons(endpoint.port);
-    const std::uint8_t octets[4] = {
-        static_cast<std::uint8_t>(endpoint.address), static_cast<std::uint8_t>(endpoint.address >> 8),
-        static_cast<std::uint8_t>(endpoint.address >> 16), static_cast<std::uint8_t>(endpoint.address >> 24)};
-    std::memcpy(&out.sin_addr.s_addr, octets, sizeof octets);
-    return out;
-}
-
-Ipv4Endpoint FromSockaddr(const sockaddr_in& address)
-{
-    std::uint8_t octets[4] = {};
-    std::memcpy(octets, &address.sin_addr.s_addr, sizeof octets);
-    return Ipv4Endpoint{static_cast<std::uint32_t>(octets[0] | octets[1] << 8 | octets[2] << 16 | octets[3] << 24),
-                        ntohs(address.sin_port)};
 }
 
 // Slots taken per call; a caller's larger batch is filled over several calls.

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/sys/sockaddr_endpoint.h"
+
 namespace orvel::sys::posix {
 namespace {
 
@@ -18,32 +20,6 @@ constexpr int kMaxStalls = 1000;
 int Fd(const UdpSocket& socket)
 {
     return static_cast<int>(socket.handle());
-}
-
-in_addr ToInAddr(std::uint32_t dottedQuad)
-{
-    in_addr out{};
-    const std::uint8_t octets[4] = {static_cast<std::uint8_t>(dottedQuad), static_cast<std::uint8_t>(dottedQuad >> 8),
-                                    static_cast<std::uint8_t>(dottedQuad >> 16),
-                                    static_cast<std::uint8_t>(dottedQuad >> 24)};
-    std::memcpy(&out.s_addr, octets, sizeof octets);
-    return out;
-}
-
-std::uint32_t FromInAddr(const in_addr& address)
-{
-    std::uint8_t octets[4] = {};
-    std::memcpy(octets, &address.s_addr, sizeof octets);
-    return static_cast<std::uint32_t>(octets[0] | octets[1] << 8 | octets[2] << 16 | octets[3] << 24);
-}
-
-sockaddr_in ToSockaddr(const Ipv4Endpoint& endpoint)
-{
-    sockaddr_in out{};
-    out.sin_family = AF_INET;
-    out.sin_port = htons(endpoint.port);
-    out.sin_addr = ToInAddr(endpoint.address);
-    return out;
 }
 
 // One datagram's header with room for its packet information.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/sys/sockaddr_endpoint.h"
 #include "platform/sys/sys.h"
 #include "platform/sys/win32/receive_waits.h"
 #include "platform/sys/win32/unique_handle.h"
@@ -20,24 +21,6 @@ namespace {
 SOCKET Native(SocketHandle socket)
 {
     return static_cast<SOCKET>(socket);
-}
-
-sockaddr_in ToSockaddr(const Ipv4Endpoint& endpoint)
-{
-    sockaddr_in out{};
-    out.sin_family = AF_INET;
-    out.sin_port = ::htons(endpoint.port);
-    // A dotted-quad value holds the octets in network order in memory already.
-    std::memcpy(&out.sin_addr.s_addr, &endpoint.address, sizeof endpoint.address);
-    return out;
-}
-
-Ipv4Endpoint FromSockaddr(const sockaddr_in& address)
-{
-    Ipv4Endpoint endpoint;
-    std::memcpy(&endpoint.address, &address.sin_addr.s_addr, sizeof endpoint.address);
-    endpoint.port = ::ntohs(address.sin_port);
-    return endpoint;
 }
 
 // Every receive thread is joined before its transport goes, so none is left
