@@ -126,6 +126,8 @@ std::unique_ptr<WindowBackend> CreateWindowBackend(const DialogTemplate& dialogT
 using WindowBackendFactory =
     std::function<std::unique_ptr<WindowBackend>(const DialogTemplate& dialogTemplate, WindowEvents& events)>;
 void SetWindowBackendFactory(WindowBackendFactory factory);
+/// The backend's own window, made when no factory is set.
+std::unique_ptr<WindowBackend> CreatePlatformWindowBackend(const DialogTemplate& dialogTemplate, WindowEvents& events);
 
 /// A message box without a window (the application's), with an OK button.
 int ShowAppMessageBox(const Text& text, const Text& caption, MessageIcon icon);

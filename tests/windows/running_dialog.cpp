@@ -102,7 +102,7 @@ void RunDialog(const dialog::DialogTemplate& dialogTemplate, const DialogBody& b
 {
     WaitForDesktop();
     BodyEvents events(body, commands);
-    std::unique_ptr<dialog::WindowBackend> window = dialog::CreateWindowBackend(dialogTemplate, events);
+    std::unique_ptr<dialog::WindowBackend> window = dialog::CreatePlatformWindowBackend(dialogTemplate, events);
     ASSERT_NE(window, nullptr);
     events.Attach(window.get());
     ASSERT_TRUE(window->Create());

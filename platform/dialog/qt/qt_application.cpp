@@ -11,26 +11,9 @@
 
 namespace orvel::dialog {
 
-namespace {
-
-WindowBackendFactory& Factory()
+std::unique_ptr<WindowBackend> CreatePlatformWindowBackend(const DialogTemplate& dialogTemplate, WindowEvents& events)
 {
-    static WindowBackendFactory factory;
-    return factory;
-}
-
-}  // namespace
-
-std::unique_ptr<WindowBackend> CreateWindowBackend(const DialogTemplate& dialogTemplate, WindowEvents& events)
-{
-    if (Factory())
-        return Factory()(dialogTemplate, events);
     return std::make_unique<qt::QtDialogWindow>(dialogTemplate, events);
-}
-
-void SetWindowBackendFactory(WindowBackendFactory factory)
-{
-    Factory() = std::move(factory);
 }
 
 int RunApplication(int argc, char** argv, const std::function<int()>& body)

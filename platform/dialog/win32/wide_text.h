@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dialog/window_backend.h"
+#include "platform/sys/win32/wide_text.h"
 
 namespace orvel::dialog::win32 {
 
@@ -21,7 +22,14 @@ inline Text FromWide(const wchar_t* text, std::size_t length)
     return Text(text, text + length);
 }
 
-/// The UTF-8 texts of a template, as the wide API takes them.
-std::wstring WideFromUtf8(const char* text);
+/// The UTF-8 texts of a template, as the wide API takes them; empty for a text
+/// that is no UTF-8, which the template's are, so that is a build fault.
+inline std::wstring WideFromUtf8(const char* text)
+{
+    std::wstring wide;
+    if (text != nullptr)
+        sys::win32::Utf8ToWide(text, &wide);
+    return wide;
+}
 
 }  // namespace orvel::dialog::win32
