@@ -18,7 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import operator_tour as ot  # noqa: E402
 import orvel_window as ow  # noqa: E402
 from lab_devices import lab_devices  # noqa: E402
-from operator_tour import (CAN_CODES, CAPTION, HOST_ADDRESSES, INFO_APP, INFO_START, NEW_CAN, NEW_GATEWAY,  # noqa: E402
+from operator_tour import (CAPTION, HOST_ADDRESSES, INFO_APP, INFO_START, NEW_CAN, NEW_GATEWAY,  # noqa: E402
                            NEW_IP, NEW_MASK, SUFFIX_APP, SUFFIX_SETTINGS, StepFailed, mac_display)
 
 TAB_ORDER = (2, 1001, 1002, 3, 4, 5, 1006, 1009, 1010, 1011, 1012, 1013, 1014, 1015, 1016, 6, 1017, 1018, 1019, 1020,
@@ -165,11 +165,7 @@ class Tour(ot.TourChecks):
         w.replace_text(ot.EDIT_CAN, NEW_CAN)
         self.tab_to(ot.BUTTON_SET_CAN, limit=1)
         w.key("space")
-        self.wait_shown("the new CAN speed", ot.DISPLAY_CAN, NEW_CAN, 9.1 + SLACK_S)
-        state = device.state()
-        self.expect_equal((state["can"], int(state["can_code"])), (NEW_CAN, CAN_CODES[NEW_CAN]), "device's CAN speed")
-        self.expect_traffic(device, [(f"OP_SET_CAN_SPEED {CAN_CODES[NEW_CAN]} ({NEW_CAN})", 1), ("OP_COMMIT", 2),
-                                     ("OP_PRESENCE", 12), ("OP_GET_CONFIG", 1)])
+        state = self.expect_can_speed_set(device, SLACK_S)
         self.settled("set-can-speed", state)
 
     def set_mac(self, device):
@@ -250,16 +246,7 @@ class Tour(ot.TourChecks):
         self.tab_to(ot.BUTTON_SELECT, limit=3)
         device.mark()
         w.key("space")
-        w.wait_for("the selection's query", lambda: device.new_traffic("rx"), 1.0 + SLACK_S)
-        state = device.state()
-        try:
-            w.wait_for("the device's configuration", lambda: w.text(ot.DISPLAY_MODE) == "Настройка" and
-                       w.text(ot.DISPLAY_IP) == state["ip"] and w.text(ot.DISPLAY_CAN) == state["can"], SLACK_S)
-        except ow.WindowError as error:
-            raise StepFailed(str(error)) from None
-        self.expect_device_shown(state)
-        self.expect_equal([(d.local, d.meaning) for d in device.new_traffic("rx")], [(NEW_IP, "OP_GET_CONFIG")],
-                          f"{device.node}: what the selection of a settings-mode line sent")
+        self.expect_moved_selected(device, SLACK_S)
         self.settled("select-moved-device")
 
     def final_search(self, device):

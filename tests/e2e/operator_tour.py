@@ -94,6 +94,31 @@ class TourChecks:
         self.expect_equal(w.text(EDIT_CAN), state["can"], "CAN speed edit")
         self.expect_equal(w.text(DISPLAY_INFO), INFO_SETTINGS, "information text")
 
+    def expect_moved_selected(self, device, slack_s):
+        """After "Выбрать" on the moved device's settings-mode line: a query to it alone at its new
+        address, then its configuration shown."""
+        w = self.w
+        w.wait_for("the selection's query", lambda: device.new_traffic("rx"), 1.0 + slack_s)
+        state = device.state()
+        try:
+            w.wait_for("the device's configuration", lambda: w.text(DISPLAY_MODE) == "Настройка" and
+                       w.text(DISPLAY_IP) == state["ip"] and w.text(DISPLAY_CAN) == state["can"], slack_s)
+        except self.window_error as error:
+            raise StepFailed(str(error)) from None
+        self.expect_device_shown(state)
+        self.expect_equal([(d.local, d.meaning) for d in device.new_traffic("rx")], [(NEW_IP, "OP_GET_CONFIG")],
+                          f"{device.node}: what the selection of a settings-mode line sent")
+
+    def expect_can_speed_set(self, device, slack_s):
+        """After the CAN row's "Установить" with NEW_CAN typed: the device has it, asked as the
+        command asks, and the window shows it. Returns the device's state."""
+        self.wait_shown("the new CAN speed", DISPLAY_CAN, NEW_CAN, 9.1 + slack_s)
+        state = device.state()
+        self.expect_equal((state["can"], int(state["can_code"])), (NEW_CAN, CAN_CODES[NEW_CAN]), "device's CAN speed")
+        self.expect_traffic(device, [(f"OP_SET_CAN_SPEED {CAN_CODES[NEW_CAN]} ({NEW_CAN})", 1), ("OP_COMMIT", 2),
+                                     ("OP_PRESENCE", 12), ("OP_GET_CONFIG", 1)])
+        return state
+
     def expect_traffic(self, device, want):
         """Each (meaning, count) of `want` was received that many times since the device's mark."""
         received = [d.meaning for d in device.new_traffic("rx")]

@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import win_window as ww  # noqa: E402
 from lab_devices import lab_devices  # noqa: E402
 from operator_tour import (BUTTON_CLOSE, BUTTON_SEARCH, BUTTON_SELECT, BUTTON_SET_CAN,  # noqa: E402
-                           BUTTON_SET_IP, BUTTON_SWITCH, CAN_CODES, CAPTION, DISPLAY_CAN, DISPLAY_DEBUG,
+                           BUTTON_SET_IP, BUTTON_SWITCH, CAPTION, DISPLAY_DEBUG,
                            DISPLAY_INFO, DISPLAY_IP, DISPLAY_MODE, EDIT_CAN, EDIT_GATEWAY, EDIT_IP, EDIT_MASK,
                            HOST_ADDRESSES, INFO_APP, INFO_START, NEW_CAN, NEW_GATEWAY, NEW_IP, NEW_MASK,
                            SUFFIX_APP, SUFFIX_SETTINGS, VALUE_CONTROLS, StepFailed, TourChecks, report, run_steps)
@@ -132,11 +132,7 @@ class Tour(TourChecks):
         w.type(EDIT_CAN, NEW_CAN)
         w.wait_for("the typed speed", lambda: w.text(EDIT_CAN) == NEW_CAN, 3)
         w.click(BUTTON_SET_CAN)
-        self.wait_shown("the new CAN speed", DISPLAY_CAN, NEW_CAN, 9.1 + SLACK_S)
-        state = device.state()
-        self.expect_equal((state["can"], int(state["can_code"])), (NEW_CAN, CAN_CODES[NEW_CAN]), "device's CAN speed")
-        self.expect_traffic(device, [(f"OP_SET_CAN_SPEED {CAN_CODES[NEW_CAN]} ({NEW_CAN})", 1), ("OP_COMMIT", 2),
-                                     ("OP_PRESENCE", 12), ("OP_GET_CONFIG", 1)])
+        state = self.expect_can_speed_set(device, SLACK_S)
         self.expect_device_shown(state)
         self.settled("set-can-speed")
 
@@ -172,16 +168,7 @@ class Tour(TourChecks):
         w.wait_for("the line selected", lambda: w.selection() == lines.index(line), 2)
         device.mark()
         w.click(BUTTON_SELECT)
-        w.wait_for("the selection's query", lambda: device.new_traffic("rx"), 1.0 + SLACK_S)
-        state = device.state()
-        try:
-            w.wait_for("the device's configuration", lambda: w.text(DISPLAY_MODE) == "Настройка" and
-                       w.text(DISPLAY_IP) == state["ip"] and w.text(DISPLAY_CAN) == state["can"], SLACK_S)
-        except ww.WindowError as error:
-            raise StepFailed(str(error)) from None
-        self.expect_device_shown(state)
-        self.expect_equal([(d.local, d.meaning) for d in device.new_traffic("rx")], [(NEW_IP, "OP_GET_CONFIG")],
-                          f"{device.node}: what the selection of a settings-mode line sent")
+        self.expect_moved_selected(device, SLACK_S)
         self.settled("select-moved-device")
 
     def switch_to_app(self, device):
