@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 #include "net/udps.h"
 #include "platform/dialog/qt/widget_access.h"
 #include "platform/sys/sys.h"
@@ -34,5 +36,28 @@ inline COrvel_configDlg* ShowWithTransport(test::WindowHarness& harness)
     SpinUntil([] { return false; }, 200);
     return g_pUdp != nullptr && g_pUdp->m_nAddrCount == 1 ? dlg : nullptr;
 }
+
+/// A benchmark's application and its window, shown by ShowWithTransport on the
+/// offscreen platform unless QT_QPA_PLATFORM names one.
+class ShownWindow {
+public:
+    ShownWindow(int& argc, char** argv, const char* program)
+        : m_application((DefaultToOffscreen(), argc), argv), m_window(ShowWithTransport(m_harness))
+    {
+        if (m_window == nullptr)
+            std::fprintf(stderr, "%s: the transport did not find the lab's one network\n", program);
+    }
+
+    /// Null unless the transport found the lab's one network.
+    COrvel_configDlg* window() const
+    {
+        return m_window;
+    }
+
+private:
+    QApplication m_application;
+    test::WindowHarness m_harness;
+    COrvel_configDlg* m_window;
+};
 
 }  // namespace orvel::bench

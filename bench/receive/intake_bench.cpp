@@ -11,7 +11,6 @@
 //   lossless_*  the highest rate at which nothing was dropped, found by
 //               halving between 0 and the full rate in K steps, the window
 //               and the bare loop taking turns at each rate
-#include <QApplication>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -191,15 +190,10 @@ int main(int argc, char** argv)
 
     static orvel::bench::StockReceiveBufferSys stock;  // the receive threads outlive main
     orvel::sys::SetCurrent(&stock);
-    orvel::bench::DefaultToOffscreen();
-    QApplication application(argc, argv);
-    orvel::test::WindowHarness harness;
-    COrvel_configDlg* shownWindow = orvel::bench::ShowWithTransport(harness);
-    if (shownWindow == nullptr) {
-        std::fprintf(stderr, "bench_intake: the transport did not find the lab's one network\n");
+    const orvel::bench::ShownWindow app(argc, argv, "bench_intake");
+    if (app.window() == nullptr)
         return 1;
-    }
-    COrvel_configDlg& dlg = *shownWindow;
+    COrvel_configDlg& dlg = *app.window();
     static orvel::bench::BareReceiver bare;
     if (!bare.Start(kBareReplyPort, kBareAnnouncePort,
                     orvel::bench::STOCK_RMEM_MAX)) {  // what the cap leaves the transport

@@ -13,7 +13,6 @@
 // the last line, the event loop's longest stall meanwhile (a 1 ms timer's
 // largest gap), the datagrams received and dropped by full receive buffers,
 // and memory.
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QTimer>
@@ -178,15 +177,10 @@ int main(int argc, char** argv)
 
     static orvel::bench::StockReceiveBufferSys stock;  // the receive threads outlive main
     orvel::sys::SetCurrent(&stock);
-    orvel::bench::DefaultToOffscreen();
-    QApplication application(argc, argv);
-    orvel::test::WindowHarness harness;
-    COrvel_configDlg* shownWindow = orvel::bench::ShowWithTransport(harness);
-    if (shownWindow == nullptr) {
-        std::fprintf(stderr, "bench_scale: the transport did not find the lab's one network\n");
+    const orvel::bench::ShownWindow app(argc, argv, "bench_scale");
+    if (app.window() == nullptr)
         return 1;
-    }
-    COrvel_configDlg& dlg = *shownWindow;
+    COrvel_configDlg& dlg = *app.window();
     ListWatch watch(dlg, count);
     StallProbe probe;
     const long rssBefore = orvel::bench::StatusKb(0, "VmRSS");

@@ -9,7 +9,6 @@
 //   <name>_slept_ms     time spent inside the sleeps themselves,
 //   <name>_work_ms      the rest: sends, pushes and repaints between sleeps.
 // sleep_overshoot_ms: how much longer than asked one bare 500 ms sleep takes.
-#include <QApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -157,15 +156,10 @@ int main(int argc, char** argv)
     const std::vector<std::string> devices{"--device", std::string("ip=") + kSettingsDevice + "/16,mode=settings",
                                            "--device", std::string("ip=") + kAppDevice + "/16,mode=app"};
 
-    orvel::bench::DefaultToOffscreen();
-    QApplication application(argc, argv);
-    orvel::test::WindowHarness harness;
-    COrvel_configDlg* shownWindow = orvel::bench::ShowWithTransport(harness);
-    if (shownWindow == nullptr) {
-        std::fprintf(stderr, "bench_timing: the transport did not find the lab's one network\n");
+    const orvel::bench::ShownWindow app(argc, argv, "bench_timing");
+    if (app.window() == nullptr)
         return 1;
-    }
-    COrvel_configDlg& dlg = *shownWindow;
+    COrvel_configDlg& dlg = *app.window();
 
     // A bare sleep: what the platform's own timer adds.
     std::vector<double> overshoot;
