@@ -13,12 +13,14 @@
 
 #include "platform/dialog/dialog_template.h"
 #include "platform/dialog/win32/windows_api.h"
+#include "platform/sys/win32/wide_text.h"
 #include "tests/windows/running_dialog.h"
 #include "ui/dialog_template_102.h"
 
 namespace {
 
 using namespace orvel::dialog;
+using orvel::sys::win32::WideToUtf8;
 
 std::wstring AccessibleName(HWND control)
 {
@@ -45,15 +47,6 @@ std::wstring WindowText(HWND control)
     return text;
 }
 
-std::string Utf8(const std::wstring& text)
-{
-    std::string bytes(text.size() * 3, '\0');
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(),
-                                           static_cast<int>(bytes.size()), nullptr, nullptr);
-    bytes.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return bytes;
-}
-
 constexpr std::uint32_t kChild = STYLE_CHILD | STYLE_VISIBLE;
 
 // Two edits after one label: the system names both after the label (the second
@@ -75,13 +68,13 @@ constexpr DialogTemplate kTemplate{
 TEST(AccessibleNames, TheTemplatesNameIsTheOneAScreenReaderHears)
 {
     orvel::test::RunDialog(kTemplate, [](WindowBackend&, HWND dialog) {
-        EXPECT_EQ(Utf8(AccessibleName(GetDlgItem(dialog, 101))), "MAC адрес, 1-й байт");
-        EXPECT_EQ(Utf8(AccessibleName(GetDlgItem(dialog, 103))), "Установить MAC адрес");
+        EXPECT_EQ(WideToUtf8(AccessibleName(GetDlgItem(dialog, 101))), "MAC адрес, 1-й байт");
+        EXPECT_EQ(WideToUtf8(AccessibleName(GetDlgItem(dialog, 103))), "Установить MAC адрес");
         // Visible texts stay as they are.
-        EXPECT_EQ(Utf8(WindowText(GetDlgItem(dialog, 103))), "Установить");
+        EXPECT_EQ(WideToUtf8(WindowText(GetDlgItem(dialog, 103))), "Установить");
         EXPECT_EQ(WindowText(GetDlgItem(dialog, 101)), L"");
         // Without a name of its own a control keeps the system's: the label before it.
-        EXPECT_EQ(Utf8(AccessibleName(GetDlgItem(dialog, 102))), ":");
+        EXPECT_EQ(WideToUtf8(AccessibleName(GetDlgItem(dialog, 102))), ":");
     });
 }
 
@@ -99,7 +92,7 @@ TEST(AccessibleNames, EveryFocusableControlOfTheWindowHasANameOfItsOwn)
             const std::wstring name = AccessibleName(child);
             EXPECT_FALSE(name.empty()) << "control " << GetDlgCtrlID(child) << " has no name";
             EXPECT_TRUE(names.insert(name).second)
-                << "control " << GetDlgCtrlID(child) << " shares the name \"" << Utf8(name) << '"';
+                << "control " << GetDlgCtrlID(child) << " shares the name \"" << WideToUtf8(name) << '"';
         }
         EXPECT_EQ(focusable, 29);
     });

@@ -12,6 +12,7 @@
 
 #include "platform/dialog/win32/windows_api.h"
 #include "platform/dialog/window_backend.h"
+#include "platform/sys/win32/wide_text.h"
 #include "tests/windows/running_dialog.h"
 #include "ui/dialog_template_102.h"
 #include "ui/resource_ids.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using orvel::dialog::Text;
+using orvel::sys::win32::WideToUtf8;
 using orvel::test::RunDialog;
 
 // A control's device context with the control's own font selected.
@@ -144,15 +146,6 @@ Ink DrawnInk(HWND control, const std::wstring& text, UINT format, const RECT& bo
     return ink;
 }
 
-std::string Utf8(const std::wstring& text)
-{
-    std::string bytes(text.size() * 3, '\0');
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(),
-                                           static_cast<int>(bytes.size()), nullptr, nullptr);
-    bytes.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return bytes;
-}
-
 // The text's ink lies inside visible (control pixels); maxLines 0: any number.
 void ExpectInkInside(HWND control, const std::wstring& text, UINT format, const RECT& box, const RECT& visible,
                      int maxLines, const char* what)
@@ -161,11 +154,11 @@ void ExpectInkInside(HWND control, const std::wstring& text, UINT format, const 
     const int id = GetDlgCtrlID(control);
     EXPECT_TRUE(ink.bounds.left >= visible.left && ink.bounds.top >= visible.top && ink.bounds.right <= visible.right &&
                 ink.bounds.bottom <= visible.bottom)
-        << what << " " << id << ": \"" << Utf8(text) << "\" has ink in " << ink.bounds.left << ".." << ink.bounds.right
-        << " x " << ink.bounds.top << ".." << ink.bounds.bottom << ", the control shows " << visible.left << ".."
-        << visible.right << " x " << visible.top << ".." << visible.bottom;
+        << what << " " << id << ": \"" << WideToUtf8(text) << "\" has ink in " << ink.bounds.left << ".."
+        << ink.bounds.right << " x " << ink.bounds.top << ".." << ink.bounds.bottom << ", the control shows "
+        << visible.left << ".." << visible.right << " x " << visible.top << ".." << visible.bottom;
     if (maxLines > 0) {
-        EXPECT_LE(ink.lines, maxLines) << what << " " << id << " breaks \"" << Utf8(text) << '"';
+        EXPECT_LE(ink.lines, maxLines) << what << " " << id << " breaks \"" << WideToUtf8(text) << '"';
     }
 }
 
