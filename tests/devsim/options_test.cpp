@@ -7,28 +7,50 @@
 namespace orvel::devsim::test {
 namespace {
 
-TEST(DeviceDescription, EveryKeyLandsInItsField)
+struct DescribedDevice {
+    const char* description;
+    const char* ip;
+    const char* mask;
+    const char* gateway;
+    MacBytes mac;
+    Mode mode;
+    int canSpeedCode;
+    bool ignoreSets;
+    const char* what;
+};
+
+void PrintTo(const DescribedDevice& c, std::ostream* out)
 {
-    const SimDevice d = Device("ip=10.10.1.21/24,mode=app,mac=02:00:00:00:01:21,gw=10.10.1.254,can=1000,ignore-sets");
-    EXPECT_EQ(d.net.ip, Ip("10.10.1.21"));
-    EXPECT_EQ(d.net.mask, Ip("255.255.255.0"));
-    EXPECT_EQ(d.net.gateway, Ip("10.10.1.254"));
-    EXPECT_EQ(d.mac, (MacBytes{0x02, 0x00, 0x00, 0x00, 0x01, 0x21}));
-    EXPECT_EQ(d.mode, Mode::App);
-    EXPECT_EQ(d.canSpeedCode, 26);
-    EXPECT_TRUE(d.ignoreSets);
+    *out << c.what;
 }
 
-TEST(DeviceDescription, DefaultsFollowTheAddress)
-{
-    const SimDevice d = Device("ip=172.16.5.4/20");
-    EXPECT_EQ(d.net.mask, Ip("255.255.240.0"));
-    EXPECT_EQ(d.net.gateway, Ip("172.16.0.1"));
-    EXPECT_EQ(d.mac, (MacBytes{0x02, 0x00, 172, 16, 5, 4}));
-    EXPECT_EQ(d.mode, Mode::Settings);
-    EXPECT_EQ(d.canSpeedCode, 28);
-    EXPECT_FALSE(d.ignoreSets);
+class DeviceDescription : public testing::TestWithParam<DescribedDevice> {};
 
+TEST_P(DeviceDescription, LandsInTheDevicesFields)
+{
+    const DescribedDevice& c = GetParam();
+    const SimDevice d = Device(c.description);
+    EXPECT_EQ(d.net.ip, Ip(c.ip));
+    EXPECT_EQ(d.net.mask, Ip(c.mask));
+    EXPECT_EQ(d.net.gateway, Ip(c.gateway));
+    EXPECT_EQ(d.mac, c.mac);
+    EXPECT_EQ(d.mode, c.mode);
+    EXPECT_EQ(d.canSpeedCode, c.canSpeedCode);
+    EXPECT_EQ(d.ignoreSets, c.ignoreSets);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptions, DeviceDescription,
+    testing::Values(
+        DescribedDevice{"ip=10.10.1.21/24,mode=app,mac=02:00:00:00:01:21,gw=10.10.1.254,can=1000,ignore-sets",
+                        "10.10.1.21", "255.255.255.0", "10.10.1.254", MacBytes{0x02, 0x00, 0x00, 0x00, 0x01, 0x21},
+                        Mode::App, 26, true, "every key in its field"},
+        DescribedDevice{"ip=172.16.5.4/20", "172.16.5.4", "255.255.240.0", "172.16.0.1",
+                        MacBytes{0x02, 0x00, 172, 16, 5, 4}, Mode::Settings, 28, false,
+                        "defaults that follow the address"}));
+
+TEST(DeviceDescriptionKeys, MaskDefaultsToTwentyFourBitsAndCanCodeIsTakenAsItIs)
+{
     EXPECT_EQ(Device("ip=10.0.0.5").net.mask, Ip("255.255.255.0"));
     EXPECT_EQ(Device("ip=10.0.0.5,mask=255.0.0.0").net.mask, Ip("255.0.0.0"));
     EXPECT_EQ(Device("ip=10.0.0.5,can-code=99").canSpeedCode, 99);
