@@ -1,65 +1,63 @@
 // SPDX-License-Identifier: MIT
 #include "command_bench.h"
 
-#include <QRegularExpression>
-
 #include <algorithm>
+#include <cstdio>
+#include <sstream>
 
 #include "net/address_text.h"
 #include "net/udps.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/message_box.h"
+#include "platform/sys/arp_command.h"
 #include "protocol/config_packet.h"
 #include "protocol/frame_codec.h"
-#include "tests/support/qt_window_test.h"
-#include "platform/sys/arp_command.h"
 
 namespace orvel::test {
 
-using dialog::qt::ToQString;
-
 namespace {
 
-QString NonZeroBytes(const std::uint8_t* bytes, std::size_t length)
+std::string Hex(std::uint8_t byte)
 {
-    QString text;
-    for (std::size_t i = 1; i < length; ++i)
-        if (bytes[i] != 0)
-            text += QStringLiteral(" [%1]=%2").arg(i).arg(bytes[i], 2, 16, QLatin1Char('0'));
+    char text[3];
+    std::snprintf(text, sizeof text, "%02x", byte);
     return text;
 }
 
-QString Text(const std::string& text)
+std::string NonZeroBytes(const std::uint8_t* bytes, std::size_t length)
 {
-    return QString::fromStdString(text);
+    std::string text;
+    for (std::size_t i = 1; i < length; ++i)
+        if (bytes[i] != 0)
+            text += " [" + std::to_string(i) + "]=" + Hex(bytes[i]);
+    return text;
 }
 
 // A request as what it carries, read by the protocol's decoders; one with
 // anything besides (a stray byte, a wrong size) as its opcode and every
 // other non-zero byte instead.
-QString ConfigPayload(const std::vector<std::uint8_t>& b)
+std::string ConfigPayload(const std::vector<std::uint8_t>& b)
 {
-    const QString opcode = QStringLiteral("cfg %1").arg(b[0], 2, 16, QLatin1Char('0'));
+    const std::string opcode = "cfg " + Hex(b[0]);
     if (b.size() == CONFIG_PACKET_SIZE) {
         ConfigPacket p{};
         std::copy(b.begin(), b.end(), p.begin());
         if (p[0] == OP_SET_MAC && MakeSetMacRequest(DecodeSetMacRequest(p)) == p)
-            return opcode + QStringLiteral(" mac=") + Text(FormatMac(DecodeSetMacRequest(p)));
+            return opcode + " mac=" + FormatMac(DecodeSetMacRequest(p));
         const NetSettings net = DecodeSetNetRequest(p);
         if (p[0] == OP_SET_NET && MakeSetNetRequest(net.ip, net.mask, net.gateway) == p)
-            return opcode +
-                   QStringLiteral(" ip=%1 mask=%2 gw=%3")
-                       .arg(Text(FormatIpv4(net.ip)), Text(FormatIpv4(net.mask)), Text(FormatIpv4(net.gateway)));
+            return opcode + " ip=" + FormatIpv4(net.ip) + " mask=" + FormatIpv4(net.mask) +
+                   " gw=" + FormatIpv4(net.gateway);
         if (p[0] == OP_SET_CAN_SPEED && MakeSetCanSpeedRequest(DecodeSetCanSpeedRequest(p)) == p)
-            return opcode + QStringLiteral(" can=%1").arg(DecodeSetCanSpeedRequest(p));
+            return opcode + " can=" + std::to_string(DecodeSetCanSpeedRequest(p));
         if (MakeConfigRequest(p[0]) == p)
             return opcode;
         return opcode + NonZeroBytes(b.data(), b.size());
     }
-    return opcode + NonZeroBytes(b.data(), b.size()) + QStringLiteral(" /%1").arg(b.size());
+    return opcode + NonZeroBytes(b.data(), b.size()) + " /" + std::to_string(b.size());
 }
 
-QString Payload(const SentDatagram& sent)
+std::string Payload(const SentDatagram& sent)
 {
     const std::vector<std::uint8_t>& b = sent.bytes;
     if (sent.port == PORT_APP_DEVICE) {
@@ -69,21 +67,47 @@ QString Payload(const SentDatagram& sent)
         std::int32_t length = 0;
         const std::uint8_t* message = codec.Decode(b.data(), &position, static_cast<std::int32_t>(b.size()), &length);
         if (message != nullptr && length > 0 && position == static_cast<std::int32_t>(b.size()))
-            return QStringLiteral("app %1/%2").arg(message[0], 2, 16, QLatin1Char('0')).arg(length) +
+            return "app " + Hex(message[0]) + "/" + std::to_string(length) +
                    NonZeroBytes(message, static_cast<std::size_t>(length));
     } else if (!b.empty()) {
         return ConfigPayload(b);
     }
-    QString raw = QStringLiteral("raw");
+    std::string raw = "raw";
     for (std::uint8_t byte : b)
-        raw += QStringLiteral(" %1").arg(byte, 2, 16, QLatin1Char('0'));
+        raw += " " + Hex(byte);
     return raw;
 }
 
-QString Escaped(const QString& text)
+std::string Escaped(const std::string& text)
 {
-    QString out = text;
-    return out.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+std::string Joined(const std::vector<std::string>& words, char separator)
+{
+    std::string all;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        all += (i == 0 ? "" : std::string(1, separator)) + words[i];
+    return all;
+}
+
+std::string Trimmed(const std::string& line)
+{
+    constexpr const char* kBlanks = " \t\n\v\f\r";
+    const std::size_t first = line.find_first_not_of(kBlanks);
+    if (first == std::string::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::string ReplacedAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 }  // namespace
@@ -99,8 +123,8 @@ CommandBench::CommandBench(std::vector<sys::AdapterAddress> adapters, bool withT
 {
     m_fake.adapters = std::move(adapters);
     m_harness.onBox = [this](const dialog::MessageBoxCall& call) {
-        const QString caption = call.caption == dialog::AppName() ? QStringLiteral("(app)") : ToQString(call.caption);
-        m_fake.Note(QStringLiteral("box %1: %2").arg(caption, Escaped(ToQString(call.text))).toStdString());
+        const std::string caption = call.caption == dialog::AppName() ? std::string("(app)") : call.caption.ToUtf8();
+        m_fake.Note("box " + caption + ": " + Escaped(call.text.ToUtf8()));
     };
     WindowHarness::TransportFactory makeTransport;
     if (withTransport) {
@@ -133,60 +157,83 @@ void CommandBench::Begin()
     m_recording = true;
 }
 
-QStringList CommandBench::Timeline() const
+Lines CommandBench::Timeline() const
 {
     const std::vector<SentDatagram> sends = m_fake.Sends();
-    QStringList lines;
+    Lines lines;
     for (const FakeEvent& event : m_fake.Events()) {
-        QString what;
+        std::string what;
         switch (event.kind) {
         case FakeEvent::Kind::Send: {
             const SentDatagram& sent = sends[event.sendIndex];
-            what = QStringLiteral("send %1:%2 ").arg(QString::fromStdString(sent.destination)).arg(sent.port) +
-                   Payload(sent) + (sent.error != 0 ? QStringLiteral(" refused") : QString());
+            what = "send " + sent.destination + ":" + std::to_string(sent.port) + " " + Payload(sent) +
+                   (sent.error != 0 ? " refused" : "");
             break;
         }
         case FakeEvent::Kind::Sleep:
-            what = QStringLiteral("sleep %1 %2").arg(event.sleepMs).arg(QString::fromStdString(event.text));
+            what = "sleep " + std::to_string(event.sleepMs) + " " + event.text;
             break;
-        case FakeEvent::Kind::Spawn: {
-            QStringList words;
-            for (const std::string& word : event.argv)
-                words << QString::fromStdString(word);
-            what = QStringLiteral("spawn ") + words.join(QLatin1Char(' '));
+        case FakeEvent::Kind::Spawn:
+            what = "spawn " + Joined(event.argv, ' ');
             break;
-        }
         case FakeEvent::Kind::Log:
-            what = QStringLiteral("log ") + Escaped(QString::fromStdString(event.text));
+            what = "log " + Escaped(event.text);
             break;
         case FakeEvent::Kind::Note:
-            what = QString::fromStdString(event.text);
+            what = event.text;
             break;
         }
-        lines << QStringLiteral("%1 %2").arg(event.atMs - m_startMs).arg(what);
+        lines.push_back(std::to_string(event.atMs - m_startMs) + " " + what);
     }
     return lines;
 }
 
-QStringList CommandBench::Table(const char* text)
+Lines CommandBench::Table(const std::string& text)
 {
-    QStringList lines;
-    const QString all = QString::fromUtf8(text);
-    for (const QString& line : all.split(QRegularExpression(QStringLiteral("[\n|]")))) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            lines << QString(trimmed).replace(QStringLiteral("{arp}"), ArpWords());
+    Lines lines;
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+        const std::size_t end = std::min(text.find_first_of("\n|", begin), text.size());
+        const std::string trimmed = Trimmed(text.substr(begin, end - begin));
+        if (!trimmed.empty())
+            lines.push_back(ReplacedAll(trimmed, "{arp}", ArpWords()));
+        begin = end + 1;
     }
     return lines;
 }
 
-QString CommandBench::ArpWords()
+std::string CommandBench::ArpWords()
 {
     // The words before the address: those of an empty address.
-    QStringList words;
-    for (const std::string& word : ArpFlushArgv(""))
-        words << QString::fromStdString(word);
-    return words.join(QLatin1Char(' '));
+    return Joined(ArpFlushArgv(""), ' ');
+}
+
+Lines Replaced(Lines lines, const std::string& from, const std::string& to)
+{
+    for (std::string& line : lines)
+        line = ReplacedAll(line, from, to);
+    return lines;
+}
+
+::testing::AssertionResult SameLines(const char* actualExpr, const char* expectedExpr, const Lines& actual,
+                                     const Lines& expected)
+{
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    std::size_t first = 0;
+    while (first < actual.size() && first < expected.size() && actual[first] == expected[first])
+        ++first;
+    std::ostringstream out;
+    out << actualExpr << " differs from " << expectedExpr << " first at line " << first << " (" << actual.size()
+        << " lines, " << expected.size() << " expected)\n";
+    out << "  line " << first << ": " << (first < actual.size() ? actual[first] : std::string("(none)"))
+        << "\n  expected: " << (first < expected.size() ? expected[first] : std::string("(none)")) << "\n  actual:\n";
+    for (const std::string& line : actual)
+        out << "    " << line << "\n";
+    out << "  expected lines:\n";
+    for (const std::string& line : expected)
+        out << "    " << line << "\n";
+    return ::testing::AssertionFailure() << out.str();
 }
 
 }  // namespace orvel::test

@@ -12,13 +12,16 @@
 // Payloads: "cfg <opcode>", a set request with what it carries ("cfg a1
 // mac=12:34:..", "cfg a2 ip=.. mask=.. gw=..", "cfg a4 can=28"), any other
 // packet with " [i]=xx" for every other non-zero byte; "app <type>/<length>"
-// likewise for a decoded frame.
+// likewise for a decoded frame. Plain C++: it runs on Linux and as a Windows
+// program.
 #pragma once
 
-#include <memory>
-#include <vector>
+#include <gtest/gtest.h>
 
-#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "tests/support/fake_sys.h"
 #include "tests/support/fake_window.h"
@@ -26,6 +29,9 @@
 #include "ui/orvel_configdlg.h"
 
 namespace orvel::test {
+
+/// Timeline lines, UTF-8.
+using Lines = std::vector<std::string>;
 
 class RecordingDlg : public COrvel_configDlg {
 public:
@@ -61,12 +67,12 @@ public:
 
     /// Pushes the members into the controls and starts a new timeline at 0 ms.
     void Begin();
-    QStringList Timeline() const;
+    Lines Timeline() const;
     /// A table of lines as in the header comment; blank lines skipped, blanks
     /// around a line dropped, "{arp}" replaced by the flush command in use.
-    static QStringList Table(const char* text);
+    static Lines Table(const std::string& text);
     /// "arp -d" or "ip neigh flush to", as ArpFlushArgv starts it here.
-    static QString ArpWords();
+    static std::string ArpWords();
 
 private:
     FakeSys m_fake;
@@ -78,4 +84,15 @@ private:
     std::uint64_t m_startMs = 0;
 };
 
+/// The lines with every occurrence of from replaced by to.
+Lines Replaced(Lines lines, const std::string& from, const std::string& to);
+
+/// For EXPECT_PRED_FORMAT2: equal timelines, or both printed one line a row
+/// (UTF-8 as it is) with the first line that differs.
+::testing::AssertionResult SameLines(const char* actualExpr, const char* expectedExpr, const Lines& actual,
+                                     const Lines& expected);
+
 }  // namespace orvel::test
+
+/// Timelines compared line by line.
+#define EXPECT_LINES(actual, expected) EXPECT_PRED_FORMAT2(::orvel::test::SameLines, actual, expected)
