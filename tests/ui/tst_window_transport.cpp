@@ -24,15 +24,21 @@ using orvel::test::WindowHarness;
 
 namespace {
 
+sockaddr_in Ipv4(std::uint16_t port, in_addr_t hostOrderAddress)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(hostOrderAddress);
+    return address;
+}
+
 bool SendToLoopback(std::uint16_t port, const std::uint8_t* data, std::size_t length)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0)
         return false;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in to = Ipv4(port, INADDR_LOOPBACK);
     const ssize_t sent = ::sendto(fd, data, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     ::close(fd);
     return sent == static_cast<ssize_t>(length);
@@ -44,10 +50,7 @@ bool BindsEveryAddress(std::uint16_t port)
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0)
         return false;
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_ANY);
+    const sockaddr_in at = Ipv4(port, INADDR_ANY);
     const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0;
     ::close(fd);
     return bound;

@@ -125,13 +125,17 @@ class Tour(TourChecks):
         self.expect_device_shown(state)
         self.settled("set-ip")
 
-    def set_can_speed(self, device):
-        """A new CAN speed typed into its edit and its row's "Установить": the device has it."""
+    def press_set_can(self, device, speed):
+        """Marks the device's log, types speed into the CAN edit and presses its row's "Установить"."""
         w = self.w
         device.mark()
-        w.type(EDIT_CAN, NEW_CAN)
-        w.wait_for("the typed speed", lambda: w.text(EDIT_CAN) == NEW_CAN, 3)
+        w.type(EDIT_CAN, speed)
+        w.wait_for("the typed speed", lambda: w.text(EDIT_CAN) == speed, 3)
         w.click(BUTTON_SET_CAN)
+
+    def set_can_speed(self, device):
+        """A new CAN speed typed into its edit and its row's "Установить": the device has it."""
+        self.press_set_can(device, NEW_CAN)
         state = self.expect_can_speed_set(device, SLACK_S)
         self.expect_device_shown(state)
         self.settled("set-can-speed")
@@ -139,10 +143,7 @@ class Tour(TourChecks):
     def rejected_speed(self, device):
         """An unsupported speed: the window's warning box, nothing sent, and OK closes the box."""
         w = self.w
-        device.mark()
-        w.type(EDIT_CAN, REJECTED_CAN)
-        w.wait_for("the typed speed", lambda: w.text(EDIT_CAN) == REJECTED_CAN, 3)
-        w.click(BUTTON_SET_CAN)
+        self.press_set_can(device, REJECTED_CAN)
         try:
             w.wait_for("the warning box", lambda: w.boxes() != [], 5)
         except ww.WindowError:
