@@ -5,6 +5,7 @@
 
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "engine_fixture.h"
 #include "interface_addresser.h"
@@ -41,19 +42,23 @@ TEST(StateDump, ShowsCommittedChangesAndCounters)
     driver.Boot("10.10.1.21", Bytes{1, 2, 3});
     driver.App("10.10.1.22", ToSettingsFrame());
     dump = ParseDump(RenderState(driver.engine, 42));
-    EXPECT_EQ(dump["pid"], "42");
-    EXPECT_EQ(dump["devices"], "2");
-    EXPECT_EQ(dump["bad_length"], "1");
-    EXPECT_EQ(dump["device0.ip"], "10.10.1.40");
-    EXPECT_EQ(dump["device0.mask"], "255.255.0.0");
-    EXPECT_EQ(dump["device0.gw"], "10.10.0.1");
-    EXPECT_EQ(dump["device0.mac"], "aa:bb:cc:dd:ee:01");
-    EXPECT_EQ(dump["device0.can_code"], "30");
-    EXPECT_EQ(dump["device0.can"], "100");
-    EXPECT_EQ(dump["device0.staged"], "none");
-    EXPECT_EQ(dump["device0.commits"], "1");
-    EXPECT_EQ(dump["device1.mode"], "app");
-    EXPECT_EQ(dump["device1.pending"], "settings");
+    const std::pair<const char*, const char*> expected[] = {
+        {"pid", "42"},
+        {"devices", "2"},
+        {"bad_length", "1"},
+        {"device0.ip", "10.10.1.40"},
+        {"device0.mask", "255.255.0.0"},
+        {"device0.gw", "10.10.0.1"},
+        {"device0.mac", "aa:bb:cc:dd:ee:01"},
+        {"device0.can_code", "30"},
+        {"device0.can", "100"},
+        {"device0.staged", "none"},
+        {"device0.commits", "1"},
+        {"device1.mode", "app"},
+        {"device1.pending", "settings"},
+    };
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(dump[key], value) << key;
     driver.Advance(1500);
     EXPECT_EQ(ParseDump(RenderState(driver.engine, 42))["device1.mode"], "settings");
 }
