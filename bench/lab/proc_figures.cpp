@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "proc_figures.h"
 
+#include <algorithm>
+
 #include <dirent.h>
 
 #include <cstdlib>
@@ -54,14 +56,33 @@ bool ReadCpuFigures(pid_t pid, CpuFigures* out)
         if (entry->d_name[0] == '.')
             continue;
         const std::string task = tasks + "/" + entry->d_name;
+        ThreadCpu thread;
         // schedstat: time on CPU (ns), time waiting, timeslices.
-        out->cpuNs += std::strtoull(ReadText(task + "/schedstat").c_str(), nullptr, 10);
+        thread.cpuNs = std::strtoull(ReadText(task + "/schedstat").c_str(), nullptr, 10);
         const std::string status = ReadText(task + "/status");
-        out->voluntarySwitches += StatusNumber(status, "voluntary_ctxt_switches");
-        out->involuntarySwitches += StatusNumber(status, "nonvoluntary_ctxt_switches");
+        thread.voluntarySwitches = StatusNumber(status, "voluntary_ctxt_switches");
+        thread.involuntarySwitches = StatusNumber(status, "nonvoluntary_ctxt_switches");
+        out->cpuNs += thread.cpuNs;
+        out->voluntarySwitches += thread.voluntarySwitches;
+        out->involuntarySwitches += thread.involuntarySwitches;
+        out->threads[entry->d_name] = thread;
     }
     ::closedir(dir);
     return true;
+}
+
+CpuFigures CpuFigures::Since(const CpuFigures& before) const
+{
+    CpuFigures delta;
+    for (const auto& [id, now] : threads) {
+        const auto then = before.threads.find(id);
+        const ThreadCpu start = then != before.threads.end() ? then->second : ThreadCpu{};
+        delta.cpuNs += now.cpuNs - std::min(start.cpuNs, now.cpuNs);
+        delta.voluntarySwitches += now.voluntarySwitches - std::min(start.voluntarySwitches, now.voluntarySwitches);
+        delta.involuntarySwitches +=
+            now.involuntarySwitches - std::min(start.involuntarySwitches, now.involuntarySwitches);
+    }
+    return delta;
 }
 
 bool ReadUdpFigures(UdpFigures* out)

@@ -260,9 +260,9 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         for (int k = 0; k < 2; ++k) {
             orvel::bench::ReadCpuFigures(started[k].pid, &after[k]);
-            programs[k].idleCpuMs = static_cast<double>(after[k].cpuNs - before[k].cpuNs) / 1e6;
-            programs[k].idleWakeupsPerS =
-                static_cast<double>(after[k].voluntarySwitches - before[k].voluntarySwitches) / idleSeconds;
+            const orvel::bench::CpuFigures idle = after[k].Since(before[k]);
+            programs[k].idleCpuMs = static_cast<double>(idle.cpuNs) / 1e6;
+            programs[k].idleWakeupsPerS = static_cast<double>(idle.voluntarySwitches) / idleSeconds;
             End(started[k].pid);
         }
     }
