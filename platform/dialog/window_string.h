@@ -14,7 +14,9 @@ class CString {
 public:
     CString() = default;
     /// UTF-8, as the sources spell their texts.
-    CString(const char* utf8);                       // NOLINT(google-explicit-constructor): literals read as texts
+    // cppcheck-suppress noExplicitConstructor ; literals read as texts
+    CString(const char* utf8);  // NOLINT(google-explicit-constructor)
+    // cppcheck-suppress noExplicitConstructor
     CString(const char16_t* text) : m_text(text) {}  // NOLINT(google-explicit-constructor)
     explicit CString(std::u16string text) : m_text(std::move(text)) {}
 

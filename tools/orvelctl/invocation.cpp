@@ -160,7 +160,9 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, Invocation* out
         const std::string_view arg = args[i];
         if (optionsEnded) {
             words.push_back(arg);
-        } else if (arg == "--") {
+            continue;
+        }
+        if (arg == "--") {
             optionsEnded = true;
         } else if (arg == "--help" || arg == "-h" || arg == "help") {
             help = true;

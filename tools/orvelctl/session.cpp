@@ -8,7 +8,7 @@
 
 namespace orvel::ctl {
 
-Session::Session(Link& link, ReplyCollector& replies, std::ostream& out, std::ostream& err, Timing timing,
+Session::Session(Link& link, ReplyCollector& replies, std::ostream& out, std::ostream& err, const Timing& timing,
                  int timeoutMs)
     : m_link(link), m_replies(replies), m_out(out), m_err(err), m_timing(timing), m_timeoutMs(timeoutMs)
 {

@@ -30,7 +30,7 @@ struct Timing {
 
 class Session {
 public:
-    Session(Link& link, ReplyCollector& replies, std::ostream& out, std::ostream& err, Timing timing = {},
+    Session(Link& link, ReplyCollector& replies, std::ostream& out, std::ostream& err, const Timing& timing = {},
             int timeoutMs = 0);
 
     Link& link()

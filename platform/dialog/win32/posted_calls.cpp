@@ -24,6 +24,7 @@ void PostedCalls::Open(HWND window)
 
 void PostedCalls::Close()
 {
+    // cppcheck-suppress variableScope ; destroyed after the lock is released
     std::deque<std::function<void()>> dropped;
     {
         const std::lock_guard lock(m_mutex);

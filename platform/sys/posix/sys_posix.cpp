@@ -160,7 +160,8 @@ bool Sys::StartThread(ThreadRoutine routine, void* arg, ThreadHandle* handle, st
 
 void Sys::JoinThread(ThreadHandle handle)
 {
-    auto* thread = reinterpret_cast<std::thread*>(handle);
+    // The seam's handle is the address StartThread gave it.
+    auto* thread = reinterpret_cast<std::thread*>(handle);  // NOLINT(performance-no-int-to-ptr)
     if (thread == nullptr)
         return;
     if (thread->joinable())

@@ -201,6 +201,7 @@ bool Sys::SocketStartup()
 
 bool Sys::StartThread(ThreadRoutine routine, void* arg, ThreadHandle* handle, std::uint32_t* threadId)
 {
+    // cppcheck-suppress unreadVariable ; it is the new thread's argument
     auto* start = new (std::nothrow) ThreadStart{routine, arg};
     if (start == nullptr) {
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
