@@ -182,7 +182,12 @@ void CheckMembers(const Harness& h, COrvel_configDlg& w)
 // one-by-one rendering.
 void CheckRendered(Harness& h)
 {
-    QCoreApplication::sendPostedEvents();
+    // Its posted calls, and the render timer's look that a flood relies on
+    // (answers after an empty look wait for it, not for a wake-up).
+    do {
+        QCoreApplication::sendPostedEvents();
+        h.queued->ApplyPendingRenderings();
+    } while (h.queued->RenderingsWaiting());
     const QStringList lines = Lines(*h.queued);
     CheckList(h, lines);
     CheckMembers(h, *h.queued);
