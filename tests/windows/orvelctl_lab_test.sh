@@ -34,3 +34,18 @@ grep -q '"mode": "settings"' <<<"$windows" || fail "no device in settings mode"
 linux=$(ip netns exec "$HOST" "$ORVELCTL" discover --json --timeout 1500) || fail "Linux orvelctl discover failed"
 [[ $windows == "$linux" ]] || fail "the two programs list the lab differently; Linux: $linux"
 echo "orvelctl.exe lists the lab as the Linux orvelctl does"
+
+# A batch file whose folder and name hold letters outside any single-byte
+# code page but Cyrillic's and Latin's own: the path reaches orvelctl.exe as
+# the wide command line has it, and the file opens through the wide API.
+BATCH_DIR="$ORVEL_LAB_ROOT/Настройки ℃ café"
+mkdir -p "$BATCH_DIR"
+printf 'command,address\nshow,10.10.1.21\nshow,10.10.2.31\n' > "$BATCH_DIR/устройства.txt"
+windows_path="Z:$(tr / '\\' <<<"$BATCH_DIR/устройства.txt")"
+batch=$(LC_ALL=C.UTF-8 "$WINE_RUN" --prefix "$PREFIX" --netns "$HOST" -- "$ORVELCTL_EXE" batch "$windows_path" 2>&1 |
+    tr -d '\r') || fail "orvelctl.exe batch with a Cyrillic path failed: $batch"
+echo "$batch"
+for address in 10.10.1.21 10.10.2.31; do
+    grep -q "$address" <<<"$batch" || fail "the batch from $windows_path did not show $address"
+done
+echo "orvelctl.exe runs a batch file from a path in Cyrillic"

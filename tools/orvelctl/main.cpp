@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include <iostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/sys/program_arguments.h"
 #include "platform/sys/standard_streams.h"
 #include "program.h"
 
 int main(int argc, char** argv)
 {
     orvel::sys::GuardStandardStreams();
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    const std::vector<std::string> arguments = orvel::sys::ProgramArguments(argc, argv);
+    const std::vector<std::string_view> args(arguments.begin(), arguments.end());
     return orvel::ctl::RunProgram(args, std::cin, std::cout, std::cerr);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "program.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -16,6 +17,18 @@ namespace orvel::ctl {
 
 namespace {
 
+// The path is UTF-8; as a filesystem path it opens through the wide API on
+// Windows, so every letter of it counts there too. A path that is no UTF-8
+// (Windows only converts, and throws on it) leaves the file closed.
+void OpenUtf8Path(const std::string& path, std::ifstream* file)
+{
+    try {
+        file->open(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
+    } catch (const std::exception&) {
+        file->setstate(std::ios::failbit);
+    }
+}
+
 // "-" is standard input, as the common tools have it.
 bool ReadBatch(const std::string& path, std::istream& in, std::vector<BatchEntry>* entries, std::ostream& err)
 {
@@ -23,7 +36,7 @@ bool ReadBatch(const std::string& path, std::istream& in, std::vector<BatchEntry
     const std::string name = fromInput ? std::string("standard input") : path;
     std::ifstream file;
     if (!fromInput)
-        file.open(path, std::ios::binary);
+        OpenUtf8Path(path, &file);
     std::istream& source = fromInput ? in : file;
     std::ostringstream content;
     // An empty input is read fine; only a stream that fails before its end is unreadable.
