@@ -99,18 +99,18 @@ def main():
     parser.add_argument("--out", required=True, help="folder for the program's output and the report")
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
-    display = ow.VirtualDisplay()
-    window = ow.Window(display.name, args.program, os.path.join(args.out, "orvel_config.out"))
-    try:
-        window.attach(CAPTION)
-        window.wait_for("the first refresh tick", lambda: window.text(ot.DISPLAY_MODE) == "Отключен", 5)
-        problems, focusable = check(window)
-        with open(os.path.join(args.out, "names.txt"), "w") as report:
-            for child in focusable:
-                report.write(f"{child.get_role_name()}\t{child.get_name()}\n")
-    finally:
-        window.stop()
-        display.stop()
+    # The display goes however the window fails, even when the program can't be started.
+    with ow.VirtualDisplay() as display:
+        window = ow.Window(display.name, args.program, os.path.join(args.out, "orvel_config.out"))
+        try:
+            window.attach(CAPTION)
+            window.wait_for("the first refresh tick", lambda: window.text(ot.DISPLAY_MODE) == "Отключен", 5)
+            problems, focusable = check(window)
+            with open(os.path.join(args.out, "names.txt"), "w") as report:
+                for child in focusable:
+                    report.write(f"{child.get_role_name()}\t{child.get_name()}\n")
+        finally:
+            window.stop()
     for problem in problems:
         print("FAIL  " + problem)
     print(f"{'PASS' if not problems else 'FAIL'}: {len(focusable)} focusable controls; names in {args.out}/names.txt")

@@ -313,9 +313,13 @@ def main():
     subject = next(d for d in devices if d.description.get("mode") == "app" and d.start_ip.startswith("10.10.2."))
     display = ow.VirtualDisplay()
     readerless = args.tour == "readerless-stdout"
-    window = ow.Window(display.name, args.program,
-                       os.path.join(args.out, "orvel_config-readerless.err" if readerless else "orvel_config.out"),
-                       readerless_stdout=readerless)
+    try:
+        window = ow.Window(display.name, args.program,
+                           os.path.join(args.out, "orvel_config-readerless.err" if readerless else "orvel_config.out"),
+                           readerless_stdout=readerless)
+    except BaseException:
+        display.stop()  # the program could not be started: its display must not outlive the run
+        raise
     tour = Tour(window, devices, args.out)
     if readerless:
         # Its settings-mode device of the first subnet, which the full tour leaves alone.

@@ -78,6 +78,12 @@ class VirtualDisplay:
             raise WindowError("Xvfb did not report a display number")
         self.name = ":" + number.decode().strip()
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_exc):
+        self.stop()
+
     def stop(self):
         if self.process.poll() is None:
             self.process.terminate()
