@@ -35,7 +35,7 @@
 #include "bench/lab/window_lab.h"
 #include "tests/support/child_process.h"
 #include "tests/support/netns_lab.h"
-#include "xvfb_server.h"
+#include "tests/support/xvfb_server.h"
 
 namespace {
 
@@ -201,7 +201,7 @@ int main(int argc, char** argv)
     }
 
     Environment env;
-    orvel::bench::XvfbServer server;
+    orvel::test::XvfbServer server;
     if (xvfb) {
         env.platform = "xcb";
         env.display = server.Start(&why);

@@ -32,18 +32,28 @@ bool WaylandAnswers(const std::string& display)
     return ::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
 }
 
-// A whole connection set-up, authorisation included, as Qt's xcb plugin makes it.
-bool XAnswers()
+// A whole connection set-up, authorisation included, as Qt's xcb plugin
+// makes it; the connection when it answered, else null.
+xcb_connection_t* ConnectX()
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool answers = xcb_connection_has_error(connection) == 0;
+    if (xcb_connection_has_error(connection) == 0)
+        return connection;
     xcb_disconnect(connection);
-    return answers;
+    return nullptr;
 }
 
 }  // namespace
 
-std::string DisplayProblem()
+DisplayProbe::DisplayProbe() : m_problem(Ask()) {}
+
+DisplayProbe::~DisplayProbe()
+{
+    if (m_connection != nullptr)
+        xcb_disconnect(m_connection);
+}
+
+std::string DisplayProbe::Ask()
 {
     // "offscreen", "vnc:size=..." and the like need no display server.
     const std::string platforms = Environment("QT_QPA_PLATFORM");
@@ -61,7 +71,9 @@ std::string DisplayProblem()
         return xcb ? "no display to open the window on: DISPLAY is not set"
                    : "no display to open the window on: WAYLAND_DISPLAY is not set";
     }
-    if ((!x.empty() && XAnswers()) || WaylandAnswers(wayland))
+    if (!x.empty())
+        m_connection = ConnectX();
+    if (m_connection != nullptr || WaylandAnswers(wayland))
         return {};
     std::string which;
     if (!x.empty())

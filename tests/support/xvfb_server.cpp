@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "xvfb_server.h"
+#include "tests/support/xvfb_server.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-namespace orvel::bench {
+namespace orvel::test {
 namespace {
 
 constexpr int kStartTimeoutMs = 15000;
@@ -62,4 +62,4 @@ std::string XvfbServer::Start(std::string* why)
     return ":" + number;
 }
 
-}  // namespace orvel::bench
+}  // namespace orvel::test

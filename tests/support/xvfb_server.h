@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// A private X server for start-up figures under a real window system.
+// A private X server of our own: for start-up figures under a real window
+// system, and for tests of what a server does.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
 
-namespace orvel::bench {
+namespace orvel::test {
 
 class XvfbServer {
 public:
@@ -22,4 +23,4 @@ private:
     pid_t m_pid = -1;
 };
 
-}  // namespace orvel::bench
+}  // namespace orvel::test
