@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <QColorSpace>
 
 #include "platform/dialog/icon.h"
 #include "platform/dialog/qt/qt_icon.h"
@@ -378,6 +379,19 @@ private slots:
         QCOMPARE(m_window->m_hIcon.resourceId, IDR_MAINFRAME);
         QVERIFY(m_window->OnQueryDragIcon() == m_window->m_hIcon);
         QCOMPARE(DialogWidget(*m_window)->windowIcon().availableSizes(), icon.availableSizes());
+        // Each size is its drawing's pixels, colour and transparency alike.
+        for (const int size : {16, 32, 48}) {
+            QImage drawn = QImage(QStringLiteral(ORVEL_ICON_DIR "/orvel_config_%1.png").arg(size))
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(drawn.size(), QSize(size, size));
+            drawn.setColorSpace(QColorSpace());  // the file's colour tag: nothing paints by it
+            const QImage shown = DialogWidget(*m_window)
+                                     ->windowIcon()
+                                     .pixmap(QSize(size, size), 1.0)
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(shown, drawn);
+        }
     }
 
     void testMinimizedWindowPaintsItsIconCentred()
