@@ -235,8 +235,10 @@ cat << EOF
 \`orvel_config\` against \`plain_dialog\`: plain Qt Widgets that build the same 65 controls from the window's template,
 with the same texts, dialog font, geometry and style, and nothing else (no sockets, threads, timer, icon or dialog
 layer). Both are started alternately in the same run, each inside a private network namespace with one veth network
-(the configurator binds its sockets at start). First paint: from \`fork\` to the first frame of the window handed to
-the window system, reported by a probe preloaded into both alike. Resident memory: one second after that frame.
+(the configurator binds its sockets at start). The private Xvfb runs with \`-noreset\`, as a desktop keeps its state
+while other clients stay connected; without it each start would meet the server resetting after the one before.
+First paint: from \`fork\` to the first frame of the window handed to the window system, reported by a probe
+preloaded into both alike. Resident memory: one second after that frame.
 Medians of $STARTUP_RUNS starts. Goal: each ratio at most 1.1 under Xvfb.
 
 | platform | program | first paint ms (median, min) | resident MB | threads | sockets |
@@ -251,8 +253,9 @@ Medians of $STARTUP_RUNS starts. Goal: each ratio at most 1.1 under Xvfb.
 Starts that showed no window within 30 s and were repeated: $(kv "$X" failed_starts) under Xvfb, $(kv "$O" failed_starts) offscreen.
 
 What the configurator carries beyond the plain dialog: its two receive threads and their two sockets (the X
-connection is the socket both have), the transport, the dialog layer with its one-second timer, and the window icon
-(three PNG sizes in the program's resources): together
+connection is the socket both have), the transport, the dialog layer with its one-second timer, the check that
+the display answers (one more X connection, held until Qt has its own) and the window icon (three sizes, compiled in
+as pixels): together
 $(awk -v a="$(kv "$X" orvel_config_rss_kb)" -v b="$(kv "$X" plain_dialog_rss_kb)" 'BEGIN { printf "%.1f", (a - b) / 1024 }') MB of resident memory and
 $(awk -v a="$(kv "$X" orvel_config_first_paint_ms)" -v b="$(kv "$X" plain_dialog_first_paint_ms)" 'BEGIN { printf "%.1f", a - b }') ms of first paint under Xvfb (medians).
 

@@ -204,7 +204,9 @@ int main(int argc, char** argv)
     orvel::test::XvfbServer server;
     if (xvfb) {
         env.platform = "xcb";
-        env.display = server.Start(&why);
+        // Each start follows the end of the one before it: a server left without
+        // clients would reset in between, which no desktop does.
+        env.display = server.Start(&why, orvel::test::XvfbServer::WhenIdle::KeepState);
         if (env.display.empty()) {
             std::fprintf(stderr, "bench_startup: %s\n", why.c_str());
             return 1;

@@ -25,7 +25,7 @@ XvfbServer::~XvfbServer()
     }
 }
 
-std::string XvfbServer::Start(std::string* why)
+std::string XvfbServer::Start(std::string* why, WhenIdle whenIdle)
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
@@ -40,7 +40,11 @@ std::string XvfbServer::Start(std::string* why)
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24", nullptr);
+        if (whenIdle == WhenIdle::KeepState)
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24",
+                     nullptr);
+        else
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24", nullptr);
         ::_exit(127);
     }
     ::close(pipeFds[1]);

@@ -16,8 +16,14 @@ public:
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
+    /// What the server does when its last client leaves.
+    enum class WhenIdle {
+        Reset,     // as Xvfb does by default: a client that comes then waits or is refused
+        KeepState  // as on a desktop, where other clients stay connected
+    };
+
     /// Starts Xvfb on a free display, without TCP; ":N", or empty with why.
-    std::string Start(std::string* why);
+    std::string Start(std::string* why, WhenIdle whenIdle = WhenIdle::Reset);
 
 private:
     pid_t m_pid = -1;
