@@ -24,7 +24,7 @@ done
 if [ "$QUICK" = 1 ]; then
     REPS=2 MIN_TIME=0.05 SCALE_RUNS=1 STARTUP_RUNS=3 IDLE_S=10 TIMING_ROUNDS=1 INTAKE_STEPS=4
 else
-    REPS=5 MIN_TIME=0.2 SCALE_RUNS=3 STARTUP_RUNS=10 IDLE_S=60 TIMING_ROUNDS=3 INTAKE_STEPS=7
+    REPS=5 MIN_TIME=0.2 SCALE_RUNS=3 STARTUP_RUNS=20 IDLE_S=60 TIMING_ROUNDS=3 INTAKE_STEPS=7
 fi
 
 RAW=$(mktemp -d /tmp/orvel-bench.XXXXXX)
@@ -259,6 +259,22 @@ as pixels): together
 $(awk -v a="$(kv "$X" orvel_config_rss_kb)" -v b="$(kv "$X" plain_dialog_rss_kb)" 'BEGIN { printf "%.1f", (a - b) / 1024 }') MB of resident memory and
 $(awk -v a="$(kv "$X" orvel_config_first_paint_ms)" -v b="$(kv "$X" plain_dialog_first_paint_ms)" 'BEGIN { printf "%.1f", a - b }') ms of first paint under Xvfb (medians).
 
+Each part on its own, from the configurator started without it in the same alternation (its transport: the
+interface table, the two receive sockets and their threads; its icon: the resource taken out, so the window has
+none). A part's cost is the configurator's median less that of the configurator without it; a difference of a few
+milliseconds is within the spread of these starts.
+
+| platform | program | first paint ms (median, min) | resident MB | threads | sockets | cost: first paint ms | cost: resident MB |
+|---|---|---|---|---|---|---|---|
+EOF
+for part in transport icon; do
+    for F in "$X" "$O"; do
+        [ "$F" = "$X" ] && platform="Xvfb (xcb)" || platform="offscreen"
+        echo "| $platform | without $part | $(kv "$F" "without_${part}_first_paint_ms"), $(kv "$F" "without_${part}_first_paint_min_ms") | $(mb "$(kv "$F" "without_${part}_rss_kb")") | $(kv "$F" "without_${part}_threads") | $(kv "$F" "without_${part}_sockets") | $(awk -v a="$(kv "$F" orvel_config_first_paint_ms)" -v b="$(kv "$F" "without_${part}_first_paint_ms")" 'BEGIN { printf "%.1f", a - b }') | $(awk -v a="$(kv "$F" orvel_config_rss_kb)" -v b="$(kv "$F" "without_${part}_rss_kb")" 'BEGIN { printf "%.2f", (a - b) / 1024 }') |"
+    done
+done
+cat << EOF
+
 Idle, Xvfb, both programs side by side over the same $(kv "$X" idle_seconds) seconds after start-up (CPU of all threads from
 schedstat; the kernel's count of voluntary context switches, which on this kernel undercounts timer wake-ups):
 
@@ -326,7 +342,7 @@ build-bench/bench/codec/bench_codec
 QT_QPA_PLATFORM=offscreen build-bench/bench/window/bench_window
 sudo build-bench/bench/receive/bench_intake --devices 10000 --steps 7
 sudo build-bench/bench/scale/bench_scale --devices 65534        # or --announcements 1000
-sudo build-bench/bench/startup/bench_startup --runs 10 --idle-seconds 60 --xvfb
+sudo build-bench/bench/startup/bench_startup --runs 20 --idle-seconds 60 --xvfb
 sudo build-bench/bench/timing/bench_timing --rounds 3
 ctest --test-dir build-bench -L bench                        # the smoke runs
 \`\`\`

@@ -6,7 +6,9 @@
 // (10.99.0.1/24), since the configurator binds its sockets at start. With
 // --xvfb the programs run on a private Xvfb (xcb), else on the Qt platform
 // in QT_QPA_PLATFORM (offscreen when unset).
-// Prints key=value lines per program (orvel_config, plain_dialog):
+// Prints key=value lines per program (orvel_config, plain_dialog, and the
+// configurator without its transport and without its icon: without_transport,
+// without_icon; those have no idle figures):
 //   <p>_first_paint_ms  median time from fork to the first frame of its window
 //   <p>_rss_kb          median resident memory one second after that frame
 //   <p>_idle_cpu_ms     CPU of all its threads over the idle window
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -220,15 +223,21 @@ int main(int argc, char** argv)
         return 1;
     env.scratch = scratch;
 
-    Program programs[2] = {{"orvel_config", ORVEL_CONFIG_BIN, {}, {}}, {"plain_dialog", PLAIN_DIALOG_BIN, {}, {}}};
+    // The two compared, then the configurator without each of the parts the
+    // plain dialog lacks and that can be left out as it starts.
+    Program programs[] = {{"orvel_config", ORVEL_CONFIG_BIN, {}, {}},
+                          {"plain_dialog", PLAIN_DIALOG_BIN, {}, {}},
+                          {"without_transport", WITHOUT_TRANSPORT_BIN, {}, {}},
+                          {"without_icon", WITHOUT_ICON_BIN, {}, {}}};
+    constexpr int kPrograms = static_cast<int>(std::size(programs));
     int serial = 0;
     int failedStarts = 0;
     // A first start of each warms the page cache for both alike.
     for (const Program& program : programs)
         End(Launch(program, env, serial++).pid);
     for (int run = 0; run < runs; ++run) {
-        for (int k = 0; k < 2; ++k) {
-            Program& program = programs[(run + k) % 2];  // alternate who goes first
+        for (int k = 0; k < kPrograms; ++k) {
+            Program& program = programs[(run + k) % kPrograms];  // each goes first in turn
             const Started started = LaunchRetrying(program, env, &serial, &failedStarts);
             if (started.pid < 0 || started.firstPaintMs < 0) {
                 std::fprintf(stderr, "bench_startup: %s showed no window\n", program.name);
@@ -272,13 +281,14 @@ int main(int argc, char** argv)
 
     std::printf("platform=%s\nruns=%d\nidle_seconds=%d\nfailed_starts=%d\n", env.platform.c_str(), runs, idleSeconds,
                 failedStarts);
-    for (const Program& program : programs) {
+    for (int k = 0; k < kPrograms; ++k) {
+        const Program& program = programs[k];
         std::printf("%s_first_paint_ms=%.1f\n", program.name, Median(program.firstPaintMs));
         std::printf("%s_first_paint_min_ms=%.1f\n", program.name,
                     *std::min_element(program.firstPaintMs.begin(), program.firstPaintMs.end()));
         std::printf("%s_rss_kb=%.0f\n", program.name, Median(program.rssKb));
         std::printf("%s_threads=%ld\n%s_sockets=%ld\n", program.name, program.threads, program.name, program.sockets);
-        if (idleSeconds > 0) {
+        if (idleSeconds > 0 && k < 2) {  // the idle window has the two compared only
             std::printf("%s_idle_cpu_ms=%.2f\n", program.name, program.idleCpuMs);
             std::printf("%s_idle_wakeups_per_s=%.2f\n", program.name, program.idleWakeupsPerS);
         }
