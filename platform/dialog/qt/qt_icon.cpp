@@ -40,7 +40,11 @@ QIcon IconFromResource(int resourceId)
 {
     QIcon icon;
     const QDir folder(QStringLiteral(":/orvel/icon%1").arg(resourceId));
-    for (const QString& file : folder.entryList({QStringLiteral("*.pixels")}, QDir::Files, QDir::Name)) {
+    // No name filter: a wildcard is matched by a regular expression, whose
+    // engine is more than what it spares.
+    for (const QString& file : folder.entryList(QDir::Files, QDir::Name)) {
+        if (!file.endsWith(QLatin1String(".pixels")))
+            continue;
         const QImage image = ImageOf(QResource(folder.filePath(file)));
         if (!image.isNull())
             icon.addPixmap(QPixmap::fromImage(image));
