@@ -18,6 +18,15 @@ public:
     /// own first byte is not checked: a start byte inside the datagram
     /// begins the frame that is decoded.
     virtual void OnAppAnnounce(const std::uint8_t* message, int length) = 0;
+
+    enum class Channel {
+        Boot,
+        App
+    };
+    /// The thread of the channel has handed on every datagram of the batch it
+    /// took and looks for the next: a sink that gathers per batch passes on
+    /// what it holds here.
+    virtual void OnBatchEnd(Channel /*channel*/) {}
 };
 
 }  // namespace orvel

@@ -4,7 +4,6 @@
 #include "net/udps_receive.h"
 
 #include <chrono>
-#include <thread>
 
 #include "net/reply_sink.h"
 #include "protocol/app_messages.h"
@@ -13,19 +12,21 @@
 namespace orvel {
 namespace {
 
-// 64 datagrams a wake drain a burst with few system calls; the 16 KiB of
+// 64 datagrams a call drain a burst with few system calls; the 16 KiB of
 // buffers live on the thread's own stack, so nothing is allocated per datagram.
 constexpr int kReceiveSlots = 64;
-// A batch that emptied the socket's queue means answers trickle in one by
-// one, each costing a wake-up: in a burst at line rate that cost, not the
-// work, would overflow a stock receive buffer (about 500 datagrams). A
-// short pause lets the next batch gather; at 800,000 datagrams a second it
-// fills a quarter of that buffer.
-constexpr auto kGatherPause = std::chrono::microseconds(100);
+// After traffic the thread keeps looking without waiting until the queue has
+// stayed empty this long. At line rate the next datagram is microseconds
+// away, while a wake-up from a blocking wait, on a loaded machine, can take
+// longer than a stock receive buffer (about 500 datagrams, under a
+// millisecond at 800,000 a second) lasts. The look only follows traffic, so
+// an idle socket costs nothing, and it ends soon after the last datagram.
+constexpr auto kQuietSpin = std::chrono::milliseconds(1);
 
 template <typename Step>
-void ReceiveUntilStopped(const sys::UdpSocket& socket, Step step)
+void ReceiveUntilStopped(const sys::UdpSocket& socket, ReplySink* sink, ReplySink::Channel channel, Step step)
 {
+    using Clock = std::chrono::steady_clock;
     std::uint8_t buffers[kReceiveSlots][UDPS_RECEIVE_BUFFER_SIZE];
     sys::Datagram slots[kReceiveSlots];
     for (int i = 0; i < kReceiveSlots; ++i) {
@@ -33,13 +34,24 @@ void ReceiveUntilStopped(const sys::UdpSocket& socket, Step step)
         slots[i].capacity = sizeof buffers[i];
     }
     for (;;) {
-        const int n = socket.ReceiveBatch(slots, kReceiveSlots);
+        int n = socket.ReceiveBatch(slots, kReceiveSlots);
         if (n <= 0)
             return;
-        for (int i = 0; i < n; ++i)
-            step(slots[i]);
-        if (n < kReceiveSlots)
-            std::this_thread::sleep_for(kGatherPause);
+        // A stop during the look reads as an empty queue; the blocking
+        // receive after it returns 0 at once.
+        Clock::time_point quietEnds;
+        do {
+            if (n > 0) {
+                for (int i = 0; i < n; ++i)
+                    step(slots[i]);
+                if (sink != nullptr)
+                    sink->OnBatchEnd(channel);
+                quietEnds = Clock::now() + kQuietSpin;
+            }
+            n = socket.TryReceiveBatch(slots, kReceiveSlots);
+        } while (n > 0 || (n == 0 && Clock::now() < quietEnds));
+        if (n < 0)
+            return;
     }
 }
 
@@ -77,14 +89,14 @@ void HandleAppDatagram(FrameCodec& codec, const std::uint8_t* buffer, std::size_
 void UDPs::BootReceiveThread(void* self)
 {
     auto* udps = static_cast<UDPs*>(self);
-    ReceiveUntilStopped(udps->m_sockBoot,
+    ReceiveUntilStopped(udps->m_sockBoot, udps->m_sink, ReplySink::Channel::Boot,
                         [udps](const sys::Datagram& d) { HandleBootDatagram(d.data, d.length, udps->m_sink); });
 }
 
 void UDPs::AppReceiveThread(void* self)
 {
     auto* udps = static_cast<UDPs*>(self);
-    ReceiveUntilStopped(udps->m_sockApp, [udps](const sys::Datagram& d) {
+    ReceiveUntilStopped(udps->m_sockApp, udps->m_sink, ReplySink::Channel::App, [udps](const sys::Datagram& d) {
         HandleAppDatagram(udps->m_codec, d.data, d.length, udps->m_sink);
     });
 }

@@ -66,6 +66,10 @@ public:
     /// slots without blocking again. Returns the slots filled, 0 once
     /// ShutdownReceive was called on the socket, -1 on failure.
     virtual int ReceiveBatch(SocketHandle socket, Datagram* slots, int count);
+    /// As ReceiveBatch, but never waits: the slots filled with what is
+    /// queued now; 0 when nothing is, and 0 once ShutdownReceive was called
+    /// (the next ReceiveBatch tells which); -1 on failure.
+    virtual int TryReceiveBatch(SocketHandle socket, Datagram* slots, int count);
     /// Thread-safe: wakes a ReceiveBatch blocked on socket and makes every
     /// later one return 0. The handle stays open until Close.
     virtual int ShutdownReceive(SocketHandle socket);

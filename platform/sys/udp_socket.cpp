@@ -55,6 +55,11 @@ int UdpSocket::ReceiveBatch(Datagram* slots, int count) const
     return valid() ? m_os->ReceiveBatch(m_handle, slots, count) : -1;
 }
 
+int UdpSocket::TryReceiveBatch(Datagram* slots, int count) const
+{
+    return valid() ? m_os->TryReceiveBatch(m_handle, slots, count) : -1;
+}
+
 int UdpSocket::ShutdownReceive() const
 {
     return valid() ? m_os->ShutdownReceive(m_handle) : -1;

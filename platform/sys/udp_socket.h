@@ -40,6 +40,7 @@ public:
     int SetOption(SocketOption option, int value) const;
     int SendTo(const std::uint8_t* data, std::size_t length, const Ipv4Endpoint& to) const;
     int ReceiveBatch(Datagram* slots, int count) const;
+    int TryReceiveBatch(Datagram* slots, int count) const;
     /// Safe from another thread while one receives: wakes it for good.
     int ShutdownReceive() const;
     /// Closes now (0, or -1 as Sys::Close); later calls and the destructor do nothing.

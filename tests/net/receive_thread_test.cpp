@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The two receive loops, run on the test's thread over scripted datagrams:
-// which datagrams reach the sink, and that the rest leave the decoder alone.
+// which datagrams reach the sink, that the rest leave the decoder alone, and
+// how a burst is taken; and on threads of their own, a stop amid a flood.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/udps.h"
@@ -98,6 +103,7 @@ TEST_F(ReceiveThreads, AppHandsOnTheFirstAnnouncementOfADatagram)
     Run(kAppThread, {kAnnounce, two});
     EXPECT_EQ(sink.Announces(), (std::vector<Bytes>{kAnnounceMessage, kAnnounceMessage}));
     EXPECT_TRUE(sink.Replies().empty());
+    EXPECT_EQ(sink.BatchEnds(), (std::vector<RecordingSink::BatchEnd>{{ReplySink::Channel::App, 0, 2}}));
     for (const sys::SocketHandle socket : fake.receiveSockets)
         EXPECT_EQ(socket, udps.m_sockApp.handle());
 }
@@ -159,6 +165,66 @@ TEST_F(ReceiveThreads, AppDecodesEachDatagramOnItsOwn)
         EXPECT_EQ(udps.m_codec.strayStartCount, 0) << "no frame was cut off by the next datagram's start";
         sink.Clear();
     }
+}
+
+// A burst at line rate: the first batch wakes the thread, the rest is looked
+// for without going back to a blocking wait, and each batch is passed on whole.
+TEST_F(ReceiveThreads, ABurstLongerThanABatchIsHandedOnWholeInOrderWithoutWaitingAgain)
+{
+    std::vector<Bytes> burst;
+    for (int i = 0; i < 150; ++i) {
+        Bytes reply = Reply(104);
+        reply[1] = static_cast<std::uint8_t>(i);
+        burst.push_back(reply);
+    }
+    Run(kBootThread, burst);
+    EXPECT_EQ(sink.Replies(), burst);
+    using End = RecordingSink::BatchEnd;
+    constexpr auto kBoot = ReplySink::Channel::Boot;
+    EXPECT_EQ(sink.BatchEnds(), (std::vector<End>{{kBoot, 64, 0}, {kBoot, 128, 0}, {kBoot, 150, 0}}));
+    EXPECT_EQ(fake.receiveSockets.size(), 2u)
+        << "one blocking receive for the burst, one after it (which ends the loop)";
+}
+
+// Each datagram the sink takes brings the next, as a flood that never leaves
+// the queue empty would, up to a bound that ends a loop blind to the stop.
+class Flood : public ReplySink {
+public:
+    static constexpr int kBound = 200000;
+    explicit Flood(FakeSys& fake) : m_fake(fake) {}
+    void OnConfigReply(const std::uint8_t*, int) override
+    {
+        Next(PORT_BOOT_HOST, Reply(104));
+    }
+    void OnAppAnnounce(const std::uint8_t*, int) override
+    {
+        Next(PORT_APP_HOST, kAnnounce);
+    }
+    std::atomic<int> taken{0};
+
+private:
+    void Next(std::uint16_t port, const Bytes& datagram)
+    {
+        if (++taken < kBound)
+            m_fake.Deliver(port, datagram);
+    }
+    FakeSys& m_fake;
+};
+
+TEST(ReceiveStop, AStopAmidAFloodEndsBothThreadsAtOnce)
+{
+    FakeSys fake;
+    fake.runThreads = true;
+    ScopedFakeSys installed{fake};
+    Flood flood(fake);
+    auto udps = std::make_unique<UDPs>(&flood);
+    fake.Deliver(PORT_BOOT_HOST, Reply(104));
+    fake.Deliver(PORT_APP_HOST, kAnnounce);
+    for (int i = 0; i < 10000 && flood.taken < 2000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(flood.taken, 2000) << "the flood never got going";
+    udps.reset();  // shuts both sockets and joins both threads
+    EXPECT_LT(flood.taken, Flood::kBound) << "the threads ran on until the flood ended";
 }
 
 TEST(ReceiveWithoutSink, DatagramsAreDropped)

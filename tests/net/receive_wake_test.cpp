@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The OS backend's batch receive and its stop, on loopback inside the test's
-// private network namespace: real lengths, several datagrams a call, and a
-// stop that wakes a blocked receiver for good, queued datagrams or not.
+// private network namespace: real lengths, several datagrams a call, a look
+// that never waits, and a stop that wakes a blocked receiver for good,
+// queued datagrams or not.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -119,6 +120,30 @@ TEST_F(ReceiveWake, StopHoldsWhileDatagramsWaitInTheQueue)
     Slots slots(8);
     EXPECT_EQ(receiver.ReceiveBatch(slots.slots.data(), slots.Count()), 0);
     EXPECT_EQ(receiver.ReceiveBatch(slots.slots.data(), slots.Count()), 0);
+}
+
+TEST_F(ReceiveWake, ALookTakesWhatIsQueuedAndNeverWaits)
+{
+    Slots slots(8);
+    EXPECT_EQ(receiver.TryReceiveBatch(slots.slots.data(), slots.Count()), 0) << "nothing queued yet";
+    Send(104, 0xAB);
+    Send(300, 0x11);
+    ASSERT_EQ(receiver.TryReceiveBatch(slots.slots.data(), slots.Count()), 2);
+    EXPECT_EQ(slots.slots[0].length, 104u);
+    EXPECT_EQ(slots.slots[1].length, 300u) << "a cut-off datagram tells its real length";
+    EXPECT_EQ(slots.slots[1].data[255], 0x11);
+    EXPECT_EQ(slots.slots[1].from.address, kLoopback);
+    EXPECT_EQ(receiver.TryReceiveBatch(slots.slots.data(), slots.Count()), 0) << "the queue is empty again";
+}
+
+TEST_F(ReceiveWake, ALookAfterTheStopFindsNothingThoughDatagramsWait)
+{
+    for (int i = 0; i < 50; ++i)
+        Send(104, 0xAB);
+    EXPECT_EQ(receiver.ShutdownReceive(), 0);
+    Slots slots(8);
+    EXPECT_EQ(receiver.TryReceiveBatch(slots.slots.data(), slots.Count()), 0);
+    EXPECT_EQ(receiver.ReceiveBatch(slots.slots.data(), slots.Count()), 0) << "and the receive after it tells the stop";
 }
 
 TEST_F(ReceiveWake, ASecondSocketCannotBindTheSamePort)

@@ -26,6 +26,21 @@ public:
         Add(&m_announces, message, length);
     }
 
+    void OnBatchEnd(Channel channel) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_batchEnds.push_back(BatchEnd{channel, m_replies.size(), m_announces.size()});
+    }
+
+    /// Where a receive thread said its batch was handed on: how many replies
+    /// and announcements had come by then.
+    struct BatchEnd {
+        Channel channel;
+        std::size_t replies;
+        std::size_t announces;
+        bool operator==(const BatchEnd&) const = default;
+    };
+
     /// Waits until at least count replies (announcements) have come; false after timeout.
     bool WaitReplies(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5))
     {
@@ -46,11 +61,18 @@ public:
         return m_announces;
     }
 
+    std::vector<BatchEnd> BatchEnds() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_batchEnds;
+    }
+
     void Clear()
     {
         std::lock_guard lock(m_mutex);
         m_replies.clear();
         m_announces.clear();
+        m_batchEnds.clear();
     }
 
 private:
@@ -72,6 +94,7 @@ private:
     std::condition_variable m_changed;
     std::vector<Bytes> m_replies;
     std::vector<Bytes> m_announces;
+    std::vector<BatchEnd> m_batchEnds;
 };
 
 }  // namespace orvel::test

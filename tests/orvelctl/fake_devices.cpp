@@ -73,6 +73,8 @@ bool FakeDevices::BroadcastApp(const std::uint8_t* message, std::int32_t length)
                 const AppAnnounceMessage announce = EncodeAppAnnounce(AppAnnounce{device.config.ip});
                 m_replies.OnAppAnnounce(announce.data(), APP_ANNOUNCE_MIN_SIZE);
             }
+    // The crowd's answers as one receive batch: a test sees only what was passed on.
+    m_replies.OnBatchEnd(ReplySink::Channel::App);
     return true;
 }
 
@@ -147,6 +149,7 @@ void FakeDevices::Answer(const FakeDevice& device)
         return;
     const ConfigPacket reply = EncodeConfigReply(device.config);
     m_replies.OnConfigReply(reply.data(), CONFIG_PACKET_SIZE);
+    m_replies.OnBatchEnd(ReplySink::Channel::Boot);
 }
 
 void FakeDevices::Note(const std::string& text)

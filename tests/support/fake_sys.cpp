@@ -198,7 +198,7 @@ void FakeSys::RunThread(std::size_t index)
     thread.routine(thread.arg);
 }
 
-int FakeSys::TakeDelivered(sys::SocketHandle socket, sys::Datagram* slots, int count)
+int FakeSys::TakeDelivered(sys::SocketHandle socket, sys::Datagram* slots, int count, bool wait)
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -221,6 +221,8 @@ int FakeSys::TakeDelivered(sys::SocketHandle socket, sys::Datagram* slots, int c
             }
             return filled;
         }
+        if (!wait)
+            return 0;
         // A routine the test runs on its own thread must come to an end;
         // a real thread waits for what a scripted device sends.
         if (!runThreads)
@@ -252,7 +254,24 @@ int FakeSys::ReceiveBatch(sys::SocketHandle socket, sys::Datagram* slots, int co
         ++port->began;
     if (const int code = Injected("ReceiveBatch"))
         return FailWith(code);
-    const int n = realSockets ? Sys::ReceiveBatch(socket, slots, count) : TakeDelivered(socket, slots, count);
+    const int n = realSockets ? Sys::ReceiveBatch(socket, slots, count) : TakeDelivered(socket, slots, count, true);
+    Observe(port, slots, n);
+    return n;
+}
+
+int FakeSys::TryReceiveBatch(sys::SocketHandle socket, sys::Datagram* slots, int count)
+{
+    if (const int code = Injected("TryReceiveBatch"))
+        return FailWith(code);
+    // Counted as begun at once, as a batch that blocks would be: whoever
+    // sees it begun may take every datagram returned before as done.
+    Port* port = PortOf(socket);
+    if (port != nullptr)
+        ++port->began;
+    const int n = realSockets ? Sys::TryReceiveBatch(socket, slots, count) : TakeDelivered(socket, slots, count, false);
+    // An empty look is no batch: the thread is not blocked yet.
+    if (port != nullptr && n <= 0)
+        --port->began;
     Observe(port, slots, n);
     return n;
 }

@@ -98,7 +98,7 @@ public:
     int spawnResult = 0;      // 0, or the error code SpawnDetached returns
     bool runThreads = false;  // false: StartThread records the routine without running it
     /// Called at the start of every OpenUdpSocket, Bind, SetOption, SendTo,
-    /// ReceiveBatch, ShutdownReceive, Close, StartThread and SpawnDetached
+    /// ReceiveBatch, TryReceiveBatch, ShutdownReceive, Close, StartThread and SpawnDetached
     /// with the call's name; a non-zero result fails the call with that
     /// error code. Unset: only the faults set with Fail apply.
     std::function<int(std::string_view call)> inject;
@@ -136,6 +136,10 @@ public:
     /// there it waits when runThreads (as a real receive would) and fails
     /// otherwise; 0 once the socket is shut.
     int ReceiveBatch(sys::SocketHandle socket, sys::Datagram* slots, int count) override;
+    /// Virtual: takes what was delivered, 0 when nothing is (or once shut).
+    /// Only looks that return datagrams count as batches; none is recorded
+    /// in receiveSockets.
+    int TryReceiveBatch(sys::SocketHandle socket, sys::Datagram* slots, int count) override;
     int ShutdownReceive(sys::SocketHandle socket) override;
     int Close(sys::SocketHandle socket) override;
     int LastError() override;
@@ -206,7 +210,7 @@ private:
     void Record(FakeEvent event);
     Port* PortOf(sys::SocketHandle socket);
     const Port* PortNumbered(std::uint16_t port) const;
-    int TakeDelivered(sys::SocketHandle socket, sys::Datagram* slots, int count);
+    int TakeDelivered(sys::SocketHandle socket, sys::Datagram* slots, int count, bool wait);
     void Observe(Port* port, const sys::Datagram* slots, int n);
 
     mutable std::mutex m_mutex;

@@ -157,6 +157,52 @@ TEST_F(SocketTest, ShutdownWinsOverAFlood)
     EXPECT_GT(received.load(), 0);
 }
 
+TEST_F(SocketTest, ALookTakesWhatIsQueuedAndNeverWaits)
+{
+    UdpSocket receiver = UdpSocket::Open(m_os);
+    UdpSocket sender = UdpSocket::Open(m_os);
+    ASSERT_TRUE(receiver.valid() && sender.valid());
+    const std::uint16_t port = BindAnyPort(receiver);
+    std::uint8_t buffers[4][256] = {};
+    Datagram slots[4];
+    for (int i = 0; i < 4; ++i)
+        slots[i] = Datagram{buffers[i], sizeof buffers[i], 0, {}};
+    EXPECT_EQ(receiver.TryReceiveBatch(slots, 4), 0) << "nothing queued yet: " << m_os.LastError();
+
+    std::vector<std::uint8_t> big(300, 0x11);
+    const std::uint8_t small[3] = {0x01, 0x18, 0x03};
+    ASSERT_EQ(sender.SendTo(small, sizeof small, {kLoopback, port}), 3);
+    ASSERT_EQ(sender.SendTo(big.data(), big.size(), {kLoopback, port}), 300);
+    std::vector<std::size_t> lengths;
+    // Loopback may queue them a moment later: looks until both came, bounded.
+    for (int looks = 0; looks < 2000 && lengths.size() < 2; ++looks) {
+        const int n = receiver.TryReceiveBatch(slots, 4 - static_cast<int>(lengths.size()));
+        ASSERT_GE(n, 0) << m_os.LastError();
+        for (int i = 0; i < n; ++i)
+            lengths.push_back(slots[i].length);
+        if (n == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(lengths, (std::vector<std::size_t>{3, 300})) << "the cut-off one with its real length";
+    EXPECT_EQ(receiver.TryReceiveBatch(slots, 4), 0) << "the queue is empty again";
+}
+
+TEST_F(SocketTest, ALookAfterTheStopFindsNothingThoughDatagramsWait)
+{
+    UdpSocket receiver = UdpSocket::Open(m_os);
+    UdpSocket sender = UdpSocket::Open(m_os);
+    const std::uint16_t port = BindAnyPort(receiver);
+    std::uint8_t buffer[256];
+    Datagram slot{buffer, sizeof buffer, 0, {}};
+    const std::uint8_t byte = 0xAB;
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(sender.SendTo(&byte, 1, {kLoopback, port}), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(receiver.ShutdownReceive(), 0);
+    EXPECT_EQ(receiver.TryReceiveBatch(&slot, 1), 0);
+    EXPECT_EQ(receiver.ReceiveBatch(&slot, 1), 0) << "and the receive after it tells the stop";
+}
+
 TEST_F(SocketTest, APortBoundOnceRefusesASecondBind)
 {
     UdpSocket first = UdpSocket::Open(m_os);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "reply_collector.h"
 
+#include <algorithm>
+
 #include "protocol/app_messages.h"
 
 namespace orvel::ctl {
@@ -22,7 +24,7 @@ void ReplyCollector::OnConfigReply(const std::uint8_t* reply, int length)
     device.config = *config;
     device.ip = device.config.ip;
     device.hasConfig = true;
-    Add(device);
+    Add(Channel::Boot, device);
 }
 
 void ReplyCollector::OnAppAnnounce(const std::uint8_t* message, int length)
@@ -31,17 +33,33 @@ void ReplyCollector::OnAppAnnounce(const std::uint8_t* message, int length)
         return;
     FoundDevice device;
     device.ip = DecodeAppAnnounce(message, length).ip;
-    Add(device);
+    Add(Channel::App, device);
 }
 
-void ReplyCollector::Add(const FoundDevice& device)
+void ReplyCollector::Add(Channel channel, const FoundDevice& device)
 {
+    Gathered& gathered = m_gathered[static_cast<std::size_t>(channel)];
+    gathered.devices[gathered.count++] = device;
+    if (gathered.count == kGathered)
+        PassOn(gathered);
+}
+
+void ReplyCollector::OnBatchEnd(Channel channel)
+{
+    PassOn(m_gathered[static_cast<std::size_t>(channel)]);
+}
+
+void ReplyCollector::PassOn(Gathered& gathered)
+{
+    if (gathered.count == 0)
+        return;
     {
         std::lock_guard lock(m_mutex);
-        if (m_replies.size() >= MAX_REPLIES)
-            return;
-        m_replies.push_back(device);
+        const std::size_t room = MAX_REPLIES - std::min(MAX_REPLIES, m_replies.size());
+        const auto end = gathered.devices.begin() + static_cast<std::ptrdiff_t>(std::min(room, gathered.count));
+        m_replies.insert(m_replies.end(), gathered.devices.begin(), end);
     }
+    gathered.count = 0;
     m_arrived.notify_all();
 }
 

@@ -2,9 +2,13 @@
 // Gathers what the receive threads hand over, so that a command can wait for
 // the answer it needs with a deadline. Every reply gets a sequence number; a
 // command asks only for replies newer than a mark it took before sending, so
-// a late answer to an earlier question cannot confirm a change.
+// a late answer to an earlier question cannot confirm a change. Each receive
+// thread gathers a batch's answers on its own and takes the lock once a
+// batch, so a burst at line rate never has the two threads waiting for each
+// other per datagram.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -24,6 +28,7 @@ class ReplyCollector : public ReplySink {
 public:
     void OnConfigReply(const std::uint8_t* reply, int length) override;
     void OnAppAnnounce(const std::uint8_t* message, int length) override;
+    void OnBatchEnd(Channel channel) override;
 
     /// Sequence number of the newest reply so far.
     std::uint64_t Mark() const;
@@ -35,8 +40,16 @@ public:
                                        Clock::time_point deadline) const;
 
 private:
-    void Add(const FoundDevice& device);
+    // A receive batch's worth; a longer one is passed on when this fills.
+    static constexpr std::size_t kGathered = 64;
+    struct alignas(64) Gathered {  // apart from the other thread's cache lines
+        std::array<FoundDevice, kGathered> devices;
+        std::size_t count = 0;
+    };
+    void Add(Channel channel, const FoundDevice& device);
+    void PassOn(Gathered& gathered);
 
+    Gathered m_gathered[2];  // by channel, each touched only by its thread
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_arrived;
     std::vector<FoundDevice> m_replies;  // index + 1 is the sequence number

@@ -64,7 +64,10 @@ int Sys::SendTo(SocketHandle socket, const std::uint8_t* data, std::size_t lengt
         ::sendto(Fd(socket), data, length, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address), sizeof address));
 }
 
-int Sys::ReceiveBatch(SocketHandle socket, Datagram* slots, int count)
+namespace {
+
+// waitMs -1 waits for a datagram or the stop; 0 only looks.
+int ReceiveWithin(SocketHandle socket, Datagram* slots, int count, int waitMs)
 {
     if (count <= 0) {
         errno = EINVAL;
@@ -80,12 +83,13 @@ int Sys::ReceiveBatch(SocketHandle socket, Datagram* slots, int count)
         // unconnected UDP socket with POLLRDHUP for good, so a flood that
         // never leaves the queue empty cannot hide the stop.
         pollfd wait{Fd(socket), POLLIN | POLLRDHUP, 0};
-        if (::poll(&wait, 1, -1) < 0) {
+        const int ready = ::poll(&wait, 1, waitMs);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return -1;
         }
-        if ((wait.revents & POLLRDHUP) != 0)
+        if (ready == 0 || (wait.revents & POLLRDHUP) != 0)
             return 0;
         if ((wait.revents & POLLNVAL) != 0) {
             errno = EBADF;
@@ -104,8 +108,11 @@ int Sys::ReceiveBatch(SocketHandle socket, Datagram* slots, int count)
         const int n = ::recvmmsg(Fd(socket), messages, static_cast<unsigned>(count), MSG_DONTWAIT | MSG_TRUNC, nullptr);
         if (n < 0) {
             // Readable but nothing there: a datagram with a bad checksum was dropped.
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+                if (waitMs == 0)
+                    return 0;
                 continue;
+            }
             return -1;
         }
         for (int i = 0; i < n; ++i) {
@@ -114,6 +121,18 @@ int Sys::ReceiveBatch(SocketHandle socket, Datagram* slots, int count)
         }
         return n;
     }
+}
+
+}  // namespace
+
+int Sys::ReceiveBatch(SocketHandle socket, Datagram* slots, int count)
+{
+    return ReceiveWithin(socket, slots, count, -1);
+}
+
+int Sys::TryReceiveBatch(SocketHandle socket, Datagram* slots, int count)
+{
+    return ReceiveWithin(socket, slots, count, 0);
 }
 
 int Sys::ShutdownReceive(SocketHandle socket)

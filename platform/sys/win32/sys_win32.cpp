@@ -109,7 +109,10 @@ int Sys::SendTo(SocketHandle socket, const std::uint8_t* data, std::size_t lengt
     return sent == SOCKET_ERROR ? -1 : sent;
 }
 
-int Sys::ReceiveBatch(SocketHandle socket, Datagram* slots, int count)
+namespace {
+
+// With wait false an empty queue returns 0 instead of waiting on the events.
+int ReceiveQueued(SocketHandle socket, Datagram* slots, int count, bool wait)
 {
     if (count <= 0)
         return Fail(WSAEINVAL);
@@ -117,14 +120,14 @@ int Sys::ReceiveBatch(SocketHandle socket, Datagram* slots, int count)
     if (scratch == nullptr)
         return Fail(WSA_NOT_ENOUGH_MEMORY);
     int error = 0;
-    const std::shared_ptr<win32::ReceiveWait> wait = Waits().Get(Native(socket), true, &error);
-    if (!wait)
+    const std::shared_ptr<win32::ReceiveWait> waits = Waits().Get(Native(socket), true, &error);
+    if (!waits)
         return Fail(error);
 
     int filled = 0;
     for (;;) {
         // Looked at before every datagram, so a flood cannot hide the stop.
-        if (wait->stopped.load())
+        if (waits->stopped.load())
             return 0;
         sockaddr_in from{};
         int fromLength = sizeof from;
@@ -147,10 +150,10 @@ int Sys::ReceiveBatch(SocketHandle socket, Datagram* slots, int count)
             continue;
         if (error != WSAEWOULDBLOCK)
             return filled > 0 ? filled : Fail(error);
-        if (filled > 0)
+        if (filled > 0 || !wait)
             return filled;
         // The stop event first: when both are set the stop wins.
-        const WSAEVENT events[2] = {wait->stop.get(), wait->readable.get()};
+        const WSAEVENT events[2] = {waits->stop.get(), waits->readable.get()};
         const DWORD woken = ::WSAWaitForMultipleEvents(2, events, FALSE, WSA_INFINITE, FALSE);
         if (woken == WSA_WAIT_EVENT_0)
             return 0;
@@ -158,8 +161,20 @@ int Sys::ReceiveBatch(SocketHandle socket, Datagram* slots, int count)
             return Fail(::WSAGetLastError());
         // Reset before reading: a datagram that comes after the queue is read
         // empty sets the event again.
-        ::WSAResetEvent(wait->readable.get());
+        ::WSAResetEvent(waits->readable.get());
     }
+}
+
+}  // namespace
+
+int Sys::ReceiveBatch(SocketHandle socket, Datagram* slots, int count)
+{
+    return ReceiveQueued(socket, slots, count, true);
+}
+
+int Sys::TryReceiveBatch(SocketHandle socket, Datagram* slots, int count)
+{
+    return ReceiveQueued(socket, slots, count, false);
 }
 
 int Sys::ShutdownReceive(SocketHandle socket)
