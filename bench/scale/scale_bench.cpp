@@ -14,7 +14,7 @@
 // largest gap), the datagrams received and dropped by full receive buffers,
 // and memory.
 #include <QElapsedTimer>
-#include <QListWidget>
+#include <QListView>
 #include <QTimer>
 
 #include <algorithm>
@@ -54,7 +54,7 @@ class ListWatch : public QObject {
 public:
     ListWatch(COrvel_configDlg& dlg, int wanted) : m_dlg(dlg), m_wanted(wanted)
     {
-        qobject_cast<QListWidget*>(orvel::dialog::qt::WidgetOf(dlg, IDC_LIST_DEVICES))
+        qobject_cast<QListView*>(orvel::dialog::qt::WidgetOf(dlg, IDC_LIST_DEVICES))
             ->viewport()
             ->installEventFilter(this);
     }

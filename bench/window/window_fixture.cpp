@@ -3,7 +3,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QListWidget>
+#include <QListView>
 
 #include <algorithm>
 #include <random>
@@ -87,7 +87,7 @@ WindowFixture::WindowFixture() : m_dlg(*m_harness.Start())
     const int count = TextBoundIds(ids);
     for (int i = 0; i < count; ++i)
         m_boundPaints.Watch(WidgetOf(m_dlg, ids[i]));
-    m_listPaints.Watch(qobject_cast<QListWidget*>(WidgetOf(m_dlg, IDC_LIST_DEVICES))->viewport());
+    m_listPaints.Watch(qobject_cast<QListView*>(WidgetOf(m_dlg, IDC_LIST_DEVICES))->viewport());
     Settle();
 
     // Listed and newcomer addresses from one stream, so they never collide.

@@ -9,42 +9,17 @@ namespace {
 
 constexpr std::size_t kOneByOneLines = 8;
 
-// Places 0..n-1, each free or taken, with the n-th free one found in O(log n)
-// (a Fenwick tree of free counts).
-class FreePlaces {
-public:
-    explicit FreePlaces(std::size_t n) : m_tree(n + 1, 0)
-    {
-        for (std::size_t i = 1; i <= n; ++i) {
-            m_tree[i] += 1;
-            const std::size_t parent = i + (i & (~i + 1));
-            if (parent <= n)
-                m_tree[parent] += m_tree[i];
-        }
-        for (m_top = 1; m_top * 2 <= n;)
-            m_top *= 2;
-    }
-    /// The place of the free one with n free ones before it, now taken.
-    std::size_t TakeNth(std::size_t n)
-    {
-        std::size_t at = 0;
-        for (std::size_t step = m_top; step > 0; step /= 2) {
-            if (at + step < m_tree.size() && m_tree[at + step] <= n) {
-                at += step;
-                n -= m_tree[at];
-            }
-        }
-        for (std::size_t i = at + 1; i < m_tree.size(); i += i & (~i + 1))
-            m_tree[i] -= 1;
-        return at;
-    }
-
-private:
-    std::vector<std::size_t> m_tree;
-    std::size_t m_top = 0;
-};
-
 }  // namespace
+
+std::uint64_t CListBox::KeyOf(const CString& text)
+{
+    return std::hash<std::u16string>{}(text.Folded());
+}
+
+void CListBox::Remember(const CString& text)
+{
+    ++m_folded[KeyOf(text)];
+}
 
 void CListBox::OnAttached()
 {
@@ -57,7 +32,7 @@ void CListBox::OnAttached()
         if (!window->ListGetText(GetDlgCtrlID(), i, &line))
             break;
         CString text(line);
-        ++m_folded[text.Folded()];
+        Remember(text);
         m_lines.push_back(std::move(text));
     }
 }
@@ -69,7 +44,7 @@ int CListBox::GetCount() const
 
 void CListBox::Forget(int index)
 {
-    const auto found = m_folded.find(m_lines[static_cast<std::size_t>(index)].Folded());
+    const auto found = m_folded.find(KeyOf(m_lines[static_cast<std::size_t>(index)]));
     if (found != m_folded.end() && --found->second <= 0)
         m_folded.erase(found);
     m_lines.erase(m_lines.begin() + index);
@@ -138,7 +113,7 @@ int CListBox::AddString(const CString& text)
     if (index < 0 || index > GetCount())
         return LIST_ERROR;
     m_lines.insert(m_lines.begin() + index, text);
-    ++m_folded[text.Folded()];
+    Remember(text);
     return index;
 }
 
@@ -153,36 +128,29 @@ void CListBox::AddStrings(std::vector<CString> lines)
             AddString(line);
         return;
     }
-    struct Added {
-        CString text;
-        int index;  // where the window put it, among the lines there then
-    };
-    std::vector<Added> added;
-    added.reserve(lines.size());
-    for (CString& line : lines) {
-        const int index = window->ListAdd(GetDlgCtrlID(), line.Utf16());
-        if (index < 0 || index > GetCount() + static_cast<int>(added.size()))
-            continue;
-        ++m_folded[line.Folded()];
-        added.push_back({std::move(line), index});
-    }
-    if (added.empty())
-        return;
-    // Where each line stands now, from the indices alone (so whatever order
-    // the window sorts by): the last one added stands at its index; each
-    // earlier one at its index among the places the later ones left free.
+    std::vector<Text> texts;
+    texts.reserve(lines.size());
+    for (const CString& line : lines)
+        texts.push_back(line.Utf16());
+    std::vector<int> places;
+    window->ListAddMany(GetDlgCtrlID(), std::move(texts), &places);
+    places.resize(lines.size(), LIST_ERROR);
     // The lines present before keep their order in the places left over.
-    const std::size_t total = m_lines.size() + added.size();
-    FreePlaces free(total);
+    std::size_t total = m_lines.size();
+    for (const int place : places)
+        total += place != LIST_ERROR ? 1 : 0;
     std::vector<CString> placed(total);
     std::vector<bool> taken(total, false);
-    for (std::size_t j = added.size(); j-- > 0;) {
-        const std::size_t place = free.TakeNth(static_cast<std::size_t>(added[j].index));
-        placed[place] = std::move(added[j].text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto place = static_cast<std::size_t>(places[i]);
+        if (places[i] == LIST_ERROR || place >= total || taken[place])
+            continue;
+        Remember(lines[i]);
+        placed[place] = std::move(lines[i]);
         taken[place] = true;
     }
     std::size_t old = 0;
-    for (std::size_t place = 0; place < total; ++place)
+    for (std::size_t place = 0; place < total && old < m_lines.size(); ++place)
         if (!taken[place])
             placed[place] = std::move(m_lines[old++]);
     m_lines = std::move(placed);
@@ -190,7 +158,7 @@ void CListBox::AddStrings(std::vector<CString> lines)
 
 bool CListBox::ContainsLine(const CString& text) const
 {
-    return m_folded.contains(text.Folded());
+    return m_folded.contains(KeyOf(text));
 }
 
 }  // namespace orvel::dialog

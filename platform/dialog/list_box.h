@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The sorted, case-insensitive list box. Beside the window's lines it keeps a
-// mirror with a hash of their case-folded texts, so exact lookups cost O(1)
-// however long the list grows; only this class changes the lines.
+// mirror with a count of each case-folded text's 64-bit hash, so exact lookups
+// cost O(1) however long the list grows and a line costs the index a few
+// bytes, not a copy of its text; only this class changes the lines.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,21 +37,25 @@ public:
     int FindString(int start, const CString& prefix) const;
     /// Inserts at the sorted place the window gives; returns the index.
     int AddString(const CString& text);
-    /// AddString for each line, the mirror updated once for all of them from
-    /// the indices the window gave: k lines into n cost O(n + k log n) here,
-    /// not O(n) per line.
+    /// AddString for each line, the window and the mirror each updated once
+    /// for all of them from the places the window gave: k lines into n cost
+    /// O(n + k log n) here, not O(n) per line.
     void AddStrings(std::vector<CString> lines);
-    /// Whether a line equals text ignoring case, in O(1).
+    /// Whether a line equals text ignoring case, in O(1). Two texts whose
+    /// folded forms share a 64-bit hash count as equal: among a /16's lines
+    /// about one chance in 10^9 per lookup.
     bool ContainsLine(const CString& text) const;
 
 protected:
     void OnAttached() override;
 
 private:
+    static std::uint64_t KeyOf(const CString& text);
+    void Remember(const CString& text);
     void Forget(int index);
 
-    std::vector<CString> m_lines;                      // mirror of the control's lines, in order
-    std::unordered_map<std::u16string, int> m_folded;  // folded text -> how many lines carry it
+    std::vector<CString> m_lines;                     // mirror of the control's lines, in order
+    std::unordered_map<std::uint64_t, int> m_folded;  // hash of a folded text -> how many lines carry it
 };
 
 }  // namespace orvel::dialog

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orvel::dialog {
 
@@ -87,6 +88,10 @@ public:
     virtual int ListCount(int id) const = 0;
     /// Inserts at the sorted place; returns the index or LIST_ERROR.
     virtual int ListAdd(int id, const Text& line) = 0;
+    /// ListAdd for each line in turn, with the same end order; places gets
+    /// each line's index in the list afterwards (LIST_ERROR where one failed).
+    /// A backend may merge them and update its window once.
+    virtual void ListAddMany(int id, std::vector<Text> lines, std::vector<int>* places);
     /// Returns the number of lines left or LIST_ERROR.
     virtual int ListDelete(int id, int index) = 0;
     virtual void ListReset(int id) = 0;

@@ -171,6 +171,44 @@ TEST_F(DialogLayerTest, ListBoxFollowsTheWindowsSortedPlaces)
     EXPECT_FALSE(list.ContainsLine("b"));
 }
 
+TEST_F(DialogLayerTest, ContainsLineIsAWholeLineIgnoringCase)
+{
+    SmallDialog dialog;
+    dialog.Create();
+    CListBox& list = dialog.list;
+    list.AddString("10.0.0.1  Приложение");
+    list.AddString("10.0.0.2  Настройка ");
+    std::vector<CString> slice;
+    for (int i = 10; i < 30; ++i) {
+        CString line;
+        line.Format("10.0.1.%d  Настройка ", i);
+        slice.push_back(line);
+    }
+    list.AddStrings(std::move(slice));
+    const struct {
+        const char* text;
+        bool listed;
+    } cases[] = {
+        {"10.0.0.1  Приложение", true},
+        {"10.0.0.1  ПРИЛОЖЕНИЕ", true},
+        {"10.0.0.1  пРИЛОЖЕНИе", true},
+        {"10.0.0.1  Приложени", false},
+        {"10.0.0.1  Приложение ", false},
+        {"10.0.0.11  Приложение", false},
+        {"10.0.0.2  НАСТРОЙКА ", true},
+        {"10.0.0.2  Настройка", false},
+        {"10.0.1.29  настройка ", true},
+        {"10.0.1.30  Настройка ", false},
+        {"", false},
+    };
+    for (const auto& probe : cases)
+        EXPECT_EQ(list.ContainsLine(probe.text), probe.listed) << probe.text;
+    EXPECT_EQ(list.FindString(-1, "10.0.0.1  п"), 0);
+    EXPECT_EQ(list.FindString(-1, "10.0.1.2"), 12);  // 10.0.1.20, the first from the top
+    list.DeleteString(0);
+    EXPECT_FALSE(list.ContainsLine("10.0.0.1  Приложение"));
+}
+
 TEST_F(DialogLayerTest, ProgressAndStaticAreViewsOnTheirControls)
 {
     SmallDialog dialog;

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <array>
+#include <random>
 
 #include <QLineEdit>
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -319,7 +322,8 @@ private slots:
             CString text;
             QVERIFY(list.GetText(i, text) > 0);
             lines << ToQString(text);
-            QCOMPARE(qobject_cast<QListWidget*>(WidgetOf(dialog, 14))->item(i)->text(), ToQString(text));
+            QCOMPARE(qobject_cast<QListView*>(WidgetOf(dialog, 14))->model()->index(i, 0).data().toString(),
+                     ToQString(text));
         }
         QCOMPARE(lines, (QStringList{"10.0.0.10  x", "10.0.0.2  x", "A", "a2", "b", "B"}));
         CString untouched = "u";
@@ -350,17 +354,165 @@ private slots:
         }
         together.list.AddStrings(std::move(batch));
         QCOMPARE(together.list.GetCount(), oneByOne.list.GetCount());
-        auto* widget = qobject_cast<QListWidget*>(WidgetOf(together, 14));
+        const QAbstractItemModel* shown = qobject_cast<QListView*>(WidgetOf(together, 14))->model();
         for (int i = 0; i < together.list.GetCount(); ++i) {
             CString mine;
             CString theirs;
             together.list.GetText(i, mine);
             oneByOne.list.GetText(i, theirs);
             QCOMPARE(ToQString(mine), ToQString(theirs));
-            QCOMPARE(widget->item(i)->text(), ToQString(mine));  // the mirror is what the window shows
+            QCOMPARE(shown->index(i, 0).data().toString(), ToQString(mine));  // the mirror is what the window shows
         }
         QVERIFY(together.list.ContainsLine(CString("LINE")));
         QVERIFY(together.list.ContainsLine(CString("10.0.0.10  X")));
+    }
+
+    void testSliceInsertionsTellTheViewEachStateInTurn()
+    {
+        // Present lines and a slice of new ones with equal texts in other
+        // cases: each insertion the view hears of must turn the rows it had
+        // into the rows it reads now, and the end stand as AddString one by one.
+        std::mt19937 random(14);
+        auto line = [&random](char kind) {
+            std::string text = std::to_string(random() % 300) + "  ";
+            text += kind == 'a' ? "Приложение" : (kind == 'A' ? "ПРИЛОЖЕНИЕ" : "Настройка ");
+            return text;
+        };
+        SmallDialog together;
+        together.Create();
+        SmallDialog oneByOne;
+        oneByOne.Create();
+        for (int i = 0; i < 200; ++i) {
+            const std::string text = line(i % 2 == 0 ? 'a' : 's');
+            together.list.AddString(CString::FromUtf8(text));
+            oneByOne.list.AddString(CString::FromUtf8(text));
+        }
+        QAbstractItemModel* model = qobject_cast<QListView*>(WidgetOf(together, 14))->model();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        auto rows = [model] {
+            QStringList shown;
+            for (int row = 0; row < model->rowCount(); ++row)
+                shown << model->index(row, 0).data().toString();
+            return shown;
+        };
+        QStringList heard = rows();
+        int insertions = 0;
+        bool followed = true;
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex& /*parent*/, int first, int last) {
+                    const QStringList now = rows();
+                    QStringList expected = heard;
+                    for (int row = first; row <= last; ++row)
+                        expected.insert(row, now.value(row));
+                    followed = followed && now == expected;
+                    heard = now;
+                    ++insertions;
+                });
+        std::vector<CString> slice;
+        for (int i = 0; i < 300; ++i) {
+            const std::string text = line("aAs"[i % 3]);
+            slice.push_back(CString::FromUtf8(text));
+            oneByOne.list.AddString(CString::FromUtf8(text));
+        }
+        together.list.AddStrings(std::move(slice));
+        QVERIFY(followed);
+        QVERIFY(insertions > 1);
+        QVERIFY(insertions < 300);  // lines that land together come as one insertion
+        QCOMPARE(rows().size(), oneByOne.list.GetCount());
+        for (int i = 0; i < oneByOne.list.GetCount(); ++i) {
+            CString theirs;
+            oneByOne.list.GetText(i, theirs);
+            QCOMPARE(rows().at(i), ToQString(theirs));
+            CString mine;
+            together.list.GetText(i, mine);
+            QCOMPARE(ToQString(mine), ToQString(theirs));
+        }
+    }
+
+    void testSelectionAndScrollSurviveASliceAbove()
+    {
+        SmallDialog dialog;
+        dialog.Create();
+        dialog.W()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.W()));
+        auto* view = qobject_cast<QListView*>(WidgetOf(dialog, 14));
+        for (int i = 100; i < 300; ++i)
+            dialog.list.AddString(CString::FromUtf8("m" + std::to_string(i)));
+        QCOMPARE(dialog.list.SetCurSel(150), 150);
+        CString chosen;
+        dialog.list.GetText(150, chosen);
+        view->scrollTo(view->model()->index(150, 0), QAbstractItemView::PositionAtTop);
+        QCoreApplication::processEvents();
+        const int scrolled = view->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        const auto notices = dialog.events.size();
+        std::vector<CString> slice;
+        for (int i = 0; i < 40; ++i) {
+            slice.push_back(CString::FromUtf8("a" + std::to_string(i)));  // above
+            slice.push_back(CString::FromUtf8("z" + std::to_string(i)));  // below
+        }
+        dialog.list.AddStrings(std::move(slice));
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog.list.GetCurSel(), 190);
+        CString selected;
+        dialog.list.GetText(190, selected);
+        QCOMPARE(ToQString(selected), ToQString(chosen));
+        QCOMPARE(view->currentIndex().row(), 190);
+        QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
+        // Qt tells of a selection moved by rows inserted above it as a
+        // change: the forty lines above land together, so once, not forty times.
+        QCOMPARE(dialog.events.size(), notices + 1);
+        QCOMPARE(QString::fromStdString(dialog.events.back()), QStringLiteral("command 14/1"));
+        QCOMPARE(view->verticalScrollBar()->value(), scrolled);
+    }
+
+    void testKeysMoveTheSelection_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("keys");  // a letter, or Down, Up, Home, End, PgDn, PgUp
+        QTest::addColumn<int>("selected");
+        QTest::newRow("down") << 3 << "Down" << 4;
+        QTest::newRow("up") << 3 << "Up" << 2;
+        QTest::newRow("home") << 30 << "Home" << 0;
+        QTest::newRow("end") << 3 << "End" << 59;
+        QTest::newRow("page down moves a page") << 0 << "PgDn" << -1;
+        QTest::newRow("page up from the end") << 59 << "PgUp" << -1;
+        QTest::newRow("first letter") << 0 << "c" << 40;
+        QTest::newRow("first letter, other case") << 0 << "B" << 20;
+    }
+    void testKeysMoveTheSelection()
+    {
+        QFETCH(int, start);
+        QFETCH(QString, keys);
+        QFETCH(int, selected);
+        SmallDialog dialog;
+        dialog.Create();
+        dialog.W()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.W()));
+        auto* view = qobject_cast<QListView*>(WidgetOf(dialog, 14));
+        std::vector<CString> lines;
+        for (int i = 0; i < 60; ++i)
+            lines.push_back(
+                CString::FromUtf8(std::string(1, static_cast<char>('a' + i / 20)) + std::to_string(10 + i)));
+        dialog.list.AddStrings(std::move(lines));
+        view->setFocus();
+        dialog.list.SetCurSel(start);
+        const auto notices = dialog.events.size();
+        const QHash<QString, Qt::Key> named{{"Down", Qt::Key_Down},     {"Up", Qt::Key_Up},
+                                            {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
+                                            {"PgDn", Qt::Key_PageDown}, {"PgUp", Qt::Key_PageUp}};
+        if (named.contains(keys))
+            QTest::keyClick(view, named.value(keys));
+        else
+            QTest::keyClicks(view, keys);
+        const int now = dialog.list.GetCurSel();
+        if (selected >= 0)
+            QCOMPARE(now, selected);
+        else
+            QVERIFY2(std::abs(now - start) > 1, qPrintable(QString::number(now)));  // more than one line
+        QCOMPARE(view->currentIndex().row(), now);
+        QCOMPARE(dialog.events.size(), notices + 1);
+        QCOMPARE(QString::fromStdString(dialog.events.back()), QStringLiteral("command 14/1"));
     }
 
     void testFindStringWrapsFromTheLineAfterStart_data()

@@ -21,7 +21,7 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
-#include <QListWidget>
+#include <QListView>
 #include <QLineEdit>
 #include <QTest>
 
@@ -264,15 +264,16 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     // "Выбрать" runs its command (a settings-mode line: 1 s) for that line.
     dialog::qt::DialogWidget(Window())->show();
     const auto inputStart = Clock::now();
-    auto* list = qobject_cast<QListWidget*>(dialog::qt::WidgetOf(Window(), IDC_LIST_DEVICES));
+    auto* list = qobject_cast<QListView*>(dialog::qt::WidgetOf(Window(), IDC_LIST_DEVICES));
     ASSERT_NE(list, nullptr);
-    int row = list->count() / 4;
-    while (row < list->count() && !list->item(row)->text().endsWith(QStringLiteral("  Настройка ")))
+    const QAbstractItemModel& model = *list->model();
+    int row = model.rowCount() / 4;
+    while (row < model.rowCount() && !model.index(row, 0).data().toString().endsWith(QStringLiteral("  Настройка ")))
         ++row;
-    ASSERT_LT(row, list->count());
-    const QString chosen = list->item(row)->text();
-    list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
+    ASSERT_LT(row, model.rowCount());
+    const QString chosen = model.index(row, 0).data().toString();
+    list->scrollTo(model.index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(model.index(row, 0)).center());
     auto* canEdit = qobject_cast<QLineEdit*>(dialog::qt::WidgetOf(Window(), IDC_EDIT_CAN));
     ASSERT_NE(canEdit, nullptr);
     canEdit->clear();

@@ -2,7 +2,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -140,7 +140,7 @@ ControlKind KindOf(const QWidget* widget)
         return ControlKind::PushButton;
     if (qobject_cast<const QLineEdit*>(widget) != nullptr)
         return ControlKind::Edit;
-    if (qobject_cast<const QListWidget*>(widget) != nullptr)
+    if (qobject_cast<const QListView*>(widget) != nullptr)
         return ControlKind::ListBox;
     if (qobject_cast<const QProgressBar*>(widget) != nullptr)
         return ControlKind::Progress;

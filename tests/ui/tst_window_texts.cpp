@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionButton>
@@ -228,7 +228,7 @@ private slots:
 
     void testListLinesWholeWithAndWithoutScrollBar()
     {
-        auto* list = m_top->findChild<QListWidget*>(QStringLiteral("ctl%1").arg(IDC_LIST_DEVICES));
+        auto* list = m_top->findChild<QListView*>(QStringLiteral("ctl%1").arg(IDC_LIST_DEVICES));
         QVERIFY(list != nullptr);
         const QString octet = Widest(EveryByte(false), m_font);
         const QString prefix = Repeated(octet, 3, QStringLiteral(".")) + QStringLiteral(".");
@@ -241,16 +241,16 @@ private slots:
                     CString::FromUtf8((prefix + QString::number(255 - i) + suffixes[i % 2]).toStdString()));
             QCoreApplication::processEvents();
             QCOMPARE(list->verticalScrollBar()->isVisible(), count > 1);
-            for (int row = 0; row < list->count(); ++row) {
-                QListWidgetItem* item = list->item(row);
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QModelIndex item = list->model()->index(row, 0);
                 QStyleOptionViewItem option;
                 option.initFrom(list->viewport());
                 option.font = list->font();
                 option.fontMetrics = QFontMetrics(list->font());
-                const QSize needed = list->itemDelegate()->sizeHint(option, list->model()->index(row, 0));
+                const QSize needed = list->itemDelegate()->sizeHint(option, item);
                 const int room = list->viewport()->width();
                 QVERIFY2(needed.width() <= room, qPrintable(QStringLiteral("\"%1\" needs %2 px, the list has %3 px")
-                                                                .arg(item->text())
+                                                                .arg(item.data().toString())
                                                                 .arg(needed.width())
                                                                 .arg(room)));
             }

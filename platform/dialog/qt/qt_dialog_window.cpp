@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,6 +17,7 @@
 
 #include "platform/dialog/dialog_ids.h"
 #include "platform/dialog/qt/limited_edit.h"
+#include "platform/dialog/qt/line_list_model.h"
 #include "platform/dialog/qt/qt_icon.h"
 #include "platform/dialog/qt/qt_message_box.h"
 #include "platform/dialog/qt/qt_text.h"
@@ -101,7 +102,8 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent)
         return edit;
     }
     case ControlClass::ListBox: {
-        auto* list = new QListWidget(parent);
+        auto* list = new QListView(parent);
+        list->setModel(new LineListModel(list));
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setUniformItemSizes(true);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -208,8 +210,8 @@ void QtDialogWindow::CreateControls()
         const int id = control.id;
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             connect(button, &QPushButton::clicked, this, [this, id] { m_events.OnCommand(id, NOTIFY_CLICKED); });
-        } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
-            connect(list, &QListWidget::itemSelectionChanged, this,
+        } else if (auto* list = qobject_cast<QListView*>(widget)) {
+            connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                     [this, id] { m_events.OnCommand(id, NOTIFY_SELCHANGE); });
         }
         ++index;
@@ -351,83 +353,85 @@ void QtDialogWindow::FocusAndSelect(int id)
 
 namespace {
 
-QListWidget* ListOf(QWidget* widget)
+QListView* ListOf(QWidget* widget)
 {
-    return qobject_cast<QListWidget*>(widget);
+    return qobject_cast<QListView*>(widget);
+}
+
+LineListModel* ModelOf(QWidget* widget)
+{
+    const QListView* list = ListOf(widget);
+    return list != nullptr ? static_cast<LineListModel*>(list->model()) : nullptr;
 }
 
 }  // namespace
 
 int QtDialogWindow::ListCount(int id) const
 {
-    const QListWidget* list = ListOf(Item(id));
-    return list != nullptr ? list->count() : LIST_ERROR;
+    const LineListModel* model = ModelOf(Item(id));
+    return model != nullptr ? model->Count() : LIST_ERROR;
 }
 
 int QtDialogWindow::ListAdd(int id, const Text& line)
 {
-    QListWidget* list = ListOf(Item(id));
-    if (list == nullptr)
-        return LIST_ERROR;
-    const QString text = ToQString(line);
-    // Ascending ignoring case; an equal text goes after the ones present.
-    int low = 0;
-    int high = list->count();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (QString::compare(text, list->item(middle)->text(), Qt::CaseInsensitive) < 0)
-            high = middle;
-        else
-            low = middle + 1;
+    LineListModel* model = ModelOf(Item(id));
+    return model != nullptr ? model->Add(line) : LIST_ERROR;
+}
+
+void QtDialogWindow::ListAddMany(int id, std::vector<Text> lines, std::vector<int>* places)
+{
+    LineListModel* model = ModelOf(Item(id));
+    if (model == nullptr) {
+        places->assign(lines.size(), LIST_ERROR);
+        return;
     }
-    list->insertItem(low, text);
-    return low;
+    model->AddMany(std::move(lines), places);
 }
 
 int QtDialogWindow::ListDelete(int id, int index)
 {
-    QListWidget* list = ListOf(Item(id));
-    if (list == nullptr || index < 0 || index >= list->count())
+    LineListModel* model = ModelOf(Item(id));
+    if (model == nullptr || !model->Remove(index))
         return LIST_ERROR;
-    delete list->takeItem(index);
-    return list->count();
+    return model->Count();
 }
 
 void QtDialogWindow::ListReset(int id)
 {
-    if (QListWidget* list = ListOf(Item(id)))
-        list->clear();
+    if (LineListModel* model = ModelOf(Item(id)))
+        model->Clear();
 }
 
 int QtDialogWindow::ListGetSelection(int id) const
 {
-    const QListWidget* list = ListOf(Item(id));
+    const QListView* list = ListOf(Item(id));
     if (list == nullptr)
         return LIST_ERROR;
-    const QListWidgetItem* current = list->currentItem();
-    return current != nullptr && current->isSelected() ? list->row(current) : LIST_ERROR;
+    const QModelIndex current = list->currentIndex();
+    return current.isValid() && list->selectionModel()->isSelected(current) ? current.row() : LIST_ERROR;
 }
 
 int QtDialogWindow::ListSetSelection(int id, int index)
 {
-    QListWidget* list = ListOf(Item(id));
+    QListView* list = ListOf(Item(id));
     if (list == nullptr)
         return LIST_ERROR;
-    if (index < 0 || index >= list->count()) {
-        list->clearSelection();
-        list->setCurrentRow(-1);
+    QItemSelectionModel* selection = list->selectionModel();
+    if (index < 0 || index >= list->model()->rowCount()) {
+        selection->clearSelection();
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::ClearAndSelect);
         return LIST_ERROR;
     }
-    list->setCurrentRow(index);
+    selection->setCurrentIndex(list->model()->index(index, 0), QItemSelectionModel::ClearAndSelect);
     return index;
 }
 
 bool QtDialogWindow::ListGetText(int id, int index, Text* line) const
 {
-    const QListWidget* list = ListOf(Item(id));
-    if (list == nullptr || index < 0 || index >= list->count())
+    const LineListModel* model = ModelOf(Item(id));
+    if (model == nullptr || index < 0 || index >= model->Count())
         return false;
-    *line = ToText(list->item(index)->text());
+    *line = model->Line(index);
     return true;
 }
 

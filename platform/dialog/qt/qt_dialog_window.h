@@ -40,6 +40,7 @@ public:
 
     int ListCount(int id) const override;
     int ListAdd(int id, const Text& line) override;
+    void ListAddMany(int id, std::vector<Text> lines, std::vector<int>* places) override;
     int ListDelete(int id, int index) override;
     void ListReset(int id) override;
     int ListGetSelection(int id) const override;

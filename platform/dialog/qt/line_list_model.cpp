@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+#include "platform/dialog/qt/line_list_model.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include <QStringView>
+
+namespace orvel::dialog::qt {
+
+namespace {
+
+QStringView View(const Text& text)
+{
+    return QStringView(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The order Qt sorts by ignoring case, so the list reads as the one before.
+bool Before(const Text& a, const Text& b)
+{
+    return View(a).compare(View(b), Qt::CaseInsensitive) < 0;
+}
+
+}  // namespace
+
+const Text& LineListModel::Line(int index) const
+{
+    const auto row = static_cast<std::size_t>(index);
+    return m_lines[row < m_gapStart ? row : row + (m_gapEnd - m_gapStart)];
+}
+
+int LineListModel::Add(Text line)
+{
+    // An equal text goes after the ones present.
+    const auto at = std::upper_bound(m_lines.begin(), m_lines.end(), line, Before);
+    const int row = static_cast<int>(at - m_lines.begin());
+    beginInsertRows(QModelIndex(), row, row);
+    m_lines.insert(at, std::move(line));
+    endInsertRows();
+    return row;
+}
+
+void LineListModel::AddMany(std::vector<Text> lines, std::vector<int>* places)
+{
+    places->assign(lines.size(), LIST_ERROR);
+    std::vector<std::size_t> order(lines.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    // Equal texts keep the order they came in, after the ones present.
+    std::stable_sort(order.begin(), order.end(),
+                     [&lines](std::size_t a, std::size_t b) { return Before(lines[a], lines[b]); });
+    // Merged from the back: every line written there is in its final place,
+    // and the rows before the gap plus those after it are the list with the
+    // runs placed so far, so each run is one insertion the view can follow.
+    std::size_t old = m_lines.size();
+    std::size_t fresh = order.size();
+    m_lines.resize(old + fresh);
+    m_gapStart = old;
+    m_gapEnd = m_lines.size();
+    while (fresh > 0) {
+        if (old > 0 && Before(lines[order[fresh - 1]], m_lines[old - 1])) {
+            m_lines[--m_gapEnd] = std::move(m_lines[--old]);
+            m_gapStart = old;
+            continue;
+        }
+        std::size_t run = 0;
+        while (run < fresh && (old == 0 || !Before(lines[order[fresh - 1 - run]], m_lines[old - 1])))
+            ++run;
+        const int row = static_cast<int>(old);
+        beginInsertRows(QModelIndex(), row, row + static_cast<int>(run) - 1);
+        for (std::size_t i = 0; i < run; ++i) {
+            const std::size_t line = order[--fresh];
+            m_lines[--m_gapEnd] = std::move(lines[line]);
+            (*places)[line] = static_cast<int>(m_gapEnd);
+        }
+        endInsertRows();
+    }
+    m_gapStart = 0;
+    m_gapEnd = 0;
+}
+
+bool LineListModel::Remove(int index)
+{
+    if (index < 0 || index >= Count())
+        return false;
+    beginRemoveRows(QModelIndex(), index, index);
+    m_lines.erase(m_lines.begin() + index);
+    endRemoveRows();
+    return true;
+}
+
+void LineListModel::Clear()
+{
+    beginResetModel();
+    m_lines.clear();
+    endResetModel();
+}
+
+int LineListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Count();
+}
+
+QModelIndex LineListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    // The view asks for every row on each layout: no virtual round trips here.
+    if (row < 0 || row >= Count() || column != 0 || parent.isValid())
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
+QVariant LineListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= Count() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    const Text& line = Line(index.row());
+    return QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size()));
+}
+
+Qt::ItemFlags LineListModel::flags(const QModelIndex& index) const
+{
+    // As a list widget's items have them, so assistive technology reads the lines as before.
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
+}
+
+}  // namespace orvel::dialog::qt
