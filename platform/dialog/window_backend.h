@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog/free_places.h"
+
 namespace orvel::dialog {
 
 struct DialogTemplate;
@@ -90,8 +92,31 @@ public:
     virtual int ListAdd(int id, const Text& line) = 0;
     /// ListAdd for each line in turn, with the same end order; places gets
     /// each line's index in the list afterwards (LIST_ERROR where one failed).
-    /// A backend may merge them and update its window once.
-    virtual void ListAddMany(int id, std::vector<Text> lines, std::vector<int>* places);
+    /// A backend may merge them and update its window once. (Inline: the
+    /// Windows backend links without the dialog layer.)
+    virtual void ListAddMany(int id, std::vector<Text> lines, std::vector<int>* places)
+    {
+        places->assign(lines.size(), LIST_ERROR);
+        std::vector<std::size_t> added;  // the lines the window took, in turn
+        std::vector<std::size_t> indices;
+        int count = ListCount(id);
+        if (count < 0)
+            return;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const int index = ListAdd(id, lines[i]);
+            if (index < 0 || index > count)
+                continue;
+            ++count;
+            added.push_back(i);
+            indices.push_back(static_cast<std::size_t>(index));
+        }
+        // Where each line stands now, from the indices alone (so whatever order
+        // the window sorts by): the last one added stands at its index; each
+        // earlier one at its index among the places the later ones left free.
+        FreePlaces free(static_cast<std::size_t>(count));
+        for (std::size_t j = added.size(); j-- > 0;)
+            (*places)[added[j]] = static_cast<int>(free.TakeNth(indices[j]));
+    }
     /// Returns the number of lines left or LIST_ERROR.
     virtual int ListDelete(int id, int index) = 0;
     virtual void ListReset(int id) = 0;
