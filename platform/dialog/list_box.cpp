@@ -11,14 +11,9 @@ constexpr std::size_t kOneByOneLines = 8;
 
 }  // namespace
 
-std::uint64_t CListBox::KeyOf(const CString& text)
-{
-    return std::hash<std::u16string>{}(text.Folded());
-}
-
 void CListBox::Remember(const CString& text)
 {
-    ++m_folded[KeyOf(text)];
+    ++m_folded[text.FoldedHash()];
 }
 
 void CListBox::OnAttached()
@@ -44,7 +39,7 @@ int CListBox::GetCount() const
 
 void CListBox::Forget(int index)
 {
-    const auto found = m_folded.find(KeyOf(m_lines[static_cast<std::size_t>(index)]));
+    const auto found = m_folded.find(m_lines[static_cast<std::size_t>(index)].FoldedHash());
     if (found != m_folded.end() && --found->second <= 0)
         m_folded.erase(found);
     m_lines.erase(m_lines.begin() + index);
@@ -158,7 +153,7 @@ void CListBox::AddStrings(std::vector<CString> lines)
 
 bool CListBox::ContainsLine(const CString& text) const
 {
-    return m_folded.contains(KeyOf(text));
+    return m_folded.contains(text.FoldedHash());
 }
 
 }  // namespace orvel::dialog

@@ -50,7 +50,6 @@ protected:
     void OnAttached() override;
 
 private:
-    static std::uint64_t KeyOf(const CString& text);
     void Remember(const CString& text);
     void Forget(int index);
 

@@ -170,6 +170,21 @@ std::u16string CString::Folded() const
     return folded;
 }
 
+std::uint64_t CString::FoldedHash() const
+{
+    // FNV-1a over the folded units, then a final mix so that texts differing
+    // in their last characters spread over a table's buckets.
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char16_t c : m_text) {
+        hash ^= FoldChar(c);
+        hash *= 0x100000001b3u;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdu;
+    hash ^= hash >> 33;
+    return hash;
+}
+
 bool CString::StartsWithNoCase(const CString& prefix) const
 {
     if (prefix.m_text.size() > m_text.size())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,8 @@ public:
     int CompareNoCase(const CString& other) const;
     /// The text in lower case (Latin and Cyrillic letters), for lookups that ignore case.
     std::u16string Folded() const;
+    /// A 64-bit hash of Folded(), made without building it.
+    std::uint64_t FoldedHash() const;
 
     CString& operator+=(const CString& tail)
     {

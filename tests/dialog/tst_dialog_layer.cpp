@@ -367,6 +367,69 @@ private slots:
         QVERIFY(together.list.ContainsLine(CString("10.0.0.10  X")));
     }
 
+    void testOrderIsQtsIgnoringCase()
+    {
+        // Texts where folding is more than ASCII lower case, punctuation
+        // between the cases, surrogate pairs; added together in a shuffled
+        // order, one by one in another: both stand as Qt sorts them, equal
+        // texts in the order they came.
+        const QStringList texts{"_a",
+                                "[a",
+                                "A",
+                                "a_",
+                                "Z",
+                                "z[",
+                                "10.0.0.2",
+                                "10.0.0.10",
+                                "ПРИЛОЖЕНИЕ",
+                                "приложение x",
+                                "Ёлка",
+                                "ёж",
+                                "Еж",
+                                "é",
+                                "É",
+                                "E",
+                                "e",
+                                "ß",
+                                "SS",
+                                "ss",
+                                QString::fromUcs4(U"\U0001D49Cb"),
+                                QString::fromUcs4(U"\U0001D49Ca"),
+                                "ǅ",
+                                "ǆ",
+                                "Ω",
+                                "ω",
+                                "10.0.0.2  x",
+                                "10.0.0.2  X"};
+        for (const unsigned seed : {1u, 2u, 3u}) {
+            QStringList shuffled = texts;
+            std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
+            QStringList expected = shuffled;
+            std::stable_sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+                return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+            });
+            SmallDialog together;
+            together.Create();
+            SmallDialog oneByOne;
+            oneByOne.Create();
+            std::vector<CString> slice;
+            for (const QString& text : shuffled) {
+                slice.push_back(ToCString(text));
+                oneByOne.list.AddString(ToCString(text));
+            }
+            together.list.AddStrings(std::move(slice));
+            for (const SmallDialog* dialog : {&together, &oneByOne}) {
+                QStringList listed;
+                for (int i = 0; i < dialog->list.GetCount(); ++i) {
+                    CString line;
+                    dialog->list.GetText(i, line);
+                    listed << ToQString(line);
+                }
+                QCOMPARE(listed, expected);
+            }
+        }
+    }
+
     void testSliceInsertionsTellTheViewEachStateInTurn()
     {
         // Present lines and a slice of new ones with equal texts in other

@@ -70,6 +70,32 @@ TEST(WindowStringTest, CaseIsIgnoredForLatinAndCyrillic)
     EXPECT_EQ(CString("ab").CompareNoCase("abc"), -1);
 }
 
+TEST(WindowStringTest, FoldedHashFollowsTheFoldedText)
+{
+    // Texts equal ignoring case share a hash; the others here, each a
+    // character apart or in another place, do not.
+    const char* texts[] = {"10.0.0.1  Приложение",
+                           "10.0.0.1  ПРИЛОЖЕНИЕ",
+                           "10.0.0.1  приложение",
+                           "10.0.0.1  Настройка ",
+                           "10.0.0.10  Приложение",
+                           "10.0.0.1 Приложение",
+                           "01.0.0.1  Приложение",
+                           "Ёж",
+                           "ёЖ",
+                           "Еж",
+                           "",
+                           "a",
+                           "A",
+                           "b"};
+    for (const char* a : texts) {
+        for (const char* b : texts) {
+            EXPECT_EQ(CString(a).FoldedHash() == CString(b).FoldedHash(), CString(a).Folded() == CString(b).Folded())
+                << a << " / " << b;
+        }
+    }
+}
+
 TEST(WindowStringTest, LeftAndConcatenation)
 {
     const CString line = CString("10.0.0.7") + u"  Приложение";

@@ -15,10 +15,28 @@ QStringView View(const Text& text)
     return QStringView(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+char16_t FoldAscii(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c;
+}
+
 // The order Qt sorts by ignoring case, so the list reads as the one before.
+// Lines differ first in ASCII (their addresses), where Qt's folding is plain
+// lower case: that much is compared here, anything else by Qt.
 bool Before(const Text& a, const Text& b)
 {
-    return View(a).compare(View(b), Qt::CaseInsensitive) < 0;
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] == b[i])
+            continue;
+        if (a[i] >= 0x80 || b[i] >= 0x80)
+            return View(a).compare(View(b), Qt::CaseInsensitive) < 0;
+        const char16_t x = FoldAscii(a[i]);
+        const char16_t y = FoldAscii(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
 }
 
 }  // namespace
