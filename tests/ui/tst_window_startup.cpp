@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -61,6 +62,13 @@ protected:
         COrvel_configDlg::DoDataExchange(pDX);
     }
 };
+
+// Whether a library from Qt's plugin folder kind (e.g. "imageformats") is loaded.
+bool PluginLoaded(const QString& kind)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(("/" + kind + "/").toUtf8());
+}
 
 }  // namespace
 
@@ -180,17 +188,24 @@ private slots:
         StartupSys working(100);
         orvel::sys::SetCurrent(&working);
         bool seen = false;
+        bool hasIcon = false;
+        bool pluginsLoaded = true;
         QTimer::singleShot(0, this, [&] {
             auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             QVERIFY(window != nullptr);
             QCOMPARE(static_cast<QDialog*>(DialogWidget(*g_pDlg)), window);
             QVERIFY(window->isVisible());
+            hasIcon = !window->windowIcon().isNull();
+            pluginsLoaded = PluginLoaded(QStringLiteral("imageformats")) || PluginLoaded(QStringLiteral("iconengines"));
             seen = true;
             window->reject();
         });
         QCOMPARE(theApp.InitInstance(), false);
         theApp.m_makeTransport = real;
         QVERIFY(seen);
+        QVERIFY(hasIcon);
+        // The icon comes as pixels: nothing read an image file or asked the plugins for a reader.
+        QVERIFY(!pluginsLoaded);
         QCOMPARE(working.calls, 2);  // the application's and the window's start-up
         QCOMPARE(theApp.RegistryKey(), QStringLiteral("Local AppWizard-Generated Applications"));
         QCOMPARE(theApp.ProfileKey(), QStringLiteral("Software\\Local AppWizard-Generated Applications\\") +
