@@ -315,8 +315,13 @@ thread may not be away for more than about half a millisecond. What stood in the
 - *One datagram per system call.* Each receive thread takes up to 64 datagrams per \`recvmmsg\` into buffers on
   its own stack (\`Sys::ReceiveBatch\`).
 - *A wake-up per datagram.* A thread that finds its socket drained would be woken for the next datagram alone, and
-  in a burst those wake-ups, not the work, overflow the buffer; after a batch that emptied the socket the thread
-  pauses 100 µs, so the next batch gathers (at line rate a quarter of the buffer) and costs one wake-up.
+  in a burst those wake-ups, not the work, overflow the buffer. A fixed pause after each short batch (100 µs asked,
+  150 µs and more taken) cost most of the buffer at line rate by itself. Now, after traffic, the thread keeps
+  looking without waiting (\`Sys::TryReceiveBatch\`: \`poll\` with no timeout, then \`recvmmsg\`) until its socket
+  has stayed empty for 1 ms, and only then blocks again: a burst is taken without a single wake-up after its first
+  datagram, an idle socket costs nothing, and a stop is seen within that millisecond.
+- *A lock and a condition variable per datagram in \`orvelctl\`.* Its collector now gathers each thread's answers
+  of a batch on its own and takes the lock once a batch, so the two receive threads do not wait for each other.
 - *A lock, an allocation and a hash insertion per datagram* (the old hand-over queue, shared by both threads).
   Each thread now copies the 24 (or 6) bytes the rendering reads into a queue of its own, one producer and one
   consumer, that grows in chunks of 4,096 arrivals and hands spent chunks back for reuse: no lock, no allocation
@@ -330,6 +335,11 @@ thread may not be away for more than about half a millisecond. What stood in the
 - *Rendering in one piece.* The window's thread renders at most 2,048 answers a turn of its event loop, so paints
   and input go on between slices, and a slice's new lines enter the list together: the list box places them in
   its mirror in one pass from the indices the window gave (instead of moving every line behind each new one).
+- *What is left: the scheduler.* On this shared virtual machine a receive thread is now and then preempted for a
+  whole scheduler tick (4 ms, about 2,400 datagrams at 600,000 a second, five times the buffer), often by the
+  other receive thread of the same process placed on the same processor (a trace of the context switches shows
+  it); no receive loop can hide that, and the bare loop loses as much when it happens. That is why a run drops
+  thousands or nothing.
 
 ## Reproducing
 
