@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/dialog/list_box.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/dialog/window_backend.h"
 
 namespace orvel::dialog {
@@ -130,25 +133,31 @@ void CListBox::AddStrings(std::vector<CString> lines)
     std::vector<int> places;
     window->ListAddMany(GetDlgCtrlID(), std::move(texts), &places);
     places.resize(lines.size(), LIST_ERROR);
-    // The lines present before keep their order in the places left over.
-    std::size_t total = m_lines.size();
-    for (const int place : places)
-        total += place != LIST_ERROR ? 1 : 0;
-    std::vector<CString> placed(total);
-    std::vector<bool> taken(total, false);
+    // Filled from the back in place: the lines present before keep their
+    // order in the places the new ones leave.
+    std::vector<std::pair<std::size_t, std::size_t>> added;  // place, line
+    added.reserve(lines.size());
+    const std::size_t present = m_lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto place = static_cast<std::size_t>(places[i]);
-        if (places[i] == LIST_ERROR || place >= total || taken[place])
-            continue;
-        Remember(lines[i]);
-        placed[place] = std::move(lines[i]);
-        taken[place] = true;
+        if (places[i] != LIST_ERROR)
+            added.emplace_back(static_cast<std::size_t>(places[i]), i);
     }
-    std::size_t old = 0;
-    for (std::size_t place = 0; place < total && old < m_lines.size(); ++place)
-        if (!taken[place])
-            placed[place] = std::move(m_lines[old++]);
-    m_lines = std::move(placed);
+    std::sort(added.begin(), added.end());
+    const std::size_t total = present + added.size();
+    for (std::size_t j = 0; j < added.size(); ++j) {
+        // Places are distinct and within the list the window now holds.
+        if (added[j].first >= total || (j > 0 && added[j].first == added[j - 1].first))
+            return;
+    }
+    m_lines.resize(total);
+    std::size_t old = present;
+    std::size_t write = total;
+    for (std::size_t j = added.size(); j-- > 0;) {
+        while (write - 1 > added[j].first)
+            m_lines[--write] = std::move(m_lines[--old]);
+        Remember(lines[added[j].second]);
+        m_lines[--write] = std::move(lines[added[j].second]);
+    }
 }
 
 bool CListBox::ContainsLine(const CString& text) const

@@ -185,6 +185,14 @@ TEST_F(DialogLayerTest, ContainsLineIsAWholeLineIgnoringCase)
         slice.push_back(line);
     }
     list.AddStrings(std::move(slice));
+    // The mirror is the window's list, line for line.
+    const std::vector<std::u16string>& shown = Window().Find(14)->lines;
+    ASSERT_EQ(list.GetCount(), static_cast<int>(shown.size()));
+    for (int i = 0; i < list.GetCount(); ++i) {
+        CString line;
+        list.GetText(i, line);
+        EXPECT_EQ(line.Utf16(), shown[static_cast<std::size_t>(i)]);
+    }
     const struct {
         const char* text;
         bool listed;

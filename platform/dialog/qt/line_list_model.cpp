@@ -75,11 +75,17 @@ void LineListModel::AddMany(std::vector<Text> lines, std::vector<int>* places)
     m_gapStart = old;
     m_gapEnd = m_lines.size();
     while (fresh > 0) {
-        if (old > 0 && Before(lines[order[fresh - 1]], m_lines[old - 1])) {
-            m_lines[--m_gapEnd] = std::move(m_lines[--old]);
-            m_gapStart = old;
-            continue;
-        }
+        // The present lines after the next new one cross the gap unseen by
+        // the view; found by a binary search, so a slice costs k log n
+        // comparisons, not one per line present.
+        const auto after = std::upper_bound(m_lines.begin(), m_lines.begin() + static_cast<std::ptrdiff_t>(old),
+                                            lines[order[fresh - 1]], Before);
+        const auto moved = static_cast<std::size_t>(m_lines.begin() + static_cast<std::ptrdiff_t>(old) - after);
+        std::move_backward(after, after + static_cast<std::ptrdiff_t>(moved),
+                           m_lines.begin() + static_cast<std::ptrdiff_t>(m_gapEnd));
+        old -= moved;
+        m_gapEnd -= moved;
+        m_gapStart = old;
         std::size_t run = 0;
         while (run < fresh && (old == 0 || !Before(lines[order[fresh - 1 - run]], m_lines[old - 1])))
             ++run;
