@@ -159,7 +159,8 @@ echo "| 10,000 / 0 | $(div "$(gb window RenderNewReply/10000/manual_time)" "$(gb
 cat << EOF
 
 The lookups go through the list's hash index and the insertion point is a binary search, so the rendering path
-stays flat; what little grows is the insertion's move of the lines behind the new one (two arrays of pointers).
+stays flat; what little grows is the insertion's move of the lines behind the new one (two arrays of strings: the
+list box's mirror and the list view's model, which keeps one text per line and no item objects).
 In the last column the list is also laid out and painted once per answer. At 0 lines one row is painted, from
 1,000 on a full viewport; from 1,000 to 10,000 lines Qt's list view adds about $(div "$shown_growth" 9000 0) ns
 per listed line, its layout pass over every row after an insertion. That pass runs once per batch, not per
@@ -227,6 +228,18 @@ for i in "${!SCENARIOS[@]}"; do
     echo "| ${names[$i]} | $(kv_all "$i" answered) | $(kv_all "$i" lines) | $(kv_all "$i" complete) | $(kv_median "$i" received_datagrams) | $(kv_max "$i" rcvbuf_drops) | $(kv_median "$i" send_rate_per_s) | $seq_ms | $(kv_median "$i" end_to_last_line_ms) | $(kv_max "$i" longest_stall_ms) | $(mb "$(kv_max "$i" peak_kb)") | $(mb "$(( $(kv_max "$i" peak_kb) - $(kv_median "$i" peak_before_kb) ))") |"
 done
 echo "| goal, 65,534 devices | 65534 | 65534 | yes | | | | | at most 500 | at most 50 | at most 64 | |"
+growth_kb() { echo $(( $(kv_max "$1" peak_kb) - $(kv_median "$1" peak_before_kb) )); }
+cat << EOF
+
+How the search figures grow from 1,000 to 10,000 devices and from 10,000 to 65,534 (10× and 6.55× the lines):
+time to the last line shown $(div "$(kv_median 1 end_to_last_line_ms)" "$(kv_median 0 end_to_last_line_ms)" 1)× and
+$(div "$(kv_median 2 end_to_last_line_ms)" "$(kv_median 1 end_to_last_line_ms)" 1)×, longest stall
+$(div "$(kv_max 1 longest_stall_ms)" "$(kv_max 0 longest_stall_ms)" 1)× and $(div "$(kv_max 2 longest_stall_ms)" "$(kv_max 1 longest_stall_ms)" 1)×,
+memory growth $(div "$(growth_kb 1)" "$(growth_kb 0)" 1)× and $(div "$(growth_kb 2)" "$(growth_kb 1)" 1)×. The window renders
+the answers a slice of 2,048 at a time: a slice's new lines are merged into the list in one pass, and the list view
+hears of one insertion per run of lines that land together. What can grow faster than the lines is that one pass over
+the list per slice (the merge and the view's layout of every row); it stays within each slice's stall.
+EOF
 X="$RAW/startup_xcb"; O="$RAW/startup_offscreen"
 cat << EOF
 
