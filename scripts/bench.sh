@@ -22,9 +22,9 @@ for tool in jq Xvfb ip; do
 done
 
 if [ "$QUICK" = 1 ]; then
-    REPS=2 MIN_TIME=0.05 SCALE_RUNS=1 STARTUP_RUNS=3 IDLE_S=10 TIMING_ROUNDS=1 INTAKE_STEPS=4
+    REPS=2 MIN_TIME=0.05 SCALE_RUNS=1 STARTUP_RUNS=3 IDLE_S=10 TIMING_ROUNDS=1 INTAKE_STEPS=4 INTAKE_RUNS=2
 else
-    REPS=5 MIN_TIME=0.2 SCALE_RUNS=3 STARTUP_RUNS=20 IDLE_S=60 TIMING_ROUNDS=3 INTAKE_STEPS=7
+    REPS=5 MIN_TIME=0.2 SCALE_RUNS=3 STARTUP_RUNS=20 IDLE_S=60 TIMING_ROUNDS=3 INTAKE_STEPS=7 INTAKE_RUNS=9
 fi
 
 RAW=$(mktemp -d /tmp/orvel-bench.XXXXXX)
@@ -48,7 +48,9 @@ step "micro-benchmarks: window (offscreen)"
 QT_QPA_PLATFORM=offscreen "$BUILD/bench/window/bench_window" "${GB_FLAGS[@]}" > "$RAW/window.json" 2> /dev/null
 
 step "intake at line rate (stock receive buffer)"
-for run in $(seq "$SCALE_RUNS"); do
+# More runs than elsewhere: a run loses either nothing or thousands, so what
+# tells is how many runs were whole.
+for run in $(seq "$INTAKE_RUNS"); do
     QT_QPA_PLATFORM=offscreen "$BUILD/bench/receive/bench_intake" --devices 10000 --steps "$INTAKE_STEPS" \
         > "$RAW/intake.$run" 2> /dev/null || echo "bench_intake: exit $?" >&2
 done
@@ -84,6 +86,7 @@ kv_max() { for f in "$RAW"/scale"$1".*; do kv "$f" "$2"; done | sort -n | tail -
 kv_all() { for f in "$RAW"/scale"$1".*; do kv "$f" "$2"; done | sort -u | paste -sd/; }
 ki_median() { for f in "$RAW"/intake.*; do kv "$f" "$1"; done | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 ki_max() { for f in "$RAW"/intake.*; do kv "$f" "$1"; done | sort -n | tail -1; }
+ki_whole() { for f in "$RAW"/intake.*; do kv "$f" "$1"; done | grep -c '^yes$' || true; }
 ki_all() { for f in "$RAW"/intake.*; do kv "$f" "$1"; done | sort -u | paste -sd/; }
 # Median real time (ns) of a Google Benchmark case, or one of its counters.
 gb() { jq -r --arg n "$2" --arg f "${3:-real_time}" \
@@ -187,16 +190,16 @@ in the one channel of its mode (10,000 datagrams), since one address in both mod
 loop": two threads that only \`recvmmsg\` into a buffer, on ports of their own, same cap, same run. The lossless
 rate is found by halving between 0 and the full rate in $INTAKE_STEPS steps, the window and the bare loop taking
 turns; a rate counts as lossless when every device is listed (every datagram received) and the kernel counted no
-drop. Median of $SCALE_RUNS run(s), drops the largest.
+drop. $INTAKE_RUNS runs: medians, with the largest drop beside the median and the number of runs that lost nothing.
 
-| receiver | datagrams | sender's rate /s | lines listed (datagrams read) | dropped | lossless | goal |
+| receiver | datagrams | sender's rate /s | lines listed (datagrams read) | dropped (median, largest) | runs without loss | goal |
 |---|---|---|---|---|---|---|
 EOF
 for r in ctl:"\`orvelctl discover\`, full rate" search:"window, search answered at full rate" \
          full_window:"window, no command, full rate" full_bare:"bare loop, full rate"; do
     k=${r%%:*}; label=${r#*:}
     goal="10,000 lines, 0 dropped"; [ "$k" = full_bare ] && goal="(the machine's limit)"
-    echo "| $label | $(ki_median "${k}_sent") | $(ki_median "${k}_rate_per_s") | $(ki_all "${k}_taken") | $(ki_max "${k}_dropped") | $(ki_all "${k}_lossless") | $goal |"
+    echo "| $label | $(ki_median "${k}_sent") | $(ki_median "${k}_rate_per_s") | $(ki_all "${k}_taken") | $(ki_median "${k}_dropped"), $(ki_max "${k}_dropped") | $(ki_whole "${k}_lossless") of $INTAKE_RUNS | $goal |"
 done
 cat << EOF
 

@@ -2,6 +2,8 @@
 // The display probe on a private X server of its own, one that resets itself
 // whenever its last client leaves, as a bare Xvfb or a session's first
 // program meets it.
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -18,6 +20,70 @@ namespace {
 
 using orvel::dialog::qt::DisplayProbe;
 
+// What a client run in a child process found.
+enum ClientResult {
+    kDone = 0,
+    kMarked = 0,
+    kUnmarked = 1,
+    kNoConnection = 2
+};
+
+xcb_atom_t MarkAtom(xcb_connection_t* connection)
+{
+    const char name[] = "ORVEL_TEST_MARK";
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    free(reply);
+    return atom;
+}
+
+// Connects, hands the connection and its root window to the client's work,
+// and leaves; kNoConnection when the server does not take the connection.
+template <typename Work>
+int AsClient(const char* display, Work work)
+{
+    xcb_connection_t* connection = xcb_connect(display, nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return kNoConnection;
+    }
+    const int result = work(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root);
+    xcb_disconnect(connection);
+    return result;
+}
+
+// A client that marks the root window and leaves.
+int MarkRoot(const char* display)
+{
+    return AsClient(display, [](xcb_connection_t* connection, xcb_window_t root) {
+        const char value[] = "kept";
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, MarkAtom(connection), XCB_ATOM_STRING, 8,
+                            sizeof value - 1, value);
+        xcb_get_input_focus_reply_t* done =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        const int result = done != nullptr ? kDone : kNoConnection;
+        free(done);
+        return result;
+    });
+}
+
+// A client that reads whether the root window still has the mark.
+int ReadMark(const char* display)
+{
+    return AsClient(display, [](xcb_connection_t* connection, xcb_window_t root) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, MarkAtom(connection), XCB_ATOM_STRING, 0, 16), nullptr);
+        const int result =
+            reply == nullptr ? kNoConnection
+            : xcb_get_property_value_length(reply) == 4 && std::memcmp(xcb_get_property_value(reply), "kept", 4) == 0
+                ? kMarked
+                : kUnmarked;
+        free(reply);
+        return result;
+    });
+}
+
 class PrivateXServer : public testing::Test {
 protected:
     void SetUp() override
@@ -31,44 +97,30 @@ protected:
         ::unsetenv("WAYLAND_DISPLAY");
     }
 
-    // A client that marks the root window and leaves.
-    void MarkRootAndLeave() const
+    void MarkRootAndLeave()
     {
-        xcb_connection_t* connection = Connect();
-        ASSERT_NE(connection, nullptr);
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        const xcb_atom_t mark = Atom(connection);
-        const char value[] = "kept";
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, mark, XCB_ATOM_STRING, 8, sizeof value - 1, value);
-        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));  // done
-        xcb_disconnect(connection);
+        ASSERT_EQ(Client(MarkRoot), kDone)
+            << "the server refused every connection" << (m_server.Ended() ? "; it has ended" : "; it runs");
     }
 
     // Whether the root window still has the mark: the server did not reset.
     bool RootMarked() const
     {
-        xcb_connection_t* connection = Connect();
-        if (connection == nullptr) {
+        const int result = Client(ReadMark);
+        if (result == kNoConnection)
             ADD_FAILURE() << "the server refused every connection";
-            return false;
-        }
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, root, Atom(connection), XCB_ATOM_STRING, 0, 16), nullptr);
-        const bool marked = reply != nullptr && xcb_get_property_value_length(reply) == 4 &&
-                            std::memcmp(xcb_get_property_value(reply), "kept", 4) == 0;
-        free(reply);
-        xcb_disconnect(connection);
-        return marked;
+        return result == kMarked;
     }
 
     // Whether the mark is gone: a reset. The close of the last client and a
     // new connection may reach the server in either order, so ask again for
-    // a while before calling it kept.
-    bool ServerReset() const
+    // a while before calling it kept. A server that ended in its reset (Xvfb
+    // compiles its keymap again there, which fails now and then on a busy
+    // machine) has lost its state too.
+    bool ServerReset()
     {
         for (int attempt = 0; attempt < 40; ++attempt) {
-            if (!RootMarked())
+            if (m_server.Ended() || Client(ReadMark) == kUnmarked)
                 return true;
             ::usleep(50 * 1000);
         }
@@ -78,27 +130,31 @@ protected:
     std::string m_display;
 
 private:
-    // A connection that meets the server while it resets is refused: try again for a while.
-    xcb_connection_t* Connect() const
+    // Runs the client in a child process, again while it finds no server. A
+    // connection that meets the server in its reset may be refused or never
+    // answered (libxcb then waits for ever), so each try has a deadline and
+    // a child past it is ended.
+    int Client(int (*client)(const char*)) const
     {
-        for (int attempt = 0; attempt < 40; ++attempt) {
-            xcb_connection_t* connection = xcb_connect(m_display.c_str(), nullptr);
-            if (xcb_connection_has_error(connection) == 0)
-                return connection;
-            xcb_disconnect(connection);
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const pid_t child = ::fork();
+            if (child == 0)
+                ::_exit(client(m_display.c_str()));
+            if (child < 0)
+                return kNoConnection;
+            int status = 0;
+            pid_t ended = 0;
+            for (int waited = 0; waited < 100 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++waited)
+                ::usleep(20 * 1000);
+            if (ended == 0) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+            } else if (WIFEXITED(status) && WEXITSTATUS(status) != kNoConnection) {
+                return WEXITSTATUS(status);
+            }
             ::usleep(50 * 1000);
         }
-        return nullptr;
-    }
-
-    static xcb_atom_t Atom(xcb_connection_t* connection)
-    {
-        const char name[] = "ORVEL_TEST_MARK";
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-        const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        free(reply);
-        return atom;
+        return kNoConnection;
     }
 
     orvel::test::XvfbServer m_server;
@@ -113,8 +169,7 @@ TEST_F(PrivateXServer, TheServerKeepsItsStateWhileAProbeThatFoundItLives)
         MarkRootAndLeave();
         EXPECT_TRUE(RootMarked());  // a client that came and went left no reset behind
     }
-    // Once nobody holds it, a client leaving resets it: what tells the two apart.
-    MarkRootAndLeave();
+    // Once the probe, its last client, has left, it resets: what tells the two apart.
     EXPECT_TRUE(ServerReset());
 }
 

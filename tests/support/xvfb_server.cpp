@@ -25,6 +25,13 @@ XvfbServer::~XvfbServer()
     }
 }
 
+bool XvfbServer::Ended()
+{
+    if (m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+        m_pid = -1;
+    return m_pid <= 0;
+}
+
 std::string XvfbServer::Start(std::string* why, WhenIdle whenIdle)
 {
     int pipeFds[2];

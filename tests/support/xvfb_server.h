@@ -25,6 +25,10 @@ public:
     /// Starts Xvfb on a free display, without TCP; ":N", or empty with why.
     std::string Start(std::string* why, WhenIdle whenIdle = WhenIdle::Reset);
 
+    /// Whether the server has ended (Xvfb ends when its reset fails, e.g.
+    /// when the keymap can't be compiled again on a busy machine).
+    bool Ended();
+
 private:
     pid_t m_pid = -1;
 };
