@@ -72,9 +72,11 @@ pid_t WindowLab::StartSimulator(const std::vector<std::string>& args, const std:
     const pid_t pid = SpawnInDevices(argv, why);
     if (pid < 0)
         return -1;
-    // Its first log line comes after both ports are bound.
+    // Its first log line comes after both ports are bound. Its own line: a
+    // log kept from an earlier simulator already has one.
+    const std::string started = "started pid=" + std::to_string(pid) + " ";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSimulatorStartMs);
-    while (ReadText(logPath).find("started pid=") == std::string::npos) {
+    while (ReadText(logPath).find(started) == std::string::npos) {
         if (std::chrono::steady_clock::now() > deadline || m_lab.Wait(pid, 0) >= 0) {
             *why = "orvel_devsim did not start: " + ReadText(logPath);
             return -1;
