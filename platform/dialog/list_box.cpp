@@ -145,9 +145,13 @@ void CListBox::AddStrings(std::vector<CString> lines)
     std::sort(added.begin(), added.end());
     const std::size_t total = present + added.size();
     for (std::size_t j = 0; j < added.size(); ++j) {
-        // Places are distinct and within the list the window now holds.
-        if (added[j].first >= total || (j > 0 && added[j].first == added[j - 1].first))
+        // Places are distinct and within the list the window now holds; a
+        // window that says otherwise is read back whole, so the mirror never
+        // disagrees with what it shows.
+        if (added[j].first >= total || (j > 0 && added[j].first == added[j - 1].first)) {
+            OnAttached();
             return;
+        }
     }
     m_lines.resize(total);
     std::size_t old = present;
