@@ -27,6 +27,10 @@ public:
     /// took and looks for the next: a sink that gathers per batch passes on
     /// what it holds here.
     virtual void OnBatchEnd(Channel /*channel*/) {}
+    /// The channel's queue has stayed empty for a while and its thread is
+    /// about to block, or to stop: a sink that holds answers back past a
+    /// batch end passes them on here.
+    virtual void OnQuiet(Channel /*channel*/) {}
 };
 
 }  // namespace orvel

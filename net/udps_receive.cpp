@@ -50,6 +50,8 @@ void ReceiveUntilStopped(const sys::UdpSocket& socket, ReplySink* sink, ReplySin
             }
             n = socket.TryReceiveBatch(slots, kReceiveSlots);
         } while (n > 0 || (n == 0 && Clock::now() < quietEnds));
+        if (sink != nullptr)
+            sink->OnQuiet(channel);
         if (n < 0)
             return;
     }

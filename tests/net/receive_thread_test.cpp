@@ -103,7 +103,8 @@ TEST_F(ReceiveThreads, AppHandsOnTheFirstAnnouncementOfADatagram)
     Run(kAppThread, {kAnnounce, two});
     EXPECT_EQ(sink.Announces(), (std::vector<Bytes>{kAnnounceMessage, kAnnounceMessage}));
     EXPECT_TRUE(sink.Replies().empty());
-    EXPECT_EQ(sink.BatchEnds(), (std::vector<RecordingSink::BatchEnd>{{ReplySink::Channel::App, 0, 2}}));
+    constexpr auto kApp = ReplySink::Channel::App;
+    EXPECT_EQ(sink.BatchEnds(), (std::vector<RecordingSink::BatchEnd>{{kApp, 0, 2}, {kApp, 0, 2, true}}));
     for (const sys::SocketHandle socket : fake.receiveSockets)
         EXPECT_EQ(socket, udps.m_sockApp.handle());
 }
@@ -168,7 +169,8 @@ TEST_F(ReceiveThreads, AppDecodesEachDatagramOnItsOwn)
 }
 
 // A burst at line rate: the first batch wakes the thread, the rest is looked
-// for without going back to a blocking wait, and each batch is passed on whole.
+// for without going back to a blocking wait, each batch is passed on whole,
+// and the sink hears of the quiet before the thread blocks again.
 TEST_F(ReceiveThreads, ABurstLongerThanABatchIsHandedOnWholeInOrderWithoutWaitingAgain)
 {
     std::vector<Bytes> burst;
@@ -181,7 +183,9 @@ TEST_F(ReceiveThreads, ABurstLongerThanABatchIsHandedOnWholeInOrderWithoutWaitin
     EXPECT_EQ(sink.Replies(), burst);
     using End = RecordingSink::BatchEnd;
     constexpr auto kBoot = ReplySink::Channel::Boot;
-    EXPECT_EQ(sink.BatchEnds(), (std::vector<End>{{kBoot, 64, 0}, {kBoot, 128, 0}, {kBoot, 150, 0}}));
+    EXPECT_EQ(sink.BatchEnds(),
+              (std::vector<End>{{kBoot, 64, 0}, {kBoot, 128, 0}, {kBoot, 150, 0}, {kBoot, 150, 0, true}}))
+        << "the quiet comes once, after the burst, before the thread waits again";
     EXPECT_EQ(fake.receiveSockets.size(), 2u)
         << "one blocking receive for the burst, one after it (which ends the loop)";
 }

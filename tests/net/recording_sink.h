@@ -31,13 +31,19 @@ public:
         std::lock_guard lock(m_mutex);
         m_batchEnds.push_back(BatchEnd{channel, m_replies.size(), m_announces.size()});
     }
+    void OnQuiet(Channel channel) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_batchEnds.push_back(BatchEnd{channel, m_replies.size(), m_announces.size(), true});
+    }
 
-    /// Where a receive thread said its batch was handed on: how many replies
-    /// and announcements had come by then.
+    /// Where a receive thread said its batch was handed on, or (quiet) that
+    /// it was about to wait: how many replies and announcements had come by then.
     struct BatchEnd {
         Channel channel;
         std::size_t replies;
         std::size_t announces;
+        bool quiet = false;
         bool operator==(const BatchEnd&) const = default;
     };
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The collector as the two receive threads feed it: a batch at a time, each
-// thread's answers in its own order, none lost however long the batch, the
-// cap kept, and a waiting command woken by the batch that holds its answer.
+// thread's answers in its own order, none lost however long the batch or the
+// lock is held, the cap kept, and a waiting command woken by the batch that
+// holds its answer.
 #include "reply_collector.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,78 @@ TEST(ReplyCollector, AFloodStopsAtTheCapAndKeepsTheFirstAnswers)
     EXPECT_EQ(got.back().ip, Address(99999));
 }
 
+// A receive thread never sleeps on the lock at a batch end: a batch that finds
+// it held stays with the thread, joins the next batch, and is passed on
+// whole, in order, by the next free batch end or at the latest by the quiet.
+TEST(ReplyCollector, ABatchThatFindsTheLockHeldIsKeptUntilTheNextBatchEndOrTheQuiet)
+{
+    for (const bool nextBatchComes : {true, false}) {
+        ReplyCollector replies;
+        Reply(replies, 0);
+        replies.OnBatchEnd(ReplySink::Channel::Boot);
+        // The command's thread holds the lock while it tests answers: the
+        // receive thread's batch end comes meanwhile and must not wait.
+        bool batchEndReturned = false;
+        replies.WaitFor(
+            0,
+            [&](const FoundDevice&) {
+                std::thread receive([&] {
+                    for (int n = 1; n <= 3; ++n)
+                        Reply(replies, n);
+                    replies.OnBatchEnd(ReplySink::Channel::Boot);
+                    batchEndReturned = true;
+                });
+                receive.join();
+                return true;
+            },
+            Clock::now() + std::chrono::seconds(30));
+        ASSERT_TRUE(batchEndReturned);
+        EXPECT_EQ(replies.Since(0).size(), 1u) << "the held batch is not passed on behind the lock";
+
+        if (nextBatchComes) {
+            Reply(replies, 4);
+            replies.OnBatchEnd(ReplySink::Channel::Boot);
+        } else {
+            replies.OnQuiet(ReplySink::Channel::Boot);
+        }
+        const std::vector<FoundDevice> got = replies.Since(0);
+        const int expected = nextBatchComes ? 5 : 4;
+        ASSERT_EQ(got.size(), static_cast<std::size_t>(expected)) << nextBatchComes;
+        for (int n = 0; n < expected; ++n)
+            EXPECT_EQ(got[static_cast<std::size_t>(n)].ip, Address(n)) << nextBatchComes;
+    }
+}
+
+// However long the lock stays held, a thread gathers no more than it has room
+// for: then it waits for the lock rather than lose an answer.
+TEST(ReplyCollector, AThreadWhoseHeldAnswersFillItsRoomWaitsRatherThanLoseOne)
+{
+    ReplyCollector replies;
+    Reply(replies, 0);
+    replies.OnBatchEnd(ReplySink::Channel::Boot);
+    std::thread receive;
+    replies.WaitFor(
+        0,
+        [&](const FoundDevice&) {
+            receive = std::thread([&] {
+                for (int n = 1; n <= 5000; ++n) {
+                    Announce(replies, n);
+                    if (n % 64 == 0)
+                        replies.OnBatchEnd(ReplySink::Channel::App);
+                }
+                replies.OnQuiet(ReplySink::Channel::App);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the lock held a while
+            return true;
+        },
+        Clock::now() + std::chrono::seconds(30));
+    receive.join();
+    const std::vector<FoundDevice> got = replies.Since(1);
+    ASSERT_EQ(got.size(), 5000u);
+    for (int n = 1; n <= 5000; ++n)
+        EXPECT_EQ(got[static_cast<std::size_t>(n - 1)].ip, Address(n));
+}
+
 TEST(ReplyCollector, AWaitingCommandWakesForTheBatchThatHoldsItsAnswer)
 {
     ReplyCollector replies;
@@ -99,6 +172,7 @@ TEST(ReplyCollector, AWaitingCommandWakesForTheBatchThatHoldsItsAnswer)
         for (int n = 0; n < 100; ++n)
             Reply(replies, n);
         replies.OnBatchEnd(ReplySink::Channel::Boot);
+        replies.OnQuiet(ReplySink::Channel::Boot);
     });
     receive.join();
     ASSERT_EQ(waiting.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "never woken";

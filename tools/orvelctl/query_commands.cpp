@@ -71,8 +71,7 @@ int RunDiscover(Session& session, OutputFormat format)
     const std::uint64_t mark = session.replies().Mark();
     // Asked twice, so that one lost broadcast does not hide a device.
     session.AskUntil(
-        timeoutMs, [&](Link& link, int round) { return round > 1 || AskEveryone(link); },
-        [](const FoundDevice&) { return false; });
+        timeoutMs, [&](Link& link, int round) { return round > 1 || AskEveryone(link); }, nullptr);
 
     const std::vector<FoundDevice> devices = DistinctDevices(session.replies().Since(mark));
     session.out() << FormatDeviceList(devices, format);

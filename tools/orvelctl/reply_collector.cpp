@@ -15,6 +15,16 @@ constexpr std::size_t MAX_REPLIES = 100000;
 
 }  // namespace
 
+// All the room a flood may take, reserved here on the command's thread: a
+// receive thread that grew the list would map and unmap memory mid-burst,
+// and every page fault of the other receive thread would wait for that.
+ReplyCollector::ReplyCollector()
+{
+    m_replies.reserve(MAX_REPLIES);
+    for (Gathered& gathered : m_gathered)
+        gathered.devices.resize(kGathered);
+}
+
 void ReplyCollector::OnConfigReply(const std::uint8_t* reply, int length)
 {
     const std::optional<DeviceConfig> config = DecodeConfigReply(reply, length);
@@ -46,6 +56,19 @@ void ReplyCollector::Add(Channel channel, const FoundDevice& device)
 
 void ReplyCollector::OnBatchEnd(Channel channel)
 {
+    Gathered& gathered = m_gathered[static_cast<std::size_t>(channel)];
+    if (gathered.count == 0)
+        return;
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;  // kept for the next batch end, or for the quiet
+    Publish(gathered);
+    lock.unlock();
+    m_arrived.notify_all();
+}
+
+void ReplyCollector::OnQuiet(Channel channel)
+{
     PassOn(m_gathered[static_cast<std::size_t>(channel)]);
 }
 
@@ -55,12 +78,17 @@ void ReplyCollector::PassOn(Gathered& gathered)
         return;
     {
         std::lock_guard lock(m_mutex);
-        const std::size_t room = MAX_REPLIES - std::min(MAX_REPLIES, m_replies.size());
-        const auto end = gathered.devices.begin() + static_cast<std::ptrdiff_t>(std::min(room, gathered.count));
-        m_replies.insert(m_replies.end(), gathered.devices.begin(), end);
+        Publish(gathered);
     }
-    gathered.count = 0;
     m_arrived.notify_all();
+}
+
+void ReplyCollector::Publish(Gathered& gathered)
+{
+    const std::size_t room = MAX_REPLIES - std::min(MAX_REPLIES, m_replies.size());
+    const auto begin = gathered.devices.begin();
+    m_replies.insert(m_replies.end(), begin, begin + static_cast<std::ptrdiff_t>(std::min(room, gathered.count)));
+    gathered.count = 0;
 }
 
 std::uint64_t ReplyCollector::Mark() const

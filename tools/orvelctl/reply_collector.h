@@ -3,9 +3,12 @@
 // the answer it needs with a deadline. Every reply gets a sequence number; a
 // command asks only for replies newer than a mark it took before sending, so
 // a late answer to an earlier question cannot confirm a change. Each receive
-// thread gathers a batch's answers on its own and takes the lock once a
-// batch, so a burst at line rate never has the two threads waiting for each
-// other per datagram.
+// thread gathers its answers on its own and passes them on at the end of a
+// batch only if the lock is free at that moment; otherwise it keeps them for
+// the next batch end, or passes them on, waiting for the lock, when its
+// channel goes quiet. A receive thread that slept on the lock would be woken
+// onto the processor of the thread that released it, and two receive threads
+// sharing one processor through a burst lose datagrams by the thousand.
 #pragma once
 
 #include <array>
@@ -26,9 +29,12 @@ using Clock = std::chrono::steady_clock;
 
 class ReplyCollector : public ReplySink {
 public:
+    ReplyCollector();
+
     void OnConfigReply(const std::uint8_t* reply, int length) override;
     void OnAppAnnounce(const std::uint8_t* message, int length) override;
     void OnBatchEnd(Channel channel) override;
+    void OnQuiet(Channel channel) override;
 
     /// Sequence number of the newest reply so far.
     std::uint64_t Mark() const;
@@ -40,14 +46,16 @@ public:
                                        Clock::time_point deadline) const;
 
 private:
-    // A receive batch's worth; a longer one is passed on when this fills.
-    static constexpr std::size_t kGathered = 64;
-    struct alignas(64) Gathered {  // apart from the other thread's cache lines
-        std::array<FoundDevice, kGathered> devices;
+    // Many receive batches' worth, for when the lock stays busy; once full,
+    // the thread waits for it.
+    static constexpr std::size_t kGathered = 1024;
+    struct alignas(64) Gathered {          // apart from the other thread's cache lines
+        std::vector<FoundDevice> devices;  // sized once, by the constructor
         std::size_t count = 0;
     };
     void Add(Channel channel, const FoundDevice& device);
     void PassOn(Gathered& gathered);
+    void Publish(Gathered& gathered);  // the lock held
 
     Gathered m_gathered[2];  // by channel, each touched only by its thread
     mutable std::mutex m_mutex;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "platform/sys/sys.h"
 
@@ -24,7 +25,9 @@ std::optional<FoundDevice> Session::AskUntil(int timeoutMs, const std::function<
             m_sendFailed = true;
         const Clock::time_point next =
             std::min(deadline, Clock::now() + std::chrono::milliseconds(std::max(1, m_timing.pollIntervalMs)));
-        if (auto answer = m_replies.WaitFor(mark, test, next))
+        if (!test)
+            std::this_thread::sleep_until(next);
+        else if (auto answer = m_replies.WaitFor(mark, test, next))
             return answer;
         if (Clock::now() >= deadline)
             return std::nullopt;

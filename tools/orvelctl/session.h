@@ -65,7 +65,10 @@ public:
     }
 
     /// Sends through ask (round 0, 1, ...) every poll interval until an answer
-    /// newer than the start passes the test or timeoutMs has passed.
+    /// newer than the start passes the test or timeoutMs has passed. With no
+    /// test it asks and sleeps for the whole time: a command that takes every
+    /// answer gains nothing from being woken per batch, and in a burst each
+    /// wake-up takes the processor from a receive thread.
     std::optional<FoundDevice> AskUntil(int timeoutMs, const std::function<bool(Link&, int round)>& ask,
                                         const std::function<bool(const FoundDevice&)>& test);
 
