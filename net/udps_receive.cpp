@@ -27,7 +27,11 @@ template <typename Step>
 void ReceiveUntilStopped(const sys::UdpSocket& socket, ReplySink* sink, ReplySink::Channel channel, Step step)
 {
     using Clock = std::chrono::steady_clock;
-    std::uint8_t buffers[kReceiveSlots][UDPS_RECEIVE_BUFFER_SIZE];
+    // Zeroed so that their pages are the thread's before any traffic: a page
+    // first touched in a burst can wait on the process's memory map, which
+    // another thread may hold, and the waiter is then woken onto that
+    // thread's processor and shares it for the rest of the burst.
+    std::uint8_t buffers[kReceiveSlots][UDPS_RECEIVE_BUFFER_SIZE]{};
     sys::Datagram slots[kReceiveSlots];
     for (int i = 0; i < kReceiveSlots; ++i) {
         slots[i].data = buffers[i];

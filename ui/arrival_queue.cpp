@@ -3,7 +3,11 @@
 
 namespace orvel {
 
-ArrivalQueue::ArrivalQueue() : m_head(new Chunk), m_tail(m_head) {}
+ArrivalQueue::ArrivalQueue() : m_head(new Chunk), m_tail(m_head)
+{
+    for (std::size_t i = 0; i < kReservedChunks; ++i)
+        Recycle(new Chunk);
+}
 
 ArrivalQueue::~ArrivalQueue()
 {
@@ -12,17 +16,38 @@ ArrivalQueue::~ArrivalQueue()
         delete chunk;
         chunk = next;
     }
-    delete m_spare.load(std::memory_order_relaxed);
+    for (Chunk* chunk = m_reserve.load(std::memory_order_relaxed); chunk != nullptr;) {
+        Chunk* next = chunk->next.load(std::memory_order_relaxed);
+        delete chunk;
+        chunk = next;
+    }
 }
 
 ArrivalQueue::Chunk* ArrivalQueue::FreshChunk()
 {
-    Chunk* chunk = m_spare.exchange(nullptr, std::memory_order_acquire);
+    Chunk* chunk = m_reserve.load(std::memory_order_acquire);
+    while (chunk != nullptr && !m_reserve.compare_exchange_weak(chunk, chunk->next.load(std::memory_order_relaxed),
+                                                                std::memory_order_acquire))
+        ;
     if (chunk == nullptr)
-        return new Chunk;  // once per chunk of arrivals, never per arrival
+        return new Chunk;  // a flood beyond the reserve, while the consumer gives nothing back
+    m_reserved.fetch_sub(1, std::memory_order_relaxed);
     chunk->written.store(0, std::memory_order_relaxed);
     chunk->next.store(nullptr, std::memory_order_relaxed);
     return chunk;
+}
+
+void ArrivalQueue::Recycle(Chunk* chunk)
+{
+    if (m_reserved.load(std::memory_order_relaxed) >= kReservedChunks) {
+        delete chunk;
+        return;
+    }
+    m_reserved.fetch_add(1, std::memory_order_relaxed);
+    Chunk* top = m_reserve.load(std::memory_order_relaxed);
+    do
+        chunk->next.store(top, std::memory_order_relaxed);
+    while (!m_reserve.compare_exchange_weak(top, chunk, std::memory_order_release, std::memory_order_relaxed));
 }
 
 void ArrivalQueue::Push(const Arrival& arrival)
@@ -51,7 +76,7 @@ const Arrival* ArrivalQueue::Front()
         if (next == nullptr)
             return nullptr;
         // The producer moved on before it linked next, so the old chunk is ours.
-        delete m_spare.exchange(m_head, std::memory_order_acq_rel);
+        Recycle(m_head);
         m_head = next;
         m_read = 0;
     }

@@ -40,7 +40,7 @@ bool RenderQueue::PushAnnounce(const std::uint8_t* message, int length)
 {
     if (length < APP_ANNOUNCE_MIN_SIZE || !m_open.load(std::memory_order_relaxed))
         return false;
-    Arrival arrival;
+    Arrival arrival{};
     arrival.sequence = m_sequence.fetch_add(1, std::memory_order_relaxed);
     std::copy_n(message, APP_ANNOUNCE_MIN_SIZE, arrival.bytes.begin());
     m_announcements.Push(arrival);
@@ -51,7 +51,7 @@ bool RenderQueue::PushConfigReply(const std::uint8_t* reply, int length)
 {
     if (length < CONFIG_REPLY_MIN_SIZE || !m_open.load(std::memory_order_relaxed))
         return false;
-    Arrival arrival;
+    Arrival arrival{};
     arrival.sequence = m_sequence.fetch_add(1, std::memory_order_relaxed);
     std::copy_n(reply, CONFIG_REPLY_MIN_SIZE, arrival.bytes.begin());
     m_replies.Push(arrival);

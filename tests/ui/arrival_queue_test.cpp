@@ -12,7 +12,7 @@ namespace {
 
 Arrival Numbered(std::uint64_t n)
 {
-    Arrival arrival;
+    Arrival arrival{};
     arrival.sequence = n;
     arrival.bytes[0] = static_cast<std::uint8_t>(n);
     arrival.bytes[23] = static_cast<std::uint8_t>(n >> 8);
@@ -39,11 +39,15 @@ TEST(ArrivalQueue, KeepsOrderAcrossChunksAndReusesThem)
     std::uint64_t pushed = 0;
     std::uint64_t next = 0;
     // Rounds of different sizes, several chunks each, drained in between and
-    // once only at the end, so both fresh and reused chunks carry arrivals.
-    for (const std::uint64_t round : {1u, 4095u, 4096u, 4097u, 20000u, 3u}) {
+    // once only at the end, so both fresh and reused chunks carry arrivals;
+    // one round outgrows the reserve, and its chunks come back to a full one.
+    constexpr auto kBeyondReserve =
+        static_cast<std::uint64_t>((ArrivalQueue::kReservedChunks + 2) * ArrivalQueue::kChunkArrivals + 5);
+    for (const std::uint64_t round : {std::uint64_t{1}, std::uint64_t{4095}, std::uint64_t{4096}, std::uint64_t{4097},
+                                      std::uint64_t{20000}, kBeyondReserve, std::uint64_t{3}}) {
         for (std::uint64_t i = 0; i < round; ++i)
             queue.Push(Numbered(pushed++));
-        if (round != 4096u) {
+        if (round != 4096) {
             ASSERT_TRUE(DrainInOrder(queue, &next));
         }
     }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -164,7 +165,15 @@ bool Sys::StartThread(ThreadRoutine routine, void* arg, ThreadHandle* handle, st
     static std::atomic<std::uint32_t> nextId{1};
     std::thread* thread = nullptr;
     try {
-        thread = new std::thread(routine, arg);
+        thread = new std::thread([routine, arg] {
+            // A thread's first allocation ties it to an allocator arena of
+            // its own, which maps memory and so takes the process's memory
+            // map for writing. Done now, before any traffic, it stalls no
+            // other receive thread in the middle of a burst.
+            void* volatile first = std::malloc(1);  // volatile: not optimised away
+            std::free(first);
+            routine(arg);
+        });
     } catch (const std::system_error& error) {
         errno = error.code().value();
         return false;
