@@ -2,12 +2,14 @@
 // orvel_linerate: a crowd's answers at line rate, for benchmarks' labs only.
 //   orvel_linerate --devices N [--network A.B.C.D/P] [--kinds both|replies|announcements|split]
 //                  [--rate R] [--threads T] [--ports R,A] (--to A.B.C.D | --answer) [--timeout S] [--out FILE]
+//                  [--cpus C,C...]
 // --to sends at once to that workstation; --answer first waits (at most the
 // timeout) for a search request on the device ports and answers whoever
 // sent it. R is datagrams a second, 0 (the default) as fast as the link
 // takes them. T sending threads (default 4) share the devices. --ports sends the replies and announcements to other
 // ports than the workstation's two (a bare receive loop's). Prints (to FILE, else stdout) "listening=1" once the device
-// ports are bound, then sent=, wanted=, failed=, elapsed_ms=, rate_per_s=.
+// ports are bound, then sent=, wanted=, failed=, elapsed_ms=, rate_per_s=. --cpus keeps every sending thread to
+// those processors, away from the program measured.
 // Refuses to run where any link but loopback, veth or a bridge exists: the
 // machine's own network namespace.
 #include <arpa/inet.h>
@@ -25,8 +27,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "line_rate_sender.h"
+#include "processor_set.h"
 #include "net/address_text.h"
 #include "net/udps.h"
 
@@ -44,6 +48,7 @@ struct Options {
     bool answer = false;
     int timeoutS = 10;
     std::string out;
+    std::vector<int> processors;  // --cpus: run only on these
 };
 
 // A lab's namespace has loopback and virtual links only; the machine's own
@@ -114,7 +119,9 @@ bool Parse(int argc, char** argv, Options* o)
             o->timeoutS = std::atoi(value);
         else if (arg == "--out")
             o->out = value;
-        else if (arg != "--network" && arg != "--ports")
+        else if (arg == "--cpus" && !orvel::bench::ParseProcessors(value, &o->processors))
+            return false;
+        else if (arg != "--network" && arg != "--ports" && arg != "--cpus")
             return false;
     }
     return o->plan.devices > 0 && o->timeoutS > 0 && o->timeoutS <= kMaxTimeoutS && (o->answer != !o->to.empty());
@@ -156,13 +163,18 @@ int main(int argc, char** argv)
         std::fputs(
             "usage: orvel_linerate --devices N [--network A.B.C.D/P] [--kinds both|replies|announcements|split]\n"
             "                      [--rate R] [--threads T] [--ports R,A] (--to A.B.C.D | --answer) [--timeout "
-            "S<=60] [--out FILE]\n",
+            "S<=60] [--out FILE] [--cpus C,C...]\n",
             stderr);
         return 2;
     }
     if (!OnlyVirtualLinks()) {
         std::fputs("orvel_linerate: runs only inside a lab's network namespace (loopback and veth links only)\n",
                    stderr);
+        return 1;
+    }
+    // Before any thread exists, so that every sending thread keeps to them.
+    if (!options.processors.empty() && !orvel::bench::RunOnlyOn(options.processors)) {
+        std::fputs("orvel_linerate: cannot keep to the processors of --cpus\n", stderr);
         return 1;
     }
     orvel::bench::LineRateSender sender;

@@ -29,6 +29,7 @@
 #include "bench/lab/proc_figures.h"
 #include "bench/lab/stock_receive_buffer.h"
 #include "bench/lab/window_lab.h"
+#include "processor_set.h"
 #include "tests/support/child_process.h"
 #include "ui/orvel_configdlg.h"
 
@@ -40,9 +41,10 @@ constexpr char kWorkstation[] = "10.77.0.1";
 constexpr std::uint16_t kBareReplyPort = 51027;
 constexpr std::uint16_t kBareAnnouncePort = 51025;
 constexpr int kSenderTimeoutMs = 35000;
-constexpr int kSettleMs = 2000;
-constexpr long kCsvCommas =
-    7;  // orvelctl --csv: eight fields a device  // after the last datagram, for the window to catch up
+constexpr int kSettleMs = 2000;    // after the last datagram, for the window to catch up
+constexpr int kSenderThreads = 4;  // orvel_linerate's default
+constexpr int kIdleMs = 300;
+constexpr long kCsvCommas = 7;  // orvelctl --csv: eight fields a device
 
 struct Run {
     long sent = 0;
@@ -54,10 +56,13 @@ struct Run {
 };
 
 std::string g_scratch;
+std::string g_senderProcessors;  // --cpus for the sender; empty: it shares them all
 
 bool StartCrowd(WindowLab& lab, orvel::bench::LineRateCrowd& crowd, int devices, std::vector<std::string> args)
 {
     args.insert(args.end(), {"--devices", std::to_string(devices)});
+    if (!g_senderProcessors.empty())
+        args.insert(args.end(), {"--cpus", g_senderProcessors});
     std::string why;
     if (crowd.Start(lab, args, g_scratch, &why))
         return true;
@@ -117,6 +122,10 @@ Run Window(WindowLab& lab, COrvel_configDlg& dlg, int devices, double rate)
 {
     Run run;
     dlg.m_listDevices.ResetContent();
+    // The window idle when the answers come, as with no command running: not
+    // still laying out and painting the emptied list, which is this
+    // benchmark's doing and takes its thread for milliseconds.
+    orvel::bench::SpinUntil([] { return false; }, kIdleMs);
     const std::uint64_t before = Drops();
     orvel::bench::LineRateCrowd crowd;
     if (!StartCrowd(lab, crowd, devices, {"--to", kWorkstation, "--rate", std::to_string(rate)}))
@@ -169,6 +178,14 @@ int main(int argc, char** argv)
             steps = std::clamp(std::atoi(argv[i + 1]), 0, 20);
     }
 
+    // The sender stands in for the network: its four threads get processors
+    // of their own, and this process (with the window, the bare loop and
+    // orvelctl, which inherit it) the rest. First, before any thread exists.
+    const orvel::bench::ProcessorSplit split =
+        orvel::bench::SplitProcessors(orvel::bench::AllowedProcessors(), kSenderThreads);
+    if (!split.sender.empty() && orvel::bench::RunOnlyOn(split.measured))
+        g_senderProcessors = orvel::bench::FormatProcessors(split.sender);
+
     WindowLab lab;
     std::string why;
     if (!lab.Start({}, &why)) {
@@ -181,6 +198,9 @@ int main(int argc, char** argv)
     g_scratch = scratch;
     std::printf("devices=%d\ndatagrams=%d\nreceive_buffer_cap=%d\n", devices, 2 * devices,
                 orvel::bench::STOCK_RMEM_MAX);
+    std::printf("sender_processors=%s\nmeasured_processors=%s\n",
+                g_senderProcessors.empty() ? "shared" : g_senderProcessors.c_str(),
+                g_senderProcessors.empty() ? "shared" : orvel::bench::FormatProcessors(split.measured).c_str());
 
     long ctlDistinct = 0;
     const Run ctl = Orvelctl(lab, devices, &ctlDistinct);
