@@ -192,6 +192,13 @@ rate is found by halving between 0 and the full rate in $INTAKE_STEPS steps, the
 turns; a rate counts as lossless when every device is listed (every datagram received) and the kernel counted no
 drop. $INTAKE_RUNS runs: medians, with the largest drop beside the median and the number of runs that lost nothing.
 
+The sender stands in for the network, so it keeps to processors of its own: on this machine processors
+$(ki_all sender_processors) for the sender, $(ki_all measured_processors) for the benchmark and what it starts
+(the window, its receive threads, the bare loop, \`orvelctl\`); "shared" means fewer than eight were allowed and
+everything shared them. Sharing them, a sending thread took a receive thread's processor for whole time slices
+(about 4 ms, over 2,000 datagrams here), which no switch does. Before each run with no command the window has
+finished laying out the list the benchmark emptied, as a window nobody is using has.
+
 | receiver | datagrams | sender's rate /s | lines listed (datagrams read) | dropped (median, largest) | runs without loss | goal |
 |---|---|---|---|---|---|---|
 EOF
