@@ -220,7 +220,7 @@ cat << EOF
 
 The real window (\`COrvel_configDlg\`, offscreen) with its real transport and the stock receive buffer (as above),
 in a private network namespace one veth away from \`orvel_linerate --answer\`: N devices on 10.78.0.0/16, each
-answering in both channels at the sender's full rate. "Search": \`OnSearch\` runs its whole sequence while the
+answering in both channels at the sender's full rate, the sender on processors of its own as above. "Search": \`OnSearch\` runs its whole sequence while the
 crowd answers; "announcements": no command runs, one discovery message goes out and N announcements come back.
 Time is from the end of the search sequence (from the discovery for announcements) to the first paint of the list
 that shows its last line; the longest stall is the largest gap between the ticks of a 1 ms timer on the window's

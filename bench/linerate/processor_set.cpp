@@ -72,4 +72,12 @@ ProcessorSplit SplitProcessors(const std::vector<int>& allowed, int senderCount)
     return split;
 }
 
+ProcessorSplit KeepApartFromSender(int senderCount)
+{
+    ProcessorSplit split = SplitProcessors(AllowedProcessors(), senderCount);
+    if (!split.sender.empty() && !RunOnlyOn(split.measured))
+        split.sender.clear();
+    return split;
+}
+
 }  // namespace orvel::bench

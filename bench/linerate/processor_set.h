@@ -28,5 +28,9 @@ struct ProcessorSplit {
 /// rest for the measured program, when at least twice senderCount are
 /// allowed; otherwise no split.
 ProcessorSplit SplitProcessors(const std::vector<int>& allowed, int senderCount);
+/// Splits this thread's allowed processors so and keeps it, with the threads
+/// and processes it starts from now on, to the measured share; call it before
+/// any thread exists. The sender share is empty when nothing was split.
+ProcessorSplit KeepApartFromSender(int senderCount);
 
 }  // namespace orvel::bench

@@ -181,10 +181,8 @@ int main(int argc, char** argv)
     // The sender stands in for the network: its four threads get processors
     // of their own, and this process (with the window, the bare loop and
     // orvelctl, which inherit it) the rest. First, before any thread exists.
-    const orvel::bench::ProcessorSplit split =
-        orvel::bench::SplitProcessors(orvel::bench::AllowedProcessors(), kSenderThreads);
-    if (!split.sender.empty() && orvel::bench::RunOnlyOn(split.measured))
-        g_senderProcessors = orvel::bench::FormatProcessors(split.sender);
+    const orvel::bench::ProcessorSplit split = orvel::bench::KeepApartFromSender(kSenderThreads);
+    g_senderProcessors = orvel::bench::FormatProcessors(split.sender);
 
     WindowLab lab;
     std::string why;

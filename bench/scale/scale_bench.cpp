@@ -25,6 +25,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "processor_set.h"
 #include "bench/lab/lab_window.h"
 #include "bench/lab/line_rate_crowd.h"
 #include "bench/lab/proc_figures.h"
@@ -146,6 +147,8 @@ int Usage()
 
 }  // namespace
 
+constexpr int kSenderThreads = 4;  // orvel_linerate's default
+
 int main(int argc, char** argv)
 {
     if (argc != 3)
@@ -156,6 +159,9 @@ int main(int argc, char** argv)
     const int count = std::atoi(argv[2]);
     if (count < 1 || count > kMaxDevices)
         return Usage();
+
+    // The sender on processors of its own, as in the intake benchmark.
+    const orvel::bench::ProcessorSplit split = orvel::bench::KeepApartFromSender(kSenderThreads);
 
     orvel::bench::WindowLab lab;
     std::string why;
@@ -170,6 +176,10 @@ int main(int argc, char** argv)
     std::vector<std::string> args{"--answer", "--devices", std::to_string(count), "--network", "10.78.0.0/16"};
     if (!search)
         args.insert(args.end(), {"--kinds", "announcements"});
+    if (!split.sender.empty())
+        args.insert(args.end(), {"--cpus", orvel::bench::FormatProcessors(split.sender)});
+    std::printf("sender_processors=%s\n",
+                split.sender.empty() ? "shared" : orvel::bench::FormatProcessors(split.sender).c_str());
     if (!crowd.Start(lab, args, scratch, &why)) {
         std::fprintf(stderr, "bench_scale: %s\n", why.c_str());
         return 1;
