@@ -24,7 +24,7 @@ done
 if [ "$QUICK" = 1 ]; then
     REPS=2 MIN_TIME=0.05 SCALE_RUNS=1 STARTUP_RUNS=3 IDLE_S=10 TIMING_ROUNDS=1 INTAKE_STEPS=4 INTAKE_RUNS=2
 else
-    REPS=5 MIN_TIME=0.2 SCALE_RUNS=3 STARTUP_RUNS=20 IDLE_S=60 TIMING_ROUNDS=3 INTAKE_STEPS=7 INTAKE_RUNS=9
+    REPS=5 MIN_TIME=0.2 SCALE_RUNS=3 STARTUP_RUNS=40 IDLE_S=60 TIMING_ROUNDS=3 INTAKE_STEPS=7 INTAKE_RUNS=9
 fi
 
 RAW=$(mktemp -d /tmp/orvel-bench.XXXXXX)
@@ -375,7 +375,7 @@ build-bench/bench/codec/bench_codec
 QT_QPA_PLATFORM=offscreen build-bench/bench/window/bench_window
 sudo build-bench/bench/receive/bench_intake --devices 10000 --steps 7
 sudo build-bench/bench/scale/bench_scale --devices 65534        # or --announcements 1000
-sudo build-bench/bench/startup/bench_startup --runs 20 --idle-seconds 60 --xvfb
+sudo build-bench/bench/startup/bench_startup --runs 40 --idle-seconds 60 --xvfb
 sudo build-bench/bench/timing/bench_timing --rounds 3
 ctest --test-dir build-bench -L bench                        # the smoke runs
 \`\`\`
