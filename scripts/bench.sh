@@ -343,8 +343,11 @@ thread may not be away for more than about half a millisecond. What stood in the
   looking without waiting (\`Sys::TryReceiveBatch\`: \`poll\` with no timeout, then \`recvmmsg\`) until its socket
   has stayed empty for 1 ms, and only then blocks again: a burst is taken without a single wake-up after its first
   datagram, an idle socket costs nothing, and a stop is seen within that millisecond.
-- *A lock and a condition variable per datagram in \`orvelctl\`.* Its collector now gathers each thread's answers
-  of a batch on its own and takes the lock once a batch, so the two receive threads do not wait for each other.
+- *A lock and a condition variable per datagram in \`orvelctl\`.* Its collector gathers each thread's answers on
+  its own and passes them on at a batch end only if the lock is free at that moment; otherwise it keeps them for
+  the next batch end, or for the moment the receive loop says its channel has gone quiet and it is about to block
+  (\`ReplySink::OnQuiet\`). No receive thread ever sleeps on that lock, and \`discover\` sleeps through its wait
+  instead of being woken by every batch.
 - *A lock, an allocation and a hash insertion per datagram* (the old hand-over queue, shared by both threads).
   Each thread now copies the 24 (or 6) bytes the rendering reads into a queue of its own, one producer and one
   consumer, that grows in chunks of 4,096 arrivals and hands spent chunks back for reuse: no lock, no allocation
@@ -358,16 +361,22 @@ thread may not be away for more than about half a millisecond. What stood in the
 - *Rendering in one piece.* The window's thread renders at most 2,048 answers a turn of its event loop, so paints
   and input go on between slices, and a slice's new lines enter the list together: the list box places them in
   its mirror in one pass from the indices the window gave (instead of moving every line behind each new one).
-- *What is left: the scheduler.* On this shared virtual machine a receive thread is now and then preempted for a
-  whole scheduler tick (4 ms, about 2,400 datagrams at 600,000 a second, five times the buffer), often by the
-  other receive thread of the same process placed on the same processor (a trace of the context switches shows
-  it); no receive loop can hide that, and the bare loop loses as much when it happens. That is why a run drops
-  thousands or nothing.
+- *A receive thread asleep in the middle of a burst.* A trace of the context switches (with the kernel's stacks)
+  showed every lossy run start the same way: a receive thread slept for a few microseconds, on \`orvelctl\`'s
+  collector lock or in the kernel, waiting for the process's memory map while the other receive thread mapped
+  memory (its allocator arena, made at its first allocation; a fresh chunk of the window's queue) or while it
+  faulted in a page of its own receive buffers. It was then woken onto the processor of the thread that woke it,
+  and the two shared that processor in slices of about 4 ms (over 2,000 datagrams, four times the buffer) to the
+  end of the burst. Now no receive thread takes a lock it can sleep on, maps memory or touches a page for the first
+  time during a burst: its buffers are touched and its arena made when it starts, and the window's queue takes
+  its chunks from a reserve of 16 a channel made with it (address space only, until arrivals fill them).
+- *The lab's own share.* The sender's threads, on the same machine, took processors from the receive threads in
+  the same way; it now keeps to processors of its own (see the intake section).
 
 ## Reproducing
 
 \`\`\`sh
-sudo scripts/bench.sh                        # everything, this file (about 5 minutes)
+sudo scripts/bench.sh                        # everything, this file (about 11 minutes)
 sudo ORVEL_BENCH_QUICK=1 scripts/bench.sh    # shorter runs, 10 s idle window
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 cmake --build build-bench --target bench_codec bench_window bench_intake bench_scale bench_timing bench_startup
