@@ -36,6 +36,7 @@
 
 #include "flood_traffic.h"
 #include "net/udps.h"
+#include "ui/arrival_queue.h"
 #include "ui/resource_ids.h"
 #include "platform/dialog/qt/widget_access.h"
 #include "window_lab.h"
@@ -66,6 +67,10 @@ extern "C" const char* __asan_default_options()
 #else
 constexpr std::int64_t kRssGrowthBoundKiB = std::int64_t{8} * 1024;
 #endif
+// The window's two queues keep the chunks a burst filled, up to their
+// reserves, for the next burst: held on purpose, bounded, and no leak.
+constexpr auto kKeptForNextBurstKiB = static_cast<std::int64_t>(2 * ArrivalQueue::kReservedChunks *
+                                                                ArrivalQueue::kChunkArrivals * sizeof(Arrival) / 1024);
 
 std::int64_t RssKiB()
 {
@@ -316,7 +321,7 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     EXPECT_EQ(pending.lines.size(), static_cast<std::size_t>(kFloodDevices - neverTaken));
     EXPECT_EQ(lines.size(), listed.size()) << "a device listed twice";
     EXPECT_EQ(listed, mustList);
-    EXPECT_LT(rssAfter - rssBefore, kRssGrowthBoundKiB);
+    EXPECT_LT(rssAfter - rssBefore, kRssGrowthBoundKiB + kKeptForNextBurstKiB);
     EXPECT_EQ(Window().m_listDevices.GetCurSel(), row);
     EXPECT_EQ(Window().m_strSelected.ToUtf8(), chosen.left(chosen.size() - 12).toStdString());
 }
