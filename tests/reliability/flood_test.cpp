@@ -54,6 +54,7 @@ constexpr auto kSendLimit = std::chrono::seconds(40);
 // ThreadSanitizer shadows every byte the process touches several times over
 // and keeps a history per thread: the same growth costs it about 15 times more.
 constexpr std::int64_t kRssGrowthBoundKiB = std::int64_t{32} * 1024;
+constexpr std::int64_t kCostOfAKeptByte = 6;  // the byte, its shadow and its metadata
 #elif defined(__SANITIZE_ADDRESS__)
 // AddressSanitizer holds freed blocks in its quarantine and pads every
 // allocation with redzones, so freed memory is not handed back. Its default
@@ -64,8 +65,10 @@ extern "C" const char* __asan_default_options()
 {
     return "quarantine_size_mb=8";
 }
+constexpr std::int64_t kCostOfAKeptByte = 2;  // with its shadow, redzones and the quarantine's share
 #else
 constexpr std::int64_t kRssGrowthBoundKiB = std::int64_t{8} * 1024;
+constexpr std::int64_t kCostOfAKeptByte = 1;
 #endif
 // The window's two queues keep the chunks a burst filled, up to their
 // reserves, for the next burst: held on purpose, bounded, and no leak.
@@ -321,7 +324,7 @@ TEST_F(Flood, AMillionDatagramsDuringASettingCommand)
     EXPECT_EQ(pending.lines.size(), static_cast<std::size_t>(kFloodDevices - neverTaken));
     EXPECT_EQ(lines.size(), listed.size()) << "a device listed twice";
     EXPECT_EQ(listed, mustList);
-    EXPECT_LT(rssAfter - rssBefore, kRssGrowthBoundKiB + kKeptForNextBurstKiB);
+    EXPECT_LT(rssAfter - rssBefore, kRssGrowthBoundKiB + kCostOfAKeptByte * kKeptForNextBurstKiB);
     EXPECT_EQ(Window().m_listDevices.GetCurSel(), row);
     EXPECT_EQ(Window().m_strSelected.ToUtf8(), chosen.left(chosen.size() - 12).toStdString());
 }
