@@ -9,18 +9,24 @@ ArrivalQueue::ArrivalQueue() : m_head(new Chunk), m_tail(m_head)
         Recycle(new Chunk);
 }
 
+namespace {
+
+template <typename Chunk>
+void DeleteChain(Chunk* chunk)
+{
+    while (chunk != nullptr) {
+        Chunk* next = chunk->next.load(std::memory_order_relaxed);
+        delete chunk;
+        chunk = next;
+    }
+}
+
+}  // namespace
+
 ArrivalQueue::~ArrivalQueue()
 {
-    for (Chunk* chunk = m_head; chunk != nullptr;) {
-        Chunk* next = chunk->next.load(std::memory_order_relaxed);
-        delete chunk;
-        chunk = next;
-    }
-    for (Chunk* chunk = m_reserve.load(std::memory_order_relaxed); chunk != nullptr;) {
-        Chunk* next = chunk->next.load(std::memory_order_relaxed);
-        delete chunk;
-        chunk = next;
-    }
+    DeleteChain(m_head);
+    DeleteChain(m_reserve.load(std::memory_order_relaxed));
 }
 
 ArrivalQueue::Chunk* ArrivalQueue::FreshChunk()

@@ -41,7 +41,7 @@ constexpr int kMaxTimeoutS = 60;
 struct Options {
     orvel::bench::CrowdPlan plan;
     double rate = 0;
-    int threads = 4;
+    int threads = orvel::bench::kSenderThreads;
     unsigned replyPort = orvel::PORT_BOOT_HOST;
     unsigned announcePort = orvel::PORT_APP_HOST;
     std::string to;

@@ -10,6 +10,10 @@
 
 namespace orvel::bench {
 
+/// orvel_linerate's sending threads unless --threads says otherwise: the
+/// processors a benchmark leaves it.
+inline constexpr int kSenderThreads = 4;
+
 /// Processors this thread may run on, in ascending order (empty on error).
 std::vector<int> AllowedProcessors();
 /// Restricts this thread, and the threads and processes it starts from now

@@ -41,8 +41,7 @@ constexpr char kWorkstation[] = "10.77.0.1";
 constexpr std::uint16_t kBareReplyPort = 51027;
 constexpr std::uint16_t kBareAnnouncePort = 51025;
 constexpr int kSenderTimeoutMs = 35000;
-constexpr int kSettleMs = 2000;    // after the last datagram, for the window to catch up
-constexpr int kSenderThreads = 4;  // orvel_linerate's default
+constexpr int kSettleMs = 2000;  // after the last datagram, for the window to catch up
 constexpr int kIdleMs = 300;
 constexpr long kCsvCommas = 7;  // orvelctl --csv: eight fields a device
 
@@ -181,7 +180,7 @@ int main(int argc, char** argv)
     // The sender stands in for the network: its four threads get processors
     // of their own, and this process (with the window, the bare loop and
     // orvelctl, which inherit it) the rest. First, before any thread exists.
-    const orvel::bench::ProcessorSplit split = orvel::bench::KeepApartFromSender(kSenderThreads);
+    const orvel::bench::ProcessorSplit split = orvel::bench::KeepApartFromSender(orvel::bench::kSenderThreads);
     g_senderProcessors = orvel::bench::FormatProcessors(split.sender);
 
     WindowLab lab;

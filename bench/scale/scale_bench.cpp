@@ -147,8 +147,6 @@ int Usage()
 
 }  // namespace
 
-constexpr int kSenderThreads = 4;  // orvel_linerate's default
-
 int main(int argc, char** argv)
 {
     if (argc != 3)
@@ -161,7 +159,7 @@ int main(int argc, char** argv)
         return Usage();
 
     // The sender on processors of its own, as in the intake benchmark.
-    const orvel::bench::ProcessorSplit split = orvel::bench::KeepApartFromSender(kSenderThreads);
+    const orvel::bench::ProcessorSplit split = orvel::bench::KeepApartFromSender(orvel::bench::kSenderThreads);
 
     orvel::bench::WindowLab lab;
     std::string why;

@@ -51,44 +51,34 @@ void ReplyCollector::Add(Channel channel, const FoundDevice& device)
     Gathered& gathered = m_gathered[static_cast<std::size_t>(channel)];
     gathered.devices[gathered.count++] = device;
     if (gathered.count == kGathered)
-        PassOn(gathered);
+        PassOn(gathered, true);
 }
 
 void ReplyCollector::OnBatchEnd(Channel channel)
 {
-    Gathered& gathered = m_gathered[static_cast<std::size_t>(channel)];
-    if (gathered.count == 0)
-        return;
-    std::unique_lock lock(m_mutex, std::try_to_lock);
-    if (!lock.owns_lock())
-        return;  // kept for the next batch end, or for the quiet
-    Publish(gathered);
-    lock.unlock();
-    m_arrived.notify_all();
+    PassOn(m_gathered[static_cast<std::size_t>(channel)], false);
 }
 
 void ReplyCollector::OnQuiet(Channel channel)
 {
-    PassOn(m_gathered[static_cast<std::size_t>(channel)]);
+    PassOn(m_gathered[static_cast<std::size_t>(channel)], true);
 }
 
-void ReplyCollector::PassOn(Gathered& gathered)
+void ReplyCollector::PassOn(Gathered& gathered, bool waitForLock)
 {
     if (gathered.count == 0)
         return;
-    {
-        std::lock_guard lock(m_mutex);
-        Publish(gathered);
-    }
-    m_arrived.notify_all();
-}
-
-void ReplyCollector::Publish(Gathered& gathered)
-{
+    std::unique_lock lock(m_mutex, std::defer_lock);
+    if (waitForLock)
+        lock.lock();
+    else if (!lock.try_lock())
+        return;  // kept for the next batch end, or for the quiet
     const std::size_t room = MAX_REPLIES - std::min(MAX_REPLIES, m_replies.size());
     const auto begin = gathered.devices.begin();
     m_replies.insert(m_replies.end(), begin, begin + static_cast<std::ptrdiff_t>(std::min(room, gathered.count)));
+    lock.unlock();
     gathered.count = 0;
+    m_arrived.notify_all();
 }
 
 std::uint64_t ReplyCollector::Mark() const

@@ -11,7 +11,6 @@
 // sharing one processor through a burst lose datagrams by the thousand.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -54,8 +53,8 @@ private:
         std::size_t count = 0;
     };
     void Add(Channel channel, const FoundDevice& device);
-    void PassOn(Gathered& gathered);
-    void Publish(Gathered& gathered);  // the lock held
+    // Without waitForLock, returns at once (keeping everything) when the lock is held.
+    void PassOn(Gathered& gathered, bool waitForLock);
 
     Gathered m_gathered[2];  // by channel, each touched only by its thread
     mutable std::mutex m_mutex;
