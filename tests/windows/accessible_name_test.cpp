@@ -5,8 +5,6 @@
 // system gives it, and no visible text changes.
 #include <gtest/gtest.h>
 
-#include <oleacc.h>
-
 #include <array>
 #include <set>
 #include <string>
@@ -14,6 +12,7 @@
 #include "platform/dialog/dialog_template.h"
 #include "platform/dialog/win32/windows_api.h"
 #include "platform/sys/win32/wide_text.h"
+#include "tests/windows/accessible_text.h"
 #include "tests/windows/running_dialog.h"
 #include "ui/dialog_template_102.h"
 
@@ -24,20 +23,7 @@ using orvel::sys::win32::WideToUtf8;
 
 std::wstring AccessibleName(HWND control)
 {
-    IAccessible* accessible = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(control, OBJID_CLIENT, __uuidof(IAccessible),
-                                          reinterpret_cast<void**>(&accessible))))
-        return L"(no accessible object)";
-    VARIANT self{};
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    BSTR name = nullptr;
-    std::wstring text;
-    if (accessible->get_accName(self, &name) == S_OK && name != nullptr)
-        text.assign(name, SysStringLen(name));
-    SysFreeString(name);
-    accessible->Release();
-    return text;
+    return orvel::test::ReadAccessible(control, orvel::test::AccessibleText::Name);
 }
 
 std::wstring WindowText(HWND control)

@@ -18,7 +18,10 @@ constexpr UINT_PTR kSubclassId = 0x4F52;  // ours among a control's subclasses
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class NamedAccessible final : public IAccessible {
 public:
-    NamedAccessible(IAccessible* inner, const std::wstring& name) : m_inner(inner), m_name(name) {}
+    NamedAccessible(IAccessible* inner, HWND control, const AccessibleName& name)
+        : m_inner(inner), m_control(control), m_name(name)
+    {
+    }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
@@ -70,7 +73,7 @@ public:
             return m_inner->get_accName(child, name);
         if (name == nullptr)
             return E_INVALIDARG;
-        *name = SysAllocStringLen(m_name.data(), static_cast<UINT>(m_name.size()));
+        *name = SysAllocStringLen(m_name.name.data(), static_cast<UINT>(m_name.name.size()));
         return *name != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override
@@ -91,7 +94,15 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override
     {
-        return m_inner->get_accDescription(child, description);
+        if (!m_name.describedByText || child.vt != VT_I4 || child.lVal != CHILDID_SELF)
+            return m_inner->get_accDescription(child, description);
+        if (description == nullptr)
+            return E_INVALIDARG;
+        const int length = GetWindowTextLengthW(m_control);
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextW(m_control, text.data(), length + 1)));
+        *description = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        return *description != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
     {
@@ -161,18 +172,19 @@ private:
     }
 
     IAccessible* m_inner;  // owned: one reference
-    const std::wstring& m_name;
+    HWND m_control;
+    const AccessibleName& m_name;
     LONG m_references = 1;
 };
 #pragma GCC diagnostic pop
 
-LRESULT AnswerAccessibilityQuery(HWND control, WPARAM wParam, const std::wstring& name)
+LRESULT AnswerAccessibilityQuery(HWND control, WPARAM wParam, const AccessibleName& name)
 {
     IAccessible* standard = nullptr;
     if (FAILED(CreateStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
                                          reinterpret_cast<void**>(&standard))))
         return 0;  // the system answers as it would without us
-    auto* named = new NamedAccessible(standard, name);
+    auto* named = new NamedAccessible(standard, control, name);
     const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, named);
     named->Release();  // the result holds its own reference
     return result;
@@ -185,7 +197,7 @@ LRESULT CALLBACK NamedControlProc(HWND control, UINT message, WPARAM wParam, LPA
     case WM_GETOBJECT:
         if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
             if (const LRESULT result =
-                    AnswerAccessibilityQuery(control, wParam, *reinterpret_cast<const std::wstring*>(name)))
+                    AnswerAccessibilityQuery(control, wParam, *reinterpret_cast<const AccessibleName*>(name)))
                 return result;
         }
         break;
@@ -200,7 +212,7 @@ LRESULT CALLBACK NamedControlProc(HWND control, UINT message, WPARAM wParam, LPA
 
 }  // namespace
 
-bool SetAccessibleName(HWND control, const std::wstring* name)
+bool SetAccessibleName(HWND control, const AccessibleName* name)
 {
     if (SetWindowSubclass(control, &NamedControlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(name)) == FALSE) {
         ReportSystemError("SetWindowSubclass");

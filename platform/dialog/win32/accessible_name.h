@@ -11,7 +11,14 @@
 
 namespace orvel::dialog::win32 {
 
+struct AccessibleName {
+    std::wstring name;
+    // A display tells its text as its description too, which holds what the
+    // box may have no room to show.
+    bool describedByText = false;
+};
+
 /// name must outlive the control; false when the control cannot be subclassed.
-bool SetAccessibleName(HWND control, const std::wstring* name);
+bool SetAccessibleName(HWND control, const AccessibleName* name);
 
 }  // namespace orvel::dialog::win32

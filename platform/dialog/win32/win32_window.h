@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dialog/dialog_template.h"
+#include "platform/dialog/win32/accessible_name.h"
 #include "platform/dialog/win32/posted_calls.h"
 #include "platform/dialog/win32/unique_icon.h"
 #include "platform/dialog/win32/windows_api.h"
@@ -77,6 +78,8 @@ private:
     void CentreOnScreen() const;
     /// The template's accessible names, given to the controls once they exist.
     void NameControls();
+    /// The displays of several lines show whole lines only.
+    void KeepDisplayLinesWhole() const;
 
     const DialogTemplate& m_template;
     WindowEvents& m_events;
@@ -86,8 +89,8 @@ private:
     PostedCalls m_posted;
     UniqueIcon m_bigIcon;
     UniqueIcon m_smallIcon;
-    int m_iconId = 0;                            // resource of m_bigIcon
-    std::deque<std::wstring> m_accessibleNames;  // stable addresses: the controls point at them
+    int m_iconId = 0;                              // resource of m_bigIcon
+    std::deque<AccessibleName> m_accessibleNames;  // stable addresses: the controls point at them
 };
 
 }  // namespace orvel::dialog::win32
