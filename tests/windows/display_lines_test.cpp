@@ -142,7 +142,7 @@ TEST(AddressesDisplay, PaintsWholeLinesOnlyAndTellsEveryAddressElsewhere)
         // last of them beyond the box from wholeLines networks on.
         for (int networks = 1; networks <= 8; ++networks) {
             const std::wstring text = AddressesText(networks);
-            window.SetText(IDC_STATIC_DEBUG, orvel::dialog::Text(text.begin(), text.end()));
+            window.SetText(IDC_STATIC_DEBUG, std::u16string(text.begin(), text.end()));
             const std::vector<std::uint32_t> pixels = ShownPixels(display, client);
             ASSERT_EQ(pixels.size(), static_cast<std::size_t>(client.right * client.bottom));
             const std::uint32_t background = pixels.back();
