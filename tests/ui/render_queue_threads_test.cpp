@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The hand-over queue with the receive threads and the window's thread
-// running at once: a rest never misses an arrival that found its wake-up
-// pending, at a chunk's start too.
+// running at once: the merged order is the stamps' order, and a rest never
+// misses an arrival that found its wake-up pending, at a chunk's start too.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -29,6 +29,66 @@ bool WaitFor(Done done, std::chrono::milliseconds limit)
         std::this_thread::yield();
     }
     return true;
+}
+
+TEST(RenderQueueThreads, TakingOneArrivalAtATimeHandsThemOutInStampOrder)
+{
+    // Each thread pushes as soon as the window's thread has taken all that
+    // was pushed, so both push at once and the window's thread looks while
+    // one of them is between its stamp and its push.
+    constexpr std::uint64_t kPerThread = 100000;
+    RenderQueue queue;
+    queue.Open();
+    std::atomic<std::uint64_t> pushed{0};
+    std::atomic<std::uint64_t> taken{0};
+    std::atomic<bool> stalled{false};
+    const auto producer = [&](bool announcements) {
+        const AppAnnounceMessage announce = EncodeAppAnnounce(AppAnnounce{Octets{10, 0, 0, 1}});
+        DeviceConfig config;
+        config.modeFlag = 1;
+        config.ip = Octets{10, 0, 0, 2};
+        const ConfigPacket reply = EncodeConfigReply(config);
+        for (std::uint64_t i = 0; i < kPerThread && !stalled.load(); ++i) {
+            if (!WaitFor([&] { return taken.load() >= pushed.load(); }, std::chrono::seconds(20))) {
+                stalled.store(true);
+                return;
+            }
+            if (announcements)
+                queue.PushAnnounce(announce.data(), static_cast<int>(announce.size()));
+            else
+                queue.PushConfigReply(reply.data(), static_cast<int>(reply.size()));
+            pushed.fetch_add(1);
+        }
+    };
+    std::thread announcer(producer, true);
+    std::thread replier(producer, false);
+
+    std::uint64_t outOfOrder = 0;
+    std::uint64_t firstWrong = 0;
+    std::uint64_t firstWrongStamp = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (taken.load() < 2 * kPerThread && !stalled.load() && Clock::now() < deadline) {
+        const RenderBatch batch = queue.Take(1);
+        if (batch.arrivals == 0) {
+            std::this_thread::yield();
+            continue;
+        }
+        ASSERT_EQ(batch.lines.size(), 1u);
+        // Stamps are handed out one by one from 0: the n-th arrival taken is
+        // the one stamped n.
+        const std::uint64_t n = taken.load();
+        if (batch.lines[0].sequence != n && outOfOrder++ == 0) {
+            firstWrong = n;
+            firstWrongStamp = batch.lines[0].sequence;
+        }
+        taken.fetch_add(1);
+    }
+    stalled.store(true);
+    announcer.join();
+    replier.join();
+    EXPECT_EQ(taken.load(), 2 * kPerThread) << "the pushes or the takes stopped";
+    EXPECT_EQ(outOfOrder, 0u) << "first: arrival " << firstWrong << " handed out with stamp " << firstWrongStamp;
+    EXPECT_FALSE(queue.Waiting());
 }
 
 TEST(RenderQueueThreads, ARestAtAChunksStartSeesTheArrivalOrIsWoken)
