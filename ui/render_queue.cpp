@@ -69,7 +69,7 @@ void RenderQueue::Add(const Arrival& arrival, bool isApp, RenderBatch* batch)
     if (isApp)
         return;
     batch->anyReply = true;
-    if (reply->modeFlag == 0 || reply->modeFlag == 1) {
+    if (reply->modeFlag == MODE_FLAG_APP || reply->modeFlag == MODE_FLAG_SETTINGS) {
         // Flag 0 and 1 rewrite every member a rendering touches; others none.
         batch->lastReply = reply;
         batch->lastReplySequence = arrival.sequence;
