@@ -433,8 +433,14 @@ TEST(WindowTextFit, ControlsKeepTheirPlacesAndGrowOnlyIntoFreeSpace)
             EXPECT_GE(one.shown.right, one.planned.right) << id;
             if (one.shown.right == one.planned.right)
                 continue;
-            std::printf("grew: %d \"%s\" by %ld px\n", id, WideToUtf8(OwnText(one.window)).c_str(),
-                        static_cast<long>(one.shown.right - one.planned.right));
+            RECT units{0, 0, 4, 8};  // the dialog's base units in pixels
+            MapDialogRect(dialog, &units);
+            const long grown = one.shown.right - one.planned.right;
+            std::printf("grew: %d \"%s\" from %ld to %ld px: +%ld px, +%.1f dialog units\n", id,
+                        WideToUtf8(OwnText(one.window)).c_str(),
+                        static_cast<long>(one.planned.right - one.planned.left),
+                        static_cast<long>(one.shown.right - one.shown.left), grown,
+                        4.0 * static_cast<double>(grown) / static_cast<double>(units.right));
             EXPECT_LE(one.shown.right, client.right) << id;
             for (const Placed& other : placed) {
                 if (other.window == one.window)
