@@ -15,7 +15,7 @@
 
 namespace {
 
-using orvel::dialog::Text;
+using Text = std::u16string;
 using orvel::dialog::WindowBackend;
 using orvel::test::RunDialog;
 

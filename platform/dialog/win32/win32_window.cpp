@@ -245,7 +245,7 @@ bool Win32Window::HasControl(int id) const
     return Control(id) != nullptr;
 }
 
-Text Win32Window::GetText(int id) const
+std::u16string Win32Window::GetText(int id) const
 {
     HWND control = Control(id);
     if (control == nullptr)
@@ -258,7 +258,7 @@ Text Win32Window::GetText(int id) const
     return FromWide(buffer.data(), static_cast<std::size_t>(copied > 0 ? copied : 0));
 }
 
-void Win32Window::SetText(int id, const Text& text)
+void Win32Window::SetText(int id, const std::u16string& text)
 {
     HWND control = Control(id);
     if (control == nullptr)
@@ -289,7 +289,7 @@ int Win32Window::ListCount(int id) const
     return HasControl(id) ? static_cast<int>(SendToControl(id, LB_GETCOUNT, 0, 0)) : 0;
 }
 
-int Win32Window::ListAdd(int id, const Text& line)
+int Win32Window::ListAdd(int id, const std::u16string& line)
 {
     if (!HasControl(id))
         return LIST_ERROR;
@@ -300,7 +300,7 @@ int Win32Window::ListAdd(int id, const Text& line)
     return index < 0 ? LIST_ERROR : index;  // LB_ERR, LB_ERRSPACE
 }
 
-void Win32Window::ListAddMany(int id, std::vector<Text> lines, std::vector<int>* places)
+void Win32Window::ListAddMany(int id, std::vector<std::u16string> lines, std::vector<int>* places)
 {
     HWND list = Control(id);
     if (list == nullptr || lines.empty()) {
@@ -312,7 +312,7 @@ void Win32Window::ListAddMany(int id, std::vector<Text> lines, std::vector<int>*
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     // Room for the slice in one step; the list box grows a few items at a time.
     std::size_t characters = 0;
-    for (const Text& line : lines)
+    for (const std::u16string& line : lines)
         characters += line.size() + 1;
     SendMessageW(list, LB_INITSTORAGE, static_cast<WPARAM>(lines.size()),
                  static_cast<LPARAM>(characters * sizeof(wchar_t)));
@@ -357,7 +357,7 @@ int Win32Window::ListSetSelection(int id, int index)
     return result < 0 ? LIST_ERROR : result;
 }
 
-bool Win32Window::ListGetText(int id, int index, Text* line) const
+bool Win32Window::ListGetText(int id, int index, std::u16string* line) const
 {
     if (!HasControl(id) || index < 0)
         return false;
@@ -428,7 +428,7 @@ bool Win32Window::IsIconic() const
     return m_window != nullptr && ::IsIconic(m_window) != FALSE;
 }
 
-int Win32Window::ShowMessage(const Text& text, const Text& caption, MessageIcon icon)
+int Win32Window::ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon)
 {
     return ShowMessageBoxOwnedBy(m_window, text, caption, icon);
 }
