@@ -37,16 +37,9 @@ if [ "$(id -u)" -ne 0 ] && ! command -v sudo > /dev/null; then
     exit 1
 fi
 
-# As root in someone else's checkout: the owner's next build and test run
-# must be able to write what the demo wrote there.
-OWNER=$(stat -c %u:%g "$ROOT")
-give_back() {
-    [ "$(id -u)" -eq 0 ] && [ "${OWNER%%:*}" -ne 0 ] || return 0
-    local path
-    for path in "$@"; do
-        [ ! -e "$path" ] || chown -R -h "$OWNER" "$path"
-    done
-}
+# shellcheck source=tree_owner.sh
+source "$ROOT/scripts/tree_owner.sh"
+OWNER=$(orvel_tree_owner "$ROOT")
 LAB_UP=0
 finish() {
     local rc=$?
@@ -54,7 +47,7 @@ finish() {
         orvel_lab_down "$LAB" || true
         say "lab down (device logs kept in $(orvel_lab_dir "$LAB"))"
     fi
-    give_back "$BUILD"
+    orvel_give_back "$ROOT" "$BUILD"
     exit "$rc"
 }
 trap finish EXIT
