@@ -86,7 +86,7 @@ counted "Windows build" ctest --test-dir "$WINDOWS_BUILD" -L '^windows$' --outpu
 step "AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
 counted "AddressSanitizer build" env JOBS="$JOBS" bash scripts/sanitize.sh asan
 
-step "ThreadSanitizer: the threaded tests"
+step "ThreadSanitizer: the suite but the packaging checks"
 counted "ThreadSanitizer build" env JOBS="$JOBS" bash scripts/sanitize.sh tsan
 
 step "static analysis (clang-tidy, cppcheck)"
