@@ -33,5 +33,11 @@ file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config-version.cmake
 # The packaging tools (cmake/OrvelPackagingWindows.cmake; the installer test).
 find_program(ORVEL_MAKENSIS makensis)
 find_program(ORVEL_ZIP zip)
+find_program(ORVEL_WIXL wixl)
+find_program(ORVEL_MSIBUILD msibuild)
+find_program(ORVEL_FAKETIME faketime)
 set(ORVEL_WINDOWS_SETUP ${PROJECT_BINARY_DIR}/orvel-config-${PROJECT_VERSION}-setup.exe)
 set(ORVEL_WINDOWS_ZIP ${PROJECT_BINARY_DIR}/orvel-config-${PROJECT_VERSION}-windows-x64.zip)
+set(ORVEL_WINDOWS_MSI ${PROJECT_BINARY_DIR}/orvel-config-${PROJECT_VERSION}-x64.msi)
+# What the packages hold, staged by cmake/OrvelPackagingWindows.cmake.
+set(ORVEL_WINDOWS_STAGE ${PROJECT_BINARY_DIR}/windows-stage)

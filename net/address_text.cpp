@@ -20,7 +20,7 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int HexValue(char c)
+int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -99,8 +99,8 @@ bool ParseMac(std::string_view text, MacBytes* out, std::string* error)
     MacBytes mac{};
     for (std::size_t pair = 0; pair < mac.size(); ++pair) {
         const std::size_t at = pair * 3;
-        const int high = HexValue(text[at]);
-        const int low = HexValue(text[at + 1]);
+        const int high = HexDigitValue(text[at]);
+        const int low = HexDigitValue(text[at + 1]);
         if (high < 0 || low < 0) {
             *error = prefix + Quoted(text.substr(at, 2)) + " is not a hexadecimal pair";
             return false;

@@ -34,7 +34,7 @@ struct DeviceConfig {
     Octets mask{};
     Octets gateway{};
     std::uint8_t canSpeedCode = 0;
-    std::uint8_t modeFlag = 0;  // MODE_FLAG_SETTINGS, MODE_FLAG_APP, or neither
+    std::uint8_t modeFlag = MODE_FLAG_APP;  // MODE_FLAG_SETTINGS, MODE_FLAG_APP, or neither
     Octets ip{};
 };
 

@@ -41,7 +41,7 @@ ctest --test-dir "$WINDOWS_BUILD" -L '^windows$' --output-on-failure -j "$JOBS" 
 step "AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
 JOBS=$JOBS bash scripts/sanitize.sh asan
 
-step "ThreadSanitizer: the threaded tests"
+step "ThreadSanitizer: the suite but the packaging checks"
 JOBS=$JOBS bash scripts/sanitize.sh tsan
 
 step "static analysis (clang-tidy, cppcheck)"

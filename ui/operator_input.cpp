@@ -69,27 +69,27 @@ std::size_t FitToCharacter(const char* text, std::size_t length, std::size_t lim
 
 }  // namespace
 
-std::int32_t HexValue(std::string_view text)
+std::int32_t StrtolHex(std::string_view text)
 {
     return ParseInteger(text, 16);
 }
 
-std::int32_t DecimalValue(std::string_view text)
+std::int32_t Atoi(std::string_view text)
 {
     return ParseInteger(text, 10);
 }
 
 std::uint8_t MacByte(std::string_view text)
 {
-    return static_cast<std::uint8_t>(HexValue(text));
+    return static_cast<std::uint8_t>(StrtolHex(text));
 }
 
 std::uint8_t OctetByte(std::string_view text)
 {
-    return static_cast<std::uint8_t>(DecimalValue(text));
+    return static_cast<std::uint8_t>(Atoi(text));
 }
 
-void CopyAddressText(std::string_view text, char (&out)[ADDRESS_TEXT_SIZE])
+void CopyDestinationText(std::string_view text, char (&out)[ADDRESS_TEXT_SIZE])
 {
     const std::size_t length = FitToCharacter(text.data(), text.size(), ADDRESS_TEXT_SIZE - 1);
     text.copy(out, length);
@@ -108,7 +108,7 @@ void JoinDottedText(const std::string_view (&octets)[4], char (&out)[ADDRESS_TEX
         for (std::size_t c = 0; c < octets[k].size() && length < sizeof joined; ++c)
             joined[length++] = octets[k][c];
     }
-    CopyAddressText(std::string_view(joined, length), out);
+    CopyDestinationText(std::string_view(joined, length), out);
 }
 
 }  // namespace orvel

@@ -69,16 +69,34 @@ void RenderQueue::Add(const Arrival& arrival, bool isApp, RenderBatch* batch)
     if (isApp)
         return;
     batch->anyReply = true;
-    if (reply->modeFlag == 0 || reply->modeFlag == 1) {
+    if (reply->modeFlag == MODE_FLAG_APP || reply->modeFlag == MODE_FLAG_SETTINGS) {
         // Flag 0 and 1 rewrite every member a rendering touches; others none.
         batch->lastReply = reply;
         batch->lastReplySequence = arrival.sequence;
     }
 }
 
+const Arrival* RenderQueue::Next(bool* isApp)
+{
+    // A stamp is taken before its arrival is pushed, so the other thread's
+    // next arrival may already be in while the one stamped before it is on
+    // its way: the merge waits for the stamp it is at, which every push
+    // brings, and never hands a later arrival out first.
+    if (const Arrival* announcement = m_announcements.Front(); announcement && announcement->sequence == m_taken) {
+        *isApp = true;
+        return announcement;
+    }
+    if (const Arrival* reply = m_replies.Front(); reply && reply->sequence == m_taken) {
+        *isApp = false;
+        return reply;
+    }
+    return nullptr;
+}
+
 bool RenderQueue::Waiting()
 {
-    return m_announcements.Front() != nullptr || m_replies.Front() != nullptr;
+    bool isApp = false;
+    return Next(&isApp) != nullptr;
 }
 
 bool RenderQueue::Rest()
@@ -95,15 +113,14 @@ RenderBatch RenderQueue::Take(std::size_t maxArrivals)
     RenderBatch batch;
     m_seen.clear();
     for (std::size_t taken = 0; taken < maxArrivals; ++taken) {
-        const Arrival* announcement = m_announcements.Front();
-        const Arrival* reply = m_replies.Front();
-        if (announcement == nullptr && reply == nullptr)
+        bool isApp = false;
+        const Arrival* next = Next(&isApp);
+        if (next == nullptr)
             break;
-        const bool isApp = reply == nullptr || (announcement != nullptr && announcement->sequence < reply->sequence);
-        const Arrival& next = isApp ? *announcement : *reply;
         if (open)
-            Add(next, isApp, &batch);
+            Add(*next, isApp, &batch);
         (isApp ? m_announcements : m_replies).Pop();
+        ++m_taken;
         ++batch.arrivals;
     }
     return batch;

@@ -148,7 +148,7 @@ void FakeDevices::Answer(const FakeDevice& device)
     if (device.silent)
         return;
     const ConfigPacket reply = EncodeConfigReply(device.config);
-    m_replies.OnConfigReply(reply.data(), CONFIG_PACKET_SIZE);
+    m_replies.OnConfigDatagram(reply.data(), CONFIG_PACKET_SIZE);
     m_replies.OnBatchEnd(ReplySink::Channel::Boot);
 }
 

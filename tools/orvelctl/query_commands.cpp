@@ -20,7 +20,7 @@ bool AskEveryone(Link& link)
 
 bool InSettingsMode(const FoundDevice& device)
 {
-    return device.hasConfig && device.config.modeFlag == 1;
+    return device.hasConfig && device.config.modeFlag == MODE_FLAG_SETTINGS;
 }
 
 std::vector<FoundDevice> LocateAll(Session& session, const Octets& device)
