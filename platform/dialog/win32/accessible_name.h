@@ -18,7 +18,8 @@ struct AccessibleName {
     bool describedByText = false;
 };
 
-/// name must outlive the control; false when the control cannot be subclassed.
+/// name must outlive the control; each object handed to a client keeps a copy
+/// of its own. False when the control cannot be subclassed.
 bool SetAccessibleName(HWND control, const AccessibleName* name);
 
 }  // namespace orvel::dialog::win32

@@ -83,6 +83,9 @@ private:
     void NameControls();
     /// The displays of several lines show whole lines only.
     void KeepDisplayLinesWhole() const;
+    /// Enter on a push button presses it, whatever the dialog manager takes
+    /// for its default button.
+    void TakeEnterOnButtons() const;
 
     const DialogTemplate& m_template;
     WindowEvents& m_events;
