@@ -42,17 +42,15 @@ for side in "${sides[@]}"; do
     build=$OUT/build/$side
     case $side in
         linux)
-            # No build type: the packaged Release build. Only what the package holds.
-            configure -S "$ROOT" -B "$build" -G Ninja -DORVEL_WERROR=ON -DORVEL_BUILD_BENCH=OFF
-            cmake --build "$build" -j "$JOBS" --target orvel_config orvelctl orvel_devsim orvel_package_docs
-            # What the package target runs.
-            (cd "$build" && cpack --config ./CPackConfig.cmake >/dev/null)
+            # No build type: the packaged Release build; the programs alone.
+            configure -S "$ROOT" -B "$build" -G Ninja -DORVEL_WERROR=ON -DBUILD_TESTING=OFF
+            cmake --build "$build" -j "$JOBS" --target package
             arch=$(dpkg --print-architecture)
             cp "$build/orvel-config_${version}_${arch}.deb" "$OUT/"
             artefacts+=("$OUT/orvel-config_${version}_${arch}.deb")
             ;;
         windows)
-            configure -S "$ROOT" --preset windows -B "$build"
+            configure -S "$ROOT" --preset windows -B "$build" -DBUILD_TESTING=OFF
             cmake --build "$build" -j "$JOBS" --target orvel_windows_packages
             for file in app/orvel_config.exe tools/orvelctl/orvelctl.exe "orvel-config-$version-setup.exe" \
                 "orvel-config-$version-windows-x64.zip"; do

@@ -241,7 +241,7 @@ bool Win32Window::HasControl(int id) const
     return Control(id) != nullptr;
 }
 
-Text Win32Window::GetText(int id) const
+std::u16string Win32Window::GetText(int id) const
 {
     HWND control = Control(id);
     if (control == nullptr)
@@ -254,7 +254,7 @@ Text Win32Window::GetText(int id) const
     return FromWide(buffer.data(), static_cast<std::size_t>(copied > 0 ? copied : 0));
 }
 
-void Win32Window::SetText(int id, const Text& text)
+void Win32Window::SetText(int id, const std::u16string& text)
 {
     HWND control = Control(id);
     if (control == nullptr)
@@ -285,7 +285,7 @@ int Win32Window::ListCount(int id) const
     return HasControl(id) ? static_cast<int>(SendToControl(id, LB_GETCOUNT, 0, 0)) : 0;
 }
 
-int Win32Window::ListAdd(int id, const Text& line)
+int Win32Window::ListAdd(int id, const std::u16string& line)
 {
     if (!HasControl(id))
         return LIST_ERROR;
@@ -327,7 +327,7 @@ int Win32Window::ListSetSelection(int id, int index)
     return result < 0 ? LIST_ERROR : result;
 }
 
-bool Win32Window::ListGetText(int id, int index, Text* line) const
+bool Win32Window::ListGetText(int id, int index, std::u16string* line) const
 {
     if (!HasControl(id) || index < 0)
         return false;
@@ -398,7 +398,7 @@ bool Win32Window::IsIconic() const
     return m_window != nullptr && ::IsIconic(m_window) != FALSE;
 }
 
-int Win32Window::ShowMessage(const Text& text, const Text& caption, MessageIcon icon)
+int Win32Window::ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon)
 {
     return ShowMessageBoxOwnedBy(m_window, text, caption, icon);
 }
