@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "net/dotted_quad.h"
+#include "net/subnet.h"
 
 namespace orvel {
 namespace {
@@ -97,8 +98,10 @@ void UDPs::LoadLocalAddresses()
             break;
         std::snprintf(m_localAddrText[i], sizeof m_localAddrText[i], "%s", entry.address.c_str());
         m_localAddr[i] = ParseDottedQuad(m_localAddrText[i]);
-        const auto mask = static_cast<std::uint32_t>(ParseDottedQuad(entry.mask.c_str()));
-        const std::uint32_t broadcast = static_cast<std::uint32_t>(m_localAddr[i]) | ~mask;
+        m_localMask[i] = ParseDottedQuad(entry.mask.c_str());
+        const std::uint32_t broadcast =
+            DottedQuadOf(DirectedBroadcast(OctetsOf(static_cast<std::uint32_t>(m_localAddr[i])),
+                                           OctetsOf(static_cast<std::uint32_t>(m_localMask[i]))));
         m_bcastAddr[i] = static_cast<std::int32_t>(broadcast);
         FormatDottedQuad(m_bcastAddrText[i], broadcast);
         ++i;

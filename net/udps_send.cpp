@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The four sends. Each opens its own unbound socket and closes it again, so
 // that answers can only come back to the two receive ports.
-#include "net/inet_addr.h"
+#include "net/address_readings.h"
 #include "udps.h"
 
 namespace orvel {

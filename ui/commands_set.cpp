@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/address_readings.h"
 #include "net/udps.h"
 #include "platform/sys/arp_command.h"
 #include "platform/sys/sys.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The device view: rendering device answers into the window's members and
 // list, and the hand-over of those answers from the receive threads.
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "protocol/app_messages.h"
 #include "protocol/can_speed.h"
 #include "ui/orvel_configdlg.h"

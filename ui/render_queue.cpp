@@ -7,16 +7,6 @@
 
 namespace orvel {
 
-namespace {
-
-std::uint32_t KeyOf(const std::array<std::uint8_t, 4>& address)
-{
-    return static_cast<std::uint32_t>(address[0]) << 24 | static_cast<std::uint32_t>(address[1]) << 16 |
-           static_cast<std::uint32_t>(address[2]) << 8 | address[3];
-}
-
-}  // namespace
-
 void RenderQueue::Open()
 {
     m_open.store(true);
@@ -64,7 +54,7 @@ void RenderQueue::Add(const Arrival& arrival, bool isApp, RenderBatch* batch)
     const std::optional<DeviceConfig> reply = isApp ? std::nullopt : DecodeConfigReply(arrival.bytes.data(), size);
     const Octets address = isApp ? DecodeAppAnnounce(arrival.bytes.data(), size).ip : reply->ip;
     // A later sighting of an address finds the line the first one adds.
-    if (m_seen.insert(KeyOf(address)).second)
+    if (m_seen.insert(DottedQuadOf(address)).second)
         batch->lines.push_back(LineCandidate{address, isApp, arrival.sequence});
     if (isApp)
         return;

@@ -13,6 +13,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "protocol/can_speed.h"
+#include "net/address_readings.h"
 #include "ui/operator_input.h"
 
 namespace {

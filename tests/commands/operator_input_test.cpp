@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "net/address_readings.h"
 #include "ui/operator_input.h"
 
 #include <gtest/gtest.h>

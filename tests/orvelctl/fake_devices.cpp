@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "protocol/app_messages.h"
 
 namespace orvel::ctl::test {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdio>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "net/subnet.h"
 #include "protocol/can_speed.h"
 

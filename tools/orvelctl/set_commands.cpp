@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <string>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "commands.h"
 #include "platform/sys/arp_command.h"
 #include "platform/sys/sys.h"
