@@ -14,14 +14,27 @@ if(NOT TARGET orvelctl)
   return()
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/OrvelCodeSigning.cmake)
+
 set(_orvel_stamp ${ORVEL_WINDOWS_STAGE}.stamp)
 set(_orvel_files)
 foreach(_orvel_program IN LISTS _orvel_programs)
   list(APPEND _orvel_files $<TARGET_FILE:${_orvel_program}>)
 endforeach()
+# Signed in the stage, before anything packs them; the build's own programs
+# stay unsigned, as the commit makes them.
+set(_orvel_sign_staged)
+set(_orvel_staged)
+foreach(_orvel_program IN LISTS _orvel_programs)
+  list(APPEND _orvel_staged ${ORVEL_WINDOWS_STAGE}/${_orvel_program}.exe)
+  if(ORVEL_SIGN)
+    list(APPEND _orvel_sign_staged COMMAND ${ORVEL_SIGN_COMMAND} ${ORVEL_WINDOWS_STAGE}/${_orvel_program}.exe)
+  endif()
+endforeach()
 add_custom_command(OUTPUT ${_orvel_stamp}
   COMMAND ${CMAKE_COMMAND} -DSTAGE=${ORVEL_WINDOWS_STAGE} -DLICENSE=${PROJECT_SOURCE_DIR}/packaging/windows/LICENSE.txt
           -P ${PROJECT_SOURCE_DIR}/cmake/OrvelWindowsStage.cmake ${_orvel_files}
+  ${_orvel_sign_staged}
   COMMAND ${CMAKE_COMMAND} -E touch ${_orvel_stamp}
   DEPENDS ${_orvel_programs} ${PROJECT_SOURCE_DIR}/cmake/OrvelWindowsStage.cmake
           ${PROJECT_SOURCE_DIR}/packaging/windows/LICENSE.txt
@@ -32,6 +45,9 @@ if(ORVEL_MAKENSIS)
   set(_orvel_nsis_defines -DVERSION=${PROJECT_VERSION} -DSTAGE=${ORVEL_WINDOWS_STAGE} -DOUTFILE=${ORVEL_WINDOWS_SETUP})
   if(TARGET orvel_config)
     list(APPEND _orvel_nsis_defines -DWITH_WINDOW)
+  endif()
+  if(ORVEL_SIGN)
+    list(APPEND _orvel_nsis_defines -DSIGN_COMMAND=${ORVEL_SIGN_COMMAND})
   endif()
   add_custom_command(OUTPUT ${ORVEL_WINDOWS_SETUP}
     COMMAND ${ORVEL_MAKENSIS} -V2 -NOCD ${_orvel_nsis_defines} ${PROJECT_SOURCE_DIR}/packaging/windows/orvel-config.nsi
@@ -46,7 +62,7 @@ if(ORVEL_ZIP)
   # -X: no Unix extra fields; -D: no folder entries; the files at the top.
   add_custom_command(OUTPUT ${ORVEL_WINDOWS_ZIP}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${ORVEL_WINDOWS_ZIP}
-    COMMAND ${ORVEL_ZIP} -q -X -D -j ${ORVEL_WINDOWS_ZIP} ${ORVEL_WINDOWS_STAGE}/LICENSE.txt ${_orvel_files}
+    COMMAND ${ORVEL_ZIP} -q -X -D -j ${ORVEL_WINDOWS_ZIP} ${ORVEL_WINDOWS_STAGE}/LICENSE.txt ${_orvel_staged}
     DEPENDS ${_orvel_stamp}
     COMMENT "Building the portable archive ${ORVEL_WINDOWS_ZIP}" VERBATIM)
   list(APPEND _orvel_packages ${ORVEL_WINDOWS_ZIP})
@@ -57,15 +73,17 @@ if(ORVEL_WIXL AND ORVEL_MSIBUILD AND TARGET orvel_config)
   if(NOT ORVEL_FAKETIME)
     message(STATUS "faketime not found: the MSI carries the time of the build")
   endif()
-  if(NOT DEFINED ORVEL_SOURCE_DATE_EPOCH)
-    set(ORVEL_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
-  endif()
   set(_orvel_wxs ${PROJECT_SOURCE_DIR}/packaging/windows/orvel-config.wxs)
+  set(_orvel_sign_msi)
+  if(ORVEL_SIGN)
+    set(_orvel_sign_msi COMMAND ${ORVEL_SIGN_COMMAND} ${ORVEL_WINDOWS_MSI})
+  endif()
   add_custom_command(OUTPUT ${ORVEL_WINDOWS_MSI}
     COMMAND ${CMAKE_COMMAND} -DSTAGE=${ORVEL_WINDOWS_STAGE} -DICON=${PROJECT_BINARY_DIR}/resources/orvel_config.ico
             -DWXS=${_orvel_wxs} -DOUT=${ORVEL_WINDOWS_MSI} -DVERSION=${PROJECT_VERSION} -DWIXL=${ORVEL_WIXL}
             -DMSIBUILD=${ORVEL_MSIBUILD} -DFAKETIME=${ORVEL_FAKETIME} -DSOURCE_DATE_EPOCH=${ORVEL_SOURCE_DATE_EPOCH}
             -P ${PROJECT_SOURCE_DIR}/cmake/OrvelWindowsMsi.cmake
+    ${_orvel_sign_msi}
     DEPENDS ${_orvel_stamp} ${_orvel_wxs} ${PROJECT_SOURCE_DIR}/cmake/OrvelWindowsMsi.cmake
             ${PROJECT_BINARY_DIR}/resources/orvel_config.ico
     COMMENT "Building the Windows Installer package ${ORVEL_WINDOWS_MSI}" VERBATIM)

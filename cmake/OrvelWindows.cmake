@@ -33,6 +33,9 @@ file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config-version.cmake
 # The packaging tools (cmake/OrvelPackagingWindows.cmake; the installer test).
 find_program(ORVEL_MAKENSIS makensis)
 find_program(ORVEL_ZIP zip)
+if(NOT DEFINED ORVEL_SOURCE_DATE_EPOCH)
+  set(ORVEL_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+endif()
 find_program(ORVEL_WIXL wixl)
 find_program(ORVEL_MSIBUILD msibuild)
 find_program(ORVEL_FAKETIME faketime)
