@@ -7,7 +7,10 @@ endif()
 
 set(ORVEL_WINE_RUN ${PROJECT_SOURCE_DIR}/scripts/wine_run.sh)
 set(ORVEL_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine/prefix CACHE PATH "Wine prefix of this build's tests")
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ORVEL_WINE_RUN};--prefix;${ORVEL_WINE_PREFIX};--)
+# The runner checks once per prefix that the dialog font is Wine's Tahoma
+# (tests/windows/dialog_font_probe.cpp, built with the tests).
+set(ORVEL_WINE_FONT_PROBE ${PROJECT_BINARY_DIR}/tests/windows/dialog_font_probe.exe)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${ORVEL_WINE_RUN};--prefix;${ORVEL_WINE_PREFIX};--font-probe;${ORVEL_WINE_FONT_PROBE};--)
 
 enable_language(RC)
 # Release programs without their symbol tables (debug builds keep them).
@@ -16,26 +19,25 @@ add_link_options($<$<CONFIG:Release,MinSizeRel>:-s>)
 # Windows 7 is the oldest system the programs start on; Unicode entry points.
 add_compile_definitions(_WIN32_WINNT=0x0601 WINVER=0x0601 UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 
-set(ORVEL_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (Debian package googletest)")
-if(NOT EXISTS ${ORVEL_GTEST_SOURCE}/CMakeLists.txt)
-  message(FATAL_ERROR "GoogleTest sources not found in ${ORVEL_GTEST_SOURCE}: install the package googletest")
+if(BUILD_TESTING)
+  set(ORVEL_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources (Debian package googletest)")
+  if(NOT EXISTS ${ORVEL_GTEST_SOURCE}/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest sources not found in ${ORVEL_GTEST_SOURCE}: install the package googletest")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(${ORVEL_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  # GoogleTest's own GTest:: aliases exist now; find_package(GTest) in the test
+  # folders takes them.
+  file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config.cmake
+    "# GoogleTest is built in this tree (cmake/OrvelWindows.cmake).\n")
+  file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config-version.cmake
+    "set(PACKAGE_VERSION_COMPATIBLE TRUE)\nset(PACKAGE_VERSION_EXACT FALSE)\n")
 endif()
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-add_subdirectory(${ORVEL_GTEST_SOURCE} ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-# GoogleTest's own GTest:: aliases exist now; find_package(GTest) in the test
-# folders takes them.
-file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config.cmake
-  "# GoogleTest is built in this tree (cmake/OrvelWindows.cmake).\n")
-file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config-version.cmake
-  "set(PACKAGE_VERSION_COMPATIBLE TRUE)\nset(PACKAGE_VERSION_EXACT FALSE)\n")
 
 # The packaging tools (cmake/OrvelPackagingWindows.cmake; the installer test).
 find_program(ORVEL_MAKENSIS makensis)
 find_program(ORVEL_ZIP zip)
-if(NOT DEFINED ORVEL_SOURCE_DATE_EPOCH)
-  set(ORVEL_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
-endif()
 find_program(ORVEL_WIXL wixl)
 find_program(ORVEL_MSIBUILD msibuild)
 find_program(ORVEL_FAKETIME faketime)

@@ -66,11 +66,12 @@ public:
     /// A configuration reply of at least CONFIG_REPLY_MIN_SIZE bytes.
     bool PushConfigReply(const std::uint8_t* reply, int length);
 
-    /// What has arrived, at most maxArrivals of it in arrival order. The
+    /// What has arrived, at most maxArrivals of it in arrival order, up to
+    /// an arrival stamped but not yet pushed (it comes next). The
     /// wake-up stays pending: while answers keep coming the window's thread
     /// comes back for them itself, and the receive threads post nothing.
     RenderBatch Take(std::size_t maxArrivals = SIZE_MAX);
-    /// Whether arrivals wait that the last Take left (window's thread).
+    /// Whether the next arrival in arrival order is in (window's thread).
     bool Waiting();
     /// The window's thread found nothing: the next arrival posts a wake-up.
     /// True when arrivals came meanwhile; the wake-up is then the caller's.
@@ -78,6 +79,7 @@ public:
 
 private:
     bool Published();
+    const Arrival* Next(bool* isApp);
     void Add(const Arrival& arrival, bool isApp, RenderBatch* batch);
 
     std::atomic<bool> m_open{false};
@@ -85,6 +87,7 @@ private:
     std::atomic<std::uint64_t> m_sequence{0};
     ArrivalQueue m_announcements;
     ArrivalQueue m_replies;
+    std::uint64_t m_taken = 0;                 // window's thread: the stamp of the next arrival to hand out
     std::unordered_set<std::uint32_t> m_seen;  // window's thread: addresses of the batch being built
 };
 

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include <QLineEdit>
 #include <QAbstractItemModelTester>
@@ -149,6 +151,50 @@ private slots:
         WidgetOf(dialog, 15)->setFocus();
         QTest::keyClick(WidgetOf(dialog, 15), Qt::Key_Return);
         QCOMPARE(clicks, 1);
+    }
+
+    // Enter presses the focused button whichever way the focus came to it,
+    // the keyboard's Tab or the mouse, and nothing where the focus came to
+    // an edit box or the list.
+    void testEnterPressesTheButtonFocusedByTabOrClick_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<int>("before");  // the tab stop Tab leaves
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("presses");
+        QTest::newRow("Tab onto a button") << false << 14 << 15 << true;
+        QTest::newRow("click on a button") << true << 11 << 15 << true;
+        QTest::newRow("Tab onto an edit box") << false << kIdCancel << 11 << false;
+        QTest::newRow("click in an edit box") << true << 15 << 12 << false;
+        QTest::newRow("Tab onto the list") << false << 13 << 14 << false;
+        QTest::newRow("click in the list") << true << 15 << 14 << false;
+    }
+    void testEnterPressesTheButtonFocusedByTabOrClick()
+    {
+        QFETCH(bool, byClick);
+        QFETCH(int, before);
+        QFETCH(int, target);
+        QFETCH(bool, presses);
+        SmallDialog dialog;
+        dialog.Create();
+        dialog.W()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.W()));
+        QWidget* targetWidget = WidgetOf(dialog, target);
+        WidgetOf(dialog, before)->setFocus();
+        QTRY_COMPARE(dialog.W()->focusWidget(), WidgetOf(dialog, before));
+        if (byClick)
+            QTest::mouseClick(targetWidget, Qt::LeftButton, {}, targetWidget->rect().center());
+        else
+            QTest::keyClick(dialog.W()->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(dialog.W()->focusWidget(), targetWidget);
+        const std::string press = "command " + std::to_string(target) + "/" + std::to_string(NOTIFY_CLICKED);
+        const auto pressed = [&] { return std::count(dialog.events.begin(), dialog.events.end(), press); };
+        const auto pressesBefore = pressed();
+        QTest::keyClick(targetWidget, Qt::Key_Return);
+        QCOMPARE(pressed() - pressesBefore, presses ? 1 : 0);
+        QTest::keyClick(targetWidget, Qt::Key_Enter);  // the keypad's
+        QCOMPARE(pressed() - pressesBefore, presses ? 2 : 0);
+        QVERIFY(dialog.W()->isVisible());
     }
 
     // A button with the default-button style looks as Qt draws a dialog's
@@ -554,6 +600,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog.W()));
         auto* view = qobject_cast<QListView*>(WidgetOf(dialog, 14));
         std::vector<CString> lines;
+        lines.reserve(60);
         for (int i = 0; i < 60; ++i)
             lines.push_back(
                 CString::FromUtf8(std::string(1, static_cast<char>('a' + i / 20)) + std::to_string(10 + i)));
@@ -689,6 +736,30 @@ private slots:
         QCOMPARE(dialog.Ticks(7), static_cast<int>(dialog.events.size()));
         QVERIFY(dialog.KillTimer(7));
         QVERIFY(!dialog.KillTimer(7));
+    }
+
+    // Calls posted from another thread run in order and see what that thread
+    // wrote before each post. The data is plain, the post its only hand-over:
+    // under ThreadSanitizer that hand-over must be one the sanitizer sees.
+    void testCallsPostedFromAnotherThreadSeeWhatItWroteBefore()
+    {
+        constexpr int kCalls = 200;
+        SmallDialog dialog;
+        dialog.Create();
+        std::vector<int> written(kCalls, 0);
+        std::vector<int> seen;
+        std::thread poster([&] {
+            for (int i = 0; i < kCalls; ++i) {
+                written[static_cast<std::size_t>(i)] = 7 * i + 1;
+                dialog.Post([&, i] { seen.push_back(written[static_cast<std::size_t>(i)]); });
+            }
+        });
+        // Joined only after the calls ran: the join would order everything.
+        const bool ran = QTest::qWaitFor([&] { return seen.size() == static_cast<std::size_t>(kCalls); }, 10000);
+        poster.join();
+        QVERIFY(ran);
+        for (int i = 0; i < kCalls; ++i)
+            QCOMPARE(seen[static_cast<std::size_t>(i)], 7 * i + 1);
     }
 
 private:

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "protocol/app_messages.h"
 
 namespace orvel::ctl::test {
@@ -148,7 +148,7 @@ void FakeDevices::Answer(const FakeDevice& device)
     if (device.silent)
         return;
     const ConfigPacket reply = EncodeConfigReply(device.config);
-    m_replies.OnConfigReply(reply.data(), CONFIG_PACKET_SIZE);
+    m_replies.OnConfigDatagram(reply.data(), CONFIG_PACKET_SIZE);
     m_replies.OnBatchEnd(ReplySink::Channel::Boot);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/dialog/dialog_ids.h"
 #include "platform/dialog/qt/limited_edit.h"
 #include "platform/dialog/qt/line_list_model.h"
+#include "platform/dialog/qt/posted_call.h"
 #include "platform/dialog/qt/qt_icon.h"
 #include "platform/dialog/qt/qt_message_box.h"
 #include "platform/dialog/qt/qt_text.h"
@@ -308,17 +309,17 @@ bool QtDialogWindow::HasControl(int id) const
     return m_items.contains(id);
 }
 
-Text QtDialogWindow::GetText(int id) const
+std::u16string QtDialogWindow::GetText(int id) const
 {
     const QWidget* widget = Item(id);
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
         return ToText(edit->text());
     if (const auto* label = qobject_cast<const QLabel*>(widget))
         return ToText(label->text());
-    return Text();
+    return std::u16string();
 }
 
-void QtDialogWindow::SetText(int id, const Text& text)
+void QtDialogWindow::SetText(int id, const std::u16string& text)
 {
     QWidget* widget = Item(id);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
@@ -372,13 +373,13 @@ int QtDialogWindow::ListCount(int id) const
     return model != nullptr ? model->Count() : LIST_ERROR;
 }
 
-int QtDialogWindow::ListAdd(int id, const Text& line)
+int QtDialogWindow::ListAdd(int id, const std::u16string& line)
 {
     LineListModel* model = ModelOf(Item(id));
     return model != nullptr ? model->Add(line) : LIST_ERROR;
 }
 
-void QtDialogWindow::ListAddMany(int id, std::vector<Text> lines, std::vector<int>* places)
+void QtDialogWindow::ListAddMany(int id, std::vector<std::u16string> lines, std::vector<int>* places)
 {
     LineListModel* model = ModelOf(Item(id));
     if (model == nullptr) {
@@ -426,7 +427,7 @@ int QtDialogWindow::ListSetSelection(int id, int index)
     return index;
 }
 
-bool QtDialogWindow::ListGetText(int id, int index, Text* line) const
+bool QtDialogWindow::ListGetText(int id, int index, std::u16string* line) const
 {
     const LineListModel* model = ModelOf(Item(id));
     if (model == nullptr || index < 0 || index >= model->Count())
@@ -500,15 +501,24 @@ bool QtDialogWindow::IsIconic() const
     return isMinimized();
 }
 
-int QtDialogWindow::ShowMessage(const Text& text, const Text& caption, MessageIcon icon)
+int QtDialogWindow::ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon)
 {
     return RunMessageBox(this, text, caption, icon);
 }
 
 void QtDialogWindow::Post(std::function<void()> call)
 {
-    // Queued calls die with the widget, so none runs after the window is gone.
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    // Posted events die with the widget, so none runs after the window is gone.
+    QCoreApplication::postEvent(this, new PostedCall(std::move(call)));
+}
+
+void QtDialogWindow::customEvent(QEvent* event)
+{
+    if (event->type() == PostedCall::EventType()) {
+        static_cast<PostedCall*>(event)->Run();
+        return;
+    }
+    QDialog::customEvent(event);
 }
 
 void QtDialogWindow::paintEvent(QPaintEvent* event)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dialog/dialog_template.h"
+#include "platform/dialog/win32/accessible_name.h"
 #include "platform/dialog/win32/posted_calls.h"
 #include "platform/dialog/win32/unique_icon.h"
 #include "platform/dialog/win32/windows_api.h"
@@ -31,18 +32,21 @@ public:
     void EndModal(int result) override;
 
     bool HasControl(int id) const override;
-    Text GetText(int id) const override;
-    void SetText(int id, const Text& text) override;
+    std::u16string GetText(int id) const override;
+    void SetText(int id, const std::u16string& text) override;
     void SetEditLimit(int id, int maxChars) override;
     void FocusAndSelect(int id) override;
 
     int ListCount(int id) const override;
-    int ListAdd(int id, const Text& line) override;
+    int ListAdd(int id, const std::u16string& line) override;
+    /// One repaint for all the lines: the list box with its scroll bar
+    /// repaints that bar on every add while redraw is on.
+    void ListAddMany(int id, std::vector<std::u16string> lines, std::vector<int>* places) override;
     int ListDelete(int id, int index) override;
     void ListReset(int id) override;
     int ListGetSelection(int id) const override;
     int ListSetSelection(int id, int index) override;
-    bool ListGetText(int id, int index, Text* line) const override;
+    bool ListGetText(int id, int index, std::u16string* line) const override;
 
     void ProgressSetRange(int id, int lower, int upper) override;
     int ProgressSetPos(int id, int position) override;
@@ -54,7 +58,7 @@ public:
     void SetIcon(int iconId) override;
     bool IsIconic() const override;
 
-    int ShowMessage(const Text& text, const Text& caption, MessageIcon icon) override;
+    int ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon) override;
     void Post(std::function<void()> call) override;
 
 private:
@@ -77,6 +81,11 @@ private:
     void CentreOnScreen() const;
     /// The template's accessible names, given to the controls once they exist.
     void NameControls();
+    /// The displays of several lines show whole lines only.
+    void KeepDisplayLinesWhole() const;
+    /// Enter on a push button presses it, whatever the dialog manager takes
+    /// for its default button.
+    void TakeEnterOnButtons() const;
 
     const DialogTemplate& m_template;
     WindowEvents& m_events;
@@ -86,8 +95,9 @@ private:
     PostedCalls m_posted;
     UniqueIcon m_bigIcon;
     UniqueIcon m_smallIcon;
-    int m_iconId = 0;                            // resource of m_bigIcon
-    std::deque<std::wstring> m_accessibleNames;  // stable addresses: the controls point at them
+    int m_iconId = 0;                              // resource of m_bigIcon
+    bool m_listAddsBatched = false;                // ListAdd leaves the paint to ListAddMany
+    std::deque<AccessibleName> m_accessibleNames;  // stable addresses: the controls point at them
 };
 
 }  // namespace orvel::dialog::win32
