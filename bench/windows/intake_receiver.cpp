@@ -6,24 +6,28 @@
 // plain blocking recv on a port of its own, the same receive buffer asked
 // for). Prints "ready" once bound, counts until a line comes on standard
 // input (or 60 s pass), then prints received= and the receive buffer the
-// system granted.
-//   intake_receiver.exe transport
-//   intake_receiver.exe bare REPLY_PORT ANNOUNCE_PORT
+// system granted. With CAP (bytes, 0: none) both ask for at most that much,
+// a stock workstation's limit, so that a burst overflows it and what is
+// compared is how fast each side drains its socket.
+//   intake_receiver.exe CAP transport
+//   intake_receiver.exe CAP bare REPLY_PORT ANNOUNCE_PORT
 #include <winsock2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
+#include "bench/lab/stock_receive_buffer.h"
 #include "net/reply_sink.h"
 #include "net/udps.h"
 
 namespace {
 
-constexpr int kReceiveBufferBytes = 8 << 20;  // what the transport asks for
+int g_bufferBytes = 8 << 20;  // what the transport asks for, or the cap
 constexpr DWORD kLimitMs = 60000;
 
 std::atomic<long> g_received{0};
@@ -45,7 +49,7 @@ SOCKET BareSocket(unsigned short port)
     SOCKET s = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (s == INVALID_SOCKET)
         return s;
-    int size = kReceiveBufferBytes;
+    int size = g_bufferBytes;
     ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size);
     sockaddr_in local{};
     local.sin_family = AF_INET;
@@ -96,19 +100,26 @@ void WaitForStop()
 int main(int argc, char** argv)
 {
     WSADATA data{};
-    if (argc < 2 || ::WSAStartup(MAKEWORD(2, 2), &data) != 0)
+    if (argc < 3 || ::WSAStartup(MAKEWORD(2, 2), &data) != 0)
         return 2;
+    const int cap = std::atoi(argv[1]);
+    if (cap > 0)
+        g_bufferBytes = std::min(g_bufferBytes, cap);
+    const char* receiver = argv[2];
     int granted = -1;
-    if (std::strcmp(argv[1], "transport") == 0) {
+    if (std::strcmp(receiver, "transport") == 0) {
+        static orvel::bench::StockReceiveBufferSys capped(g_bufferBytes);
+        if (cap > 0)
+            orvel::sys::SetCurrent(&capped);
         static CountingSink sink;
         // Left running at the end: the process ends with its threads.
         auto* transport = new orvel::UDPs(&sink);
         if (!transport->m_sockBoot.valid() || !transport->m_sockApp.valid())
             return 1;
         granted = Granted(static_cast<SOCKET>(transport->m_sockBoot.handle()));
-    } else if (std::strcmp(argv[1], "bare") == 0 && argc >= 4) {
-        const SOCKET replies = BareSocket(static_cast<unsigned short>(std::atoi(argv[2])));
-        const SOCKET announcements = BareSocket(static_cast<unsigned short>(std::atoi(argv[3])));
+    } else if (std::strcmp(receiver, "bare") == 0 && argc >= 5) {
+        const SOCKET replies = BareSocket(static_cast<unsigned short>(std::atoi(argv[3])));
+        const SOCKET announcements = BareSocket(static_cast<unsigned short>(std::atoi(argv[4])));
         if (replies == INVALID_SOCKET || announcements == INVALID_SOCKET)
             return 1;
         granted = Granted(replies);

@@ -181,8 +181,9 @@ int main(int argc, char** argv)
     if (process == nullptr || GetProcessMemoryInfo(process, &memory, sizeof(memory)) == FALSE)
         memory = PROCESS_MEMORY_COUNTERS{};
     char text[256];
-    std::snprintf(text, sizeof text, "done lines=%d keys=%d key_wait_max_ms=%.1f peak_memory_bytes=%zu memory_bytes=%zu",
-                  last, keys.load(), static_cast<double>(longestKeyUs.load()) / 1000.0, memory.PeakWorkingSetSize,
+    std::snprintf(text, sizeof text,
+                  "done lines=%d keys=%d key_wait_max_ms=%.1f peak_memory_bytes=%zu memory_bytes=%zu", last,
+                  keys.load(), static_cast<double>(longestKeyUs.load()) / 1000.0, memory.PeakWorkingSetSize,
                   memory.WorkingSetSize);
     Line(text);
     return 0;

@@ -180,14 +180,14 @@ def scale_bench(wine, args, scratch):
     out("scale_memory_mb", f"{int(done.get('memory_bytes', 0)) / 1048576:.1f}")
 
 
-def intake_once(wine, args, receiver, rate, scratch):
-    argv = [args.receiver, "transport"] if receiver == "transport" else [args.receiver, "bare", "40027", "40025"]
+def intake_once(wine, args, exe, receiver, case, scratch):
+    argv = [exe, str(case["cap"]), receiver] + (["40027", "40025"] if receiver == "bare" else [])
     run = wine.start(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     lines = Lines(run.stdout)
     try:
         lines.until("ready", 60)
-        crowd_args = ["--to", "10.77.0.1", "--devices", str(args.intake_devices), "--kinds", "both",
-                      "--rate", str(rate), "--timeout", "60"]
+        crowd_args = ["--to", "10.77.0.1", "--devices", str(case["devices"]), "--kinds", "both",
+                      "--rate", str(case["rate"]), "--timeout", "60"]
         if receiver == "bare":
             crowd_args += ["--ports", "40027,40025"]
         crowd = Crowd(args.devns, args.linerate, crowd_args, scratch)
@@ -207,26 +207,40 @@ def intake_once(wine, args, receiver, rate, scratch):
         run.kill()
 
 
+def parse_case(text):
+    """RATE:CAP:DEVICES: datagrams a second (0: full rate), receive buffer cap in bytes (0: none), devices."""
+    rate, cap, devices = (int(v) for v in text.split(":"))
+    return {"rate": rate, "cap": cap, "devices": devices,
+            "tag": f"{'full' if rate == 0 else 'paced'}_{'asked' if cap == 0 else 'stock'}"}
+
+
 def intake_bench(wine, args, scratch):
-    for rate in args.intake_rates:
-        got = {"transport": [], "bare": []}
+    out("intake_runs", args.intake_runs)
+    receivers = [("transport", args.receiver, "transport"), ("bare", args.receiver, "bare")]
+    if args.before_receiver:
+        receivers.append(("before", args.before_receiver, "transport"))
+    for case in args.intake_cases:
+        got = {name: [] for name, _, _ in receivers}
         granted = {}
         sent = []
         for _ in range(args.intake_runs):
-            for receiver in ("transport", "bare"):
-                received, buffer, figures = intake_once(wine, args, receiver, rate, scratch)
-                got[receiver].append(received)
-                granted[receiver] = buffer
-                sent.append(figures.get("rate_per_s", "0"))
-        tag = "full" if rate == 0 else str(rate)
-        out(f"intake_{tag}_datagrams", 2 * args.intake_devices)
-        out(f"intake_{tag}_sender_rate_per_s", int(statistics.median(float(s) for s in sent)))
-        for receiver in got:
-            out(f"intake_{tag}_{receiver}_median", int(statistics.median(got[receiver])))
-            out(f"intake_{tag}_{receiver}_all", "/".join(str(v) for v in got[receiver]))
-            out(f"intake_{tag}_{receiver}_buffer_bytes", granted[receiver])
+            for name, exe, receiver in receivers:  # taking turns, so that the machine's load falls on all alike
+                received, buffer, figures = intake_once(wine, args, exe, receiver, case, scratch)
+                got[name].append(received)
+                granted[name] = buffer
+                sent.append(float(figures.get("rate_per_s", "0")))
+        tag = case["tag"]
+        out(f"intake_{tag}_datagrams", 2 * case["devices"])
+        out(f"intake_{tag}_sender_rate_per_s", int(statistics.median(sent)))
+        for name in got:
+            out(f"intake_{tag}_{name}_median", int(statistics.median(got[name])))
+            out(f"intake_{tag}_{name}_all", "/".join(str(v) for v in got[name]))
+            out(f"intake_{tag}_{name}_buffer_bytes", granted[name])
         bare = statistics.median(got["bare"])
-        out(f"intake_{tag}_ratio", f"{statistics.median(got['transport']) / bare:.3f}" if bare else "-")
+        for name in got:
+            if name != "bare":
+                ratio = f"{statistics.median(got[name]) / bare:.3f}" if bare else "-"
+                out(f"intake_{tag}{'' if name == 'transport' else '_' + name}_ratio", ratio)
     wine.end()
 
 
@@ -246,9 +260,11 @@ def main():
     parser.add_argument("--settle-ms", type=int, default=5000)
     parser.add_argument("--key-every-ms", type=int, default=250)
     parser.add_argument("--slice-reps", type=int, default=5)
-    parser.add_argument("--intake-devices", type=int, default=10000)
-    parser.add_argument("--intake-rates", type=lambda s: [int(v) for v in s.split(",")], default=[0, 20000])
-    parser.add_argument("--intake-runs", type=int, default=3)
+    parser.add_argument("--intake-cases", type=lambda s: [parse_case(c) for c in s.split(",")],
+                        default=[parse_case(c) for c in ("0:0:10000", "40000:212992:50000")],
+                        help="RATE:CAP:DEVICES,... (rate 0: full; cap 0: the 8 MiB the transport asks for)")
+    parser.add_argument("--before-receiver", help="an intake_receiver.exe of an earlier tree, its transport too")
+    parser.add_argument("--intake-runs", type=int, default=5)
     args = parser.parse_args()
     parts = args.parts.split(",")
     wine = Wine(args.prefix)

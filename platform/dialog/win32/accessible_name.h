@@ -12,7 +12,8 @@
 namespace orvel::dialog::win32 {
 
 /// name must outlive the control; each object handed to a client keeps a copy
-/// of its own. False when the control cannot be subclassed.
+/// of its own. False when the control cannot be subclassed. Uses the
+/// control's user data (GWLP_USERDATA).
 bool SetAccessibleName(HWND control, const std::wstring* name);
 
 }  // namespace orvel::dialog::win32
