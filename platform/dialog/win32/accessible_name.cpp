@@ -21,7 +21,7 @@ namespace {
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class NamedAccessible final : public IAccessible, public IOleWindow {
 public:
-    NamedAccessible(HWND control, IAccessible* inner, std::wstring name)
+    NamedAccessible(HWND control, IAccessible* inner, AccessibleName name)
         : m_control(control), m_inner(inner), m_name(std::move(name))
     {
     }
@@ -93,7 +93,7 @@ public:
             return m_inner->get_accName(child, name);
         if (name == nullptr)
             return E_INVALIDARG;
-        *name = SysAllocStringLen(m_name.data(), static_cast<UINT>(m_name.size()));
+        *name = SysAllocStringLen(m_name.name.data(), static_cast<UINT>(m_name.name.size()));
         return *name != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override
@@ -114,7 +114,15 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override
     {
-        return m_inner->get_accDescription(child, description);
+        if (!m_name.describedByText || child.vt != VT_I4 || child.lVal != CHILDID_SELF || IsWindow(m_control) == FALSE)
+            return m_inner->get_accDescription(child, description);
+        if (description == nullptr)
+            return E_INVALIDARG;
+        const int length = GetWindowTextLengthW(m_control);
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextW(m_control, text.data(), length + 1)));
+        *description = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        return *description != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
     {
@@ -184,13 +192,13 @@ private:
     }
 
     HWND m_control;
-    IAccessible* m_inner;       // owned: one reference
-    const std::wstring m_name;  // a copy: a client may keep the object after the window is gone
+    IAccessible* m_inner;         // owned: one reference
+    const AccessibleName m_name;  // a copy: a client may keep the object after the window is gone
     LONG m_references = 1;
 };
 #pragma GCC diagnostic pop
 
-LRESULT AnswerAccessibilityQuery(HWND control, WPARAM wParam, const std::wstring& name)
+LRESULT AnswerAccessibilityQuery(HWND control, WPARAM wParam, const AccessibleName& name)
 {
     IAccessible* standard = nullptr;
     if (FAILED(CreateStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
@@ -208,7 +216,7 @@ LRESULT AnswerAccessibilityQuery(HWND control, WPARAM wParam, const std::wstring
 // message: under load that made a slice of 2,048 list lines take 300 ms.
 struct NamedControl {
     WNDPROC original;
-    const std::wstring* name;
+    const AccessibleName* name;
 };
 
 LRESULT CALLBACK NamedControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
@@ -229,7 +237,7 @@ LRESULT CALLBACK NamedControlProc(HWND control, UINT message, WPARAM wParam, LPA
 
 }  // namespace
 
-bool SetAccessibleName(HWND control, const std::wstring* name)
+bool SetAccessibleName(HWND control, const AccessibleName* name)
 {
     // The control's user data is the application's, and ours is the only use of it.
     const auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC));
