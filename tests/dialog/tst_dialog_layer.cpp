@@ -23,7 +23,7 @@
 #include "platform/dialog/list_box.h"
 #include "platform/dialog/message_box.h"
 #include "platform/dialog/qt/dialog_units.h"
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/widget_access.h"
 #include "small_dialog.h"
 #include "tests/support/qt_window_test.h"
 

@@ -9,7 +9,7 @@
 #include "app/orvel_config_app.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/dialog_ids.h"
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/widget_access.h"
 #include "net/udps.h"
 #include "platform/sys/sys.h"
 #include "tests/support/qt_window_test.h"
