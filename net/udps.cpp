@@ -12,10 +12,11 @@ namespace {
 
 // The default receive buffer (about 200 KiB) holds a few hundred replies;
 // a search answered by thousands of devices at once overflows it before the
-// thread has drained it. 1 MiB (the kernel doubles it, up to rmem_max) took a
-// burst of 10,000 replies without loss. The option is best effort: where it
-// is refused the default buffer stays, and nothing is logged.
-constexpr int kReceiveBufferBytes = 1 << 20;
+// thread has drained it. 8 MiB holds a /16's answers in one channel (65,534
+// of 104 bytes, 6.8 MB): Windows grants that without privilege; Linux gives
+// at most rmem_max (doubled). The option is best effort: where it is refused
+// the default buffer stays, and nothing is logged.
+constexpr int kReceiveBufferBytes = 8 << 20;
 
 sys::UdpSocket OpenReceiveSocket(sys::Sys& os)
 {

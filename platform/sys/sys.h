@@ -73,6 +73,7 @@ public:
     /// Thread-safe: wakes a ReceiveBatch blocked on socket and makes every
     /// later one return 0. The handle stays open until Close.
     virtual int ShutdownReceive(SocketHandle socket);
+    /// Once no receive on the socket runs (ShutdownReceive, then wait for it).
     virtual int Close(SocketHandle socket);
     /// Error code of the last failed call on this thread.
     virtual int LastError();

@@ -137,6 +137,10 @@ INT_PTR Win32Window::OnCommandMessage(WPARAM wParam, LPARAM lParam)
 
 INT_PTR Win32Window::OnTimerMessage(WPARAM wParam)
 {
+    if (wParam == PostedCalls::kTimer) {
+        m_posted.ServeAfterInput();
+        return TRUE;
+    }
     m_posted.Retry();
     m_events.OnTimer(static_cast<std::uintptr_t>(wParam));
     return TRUE;
@@ -291,8 +295,34 @@ int Win32Window::ListAdd(int id, const std::u16string& line)
         return LIST_ERROR;
     const std::wstring wide = ToWide(line);
     const auto index = static_cast<int>(SendToControl(id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())));
-    PaintNow(id);
+    if (!m_listAddsBatched)
+        PaintNow(id);
     return index < 0 ? LIST_ERROR : index;  // LB_ERR, LB_ERRSPACE
+}
+
+void Win32Window::ListAddMany(int id, std::vector<std::u16string> lines, std::vector<int>* places)
+{
+    HWND list = Control(id);
+    if (list == nullptr || lines.empty()) {
+        WindowBackend::ListAddMany(id, std::move(lines), places);
+        return;
+    }
+    // With redraw on, a sorted list box with a scroll bar repaints the bar on
+    // every add: about 4 ms a line under Wine, seconds for a slice.
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    // Room for the slice in one step; the list box grows a few items at a time.
+    std::size_t characters = 0;
+    for (const std::u16string& line : lines)
+        characters += line.size() + 1;
+    SendMessageW(list, LB_INITSTORAGE, static_cast<WPARAM>(lines.size()),
+                 static_cast<LPARAM>(characters * sizeof(wchar_t)));
+    m_listAddsBatched = true;
+    WindowBackend::ListAddMany(id, std::move(lines), places);
+    m_listAddsBatched = false;
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    // The scroll bar is the frame's: RDW_FRAME repaints it with the lines.
+    if (RedrawWindow(list, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW) == FALSE)
+        ReportSystemError("RedrawWindow");
 }
 
 int Win32Window::ListDelete(int id, int index)

@@ -38,6 +38,9 @@ public:
 
     int ListCount(int id) const override;
     int ListAdd(int id, const std::u16string& line) override;
+    /// One repaint for all the lines: the list box with its scroll bar
+    /// repaints that bar on every add while redraw is on.
+    void ListAddMany(int id, std::vector<std::u16string> lines, std::vector<int>* places) override;
     int ListDelete(int id, int index) override;
     void ListReset(int id) override;
     int ListGetSelection(int id) const override;
@@ -87,6 +90,7 @@ private:
     UniqueIcon m_bigIcon;
     UniqueIcon m_smallIcon;
     int m_iconId = 0;                            // resource of m_bigIcon
+    bool m_listAddsBatched = false;              // ListAdd leaves the paint to ListAddMany
     std::deque<std::wstring> m_accessibleNames;  // stable addresses: the controls point at them
 };
 
