@@ -278,7 +278,7 @@ private slots:
         QVERIFY(dialog.list.IsAttached());               // bindings before the stop ran
         QCOMPARE(m_boxes.size(), std::size_t{1});
         QCOMPARE(m_boxes[0].text, QStringLiteral("Enter no more than 2 characters."));
-        QCOMPARE(m_boxes[0].caption, AppName());
+        QCOMPARE(m_boxes[0].caption, CString(ApplicationName()));
         QCOMPARE(m_boxes[0].icon, MessageIcon::Warning);
         QCOMPARE(dialog.W()->focusWidget(), dialog.Edit(12));
         QCOMPARE(dialog.Edit(12)->selectedText(), QStringLiteral("abc"));
@@ -630,8 +630,8 @@ private slots:
     void testMessageBoxCaptionsAndIcons()
     {
         // The application name is the program file's name without extension.
-        QCOMPARE(AppName(), QStringLiteral("tst_dialog_layer"));
-        QCOMPARE(AppName(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+        QCOMPARE(CString(ApplicationName()), QStringLiteral("tst_dialog_layer"));
+        QCOMPARE(CString(ApplicationName()), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
         AfxMessageBox("one");
         AfxMessageBox("two", MessageIcon::Information);
         SmallDialog dialog;
@@ -643,9 +643,10 @@ private slots:
             MessageIcon icon;
         };
         const Expected expected[] = {
-            {"one", ToQString(AppName()), MessageIcon::Warning},  // the application's box warns unless told otherwise
-            {"two", ToQString(AppName()), MessageIcon::Information},
-            {"three", ToQString(AppName()), MessageIcon::None},
+            {"one", ToQString(CString(ApplicationName())),
+             MessageIcon::Warning},  // the application's box warns unless told otherwise
+            {"two", ToQString(CString(ApplicationName())), MessageIcon::Information},
+            {"three", ToQString(CString(ApplicationName())), MessageIcon::None},
             {"four", QStringLiteral("Предупреждение"), MessageIcon::None},
         };
         QCOMPARE(m_boxes.size(), std::size(expected));

@@ -20,7 +20,6 @@
 #include "platform/dialog/qt/line_list_model.h"
 #include "platform/dialog/qt/qt_control_factory.h"
 #include "platform/dialog/qt/qt_icon.h"
-#include "platform/dialog/qt/qt_message_box.h"
 #include "platform/dialog/qt/qt_paint_surface.h"
 #include "platform/dialog/qt/qt_text.h"
 
@@ -265,14 +264,10 @@ int QtDialogWindow::ListAdd(int id, const std::u16string& line)
     return model != nullptr ? model->Add(line) : LIST_ERROR;
 }
 
-void QtDialogWindow::ListAddMany(int id, std::vector<std::u16string> lines, std::vector<int>* places)
+void QtDialogWindow::ListAddMany(int id, std::vector<std::u16string> lines)
 {
-    LineListModel* model = ModelOf(Item(id));
-    if (model == nullptr) {
-        places->assign(lines.size(), LIST_ERROR);
-        return;
-    }
-    model->AddMany(std::move(lines), places);
+    if (LineListModel* model = ModelOf(Item(id)))
+        model->AddMany(std::move(lines));
 }
 
 int QtDialogWindow::ListDelete(int id, int index)
@@ -385,11 +380,6 @@ void QtDialogWindow::SetIcon(int iconId)
 bool QtDialogWindow::IsIconic() const
 {
     return isMinimized();
-}
-
-int QtDialogWindow::ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon)
-{
-    return RunMessageBox(this, text, caption, icon);
 }
 
 void QtDialogWindow::Post(std::function<void()> call)
