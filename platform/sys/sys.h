@@ -82,7 +82,8 @@ public:
     /// succeeds).
     virtual bool SocketStartup();
     /// IPv4 addresses of every adapter but loopback, in the OS's adapter
-    /// order; false when the list cannot be read.
+    /// order; an adapter without one (0.0.0.0) gives no entry. False when
+    /// the list cannot be read.
     virtual bool AdapterAddresses(std::vector<AdapterAddress>* out);
 
     /// Starts a joinable thread; false when it cannot be started. threadId

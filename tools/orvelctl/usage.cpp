@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "usage.h"
 
+#include "host_terms.h"
+
 namespace orvel::ctl {
 
-const char* UsageText()
+std::string UsageText()
 {
     return R"(Usage: orvelctl [OPTIONS] COMMAND [OPERANDS]
 
@@ -43,8 +45,8 @@ Settings can be changed only while a device is in settings mode. A change is
 sent, committed twice at 1 s intervals, and then confirmed by asking again.
 
 orvelctl receives on UDP ports 50025 and 50027, like the configurator window:
-only one of the two can run at a time on one workstation (one network
-namespace).
+only one of the two can run at a time on )" +
+           std::string(OneReceiverScope()) + R"(.
 
 Exit status: 0 done and confirmed; 1 no answer, or the device did not take the
 change; 2 wrong arguments or batch file, nothing sent; 3 the ports could not be

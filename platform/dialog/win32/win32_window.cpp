@@ -7,6 +7,7 @@
 
 #include "platform/dialog/win32/accessible_name.h"
 #include "platform/dialog/win32/dialog_template_builder.h"
+#include "platform/dialog/win32/enter_on_button.h"
 #include "platform/dialog/win32/paint_surface.h"
 #include "platform/dialog/win32/system_error.h"
 #include "platform/dialog/win32/wide_text.h"
@@ -104,6 +105,7 @@ INT_PTR Win32Window::OnInitDialog(HWND window)
 {
     m_window = window;
     NameControls();
+    TakeEnterOnButtons();
     const bool focusFirstTabStop = m_events.OnCreated();
     CentreOnScreen();
     m_posted.Open(window);
@@ -156,8 +158,8 @@ INT_PTR Win32Window::OnPaintMessage()
 
 INT_PTR Win32Window::OnGetDefaultId(HWND window)
 {
-    // No default command: Enter presses the button that has the focus and
-    // nothing else. Without this the dialog manager would take the last
+    // No default command: Enter presses the button that has the focus (the
+    // button takes the key itself) and nothing else. Without this the dialog manager would take the last
     // default-styled button of the template, "Поиск устройств", for Enter in
     // an edit box or the list, and a typed value would start a search.
     SetWindowLongPtrW(window, DWLP_MSGRESULT, 0);
@@ -199,6 +201,17 @@ void Win32Window::NameControls()
             SetAccessibleName(child, &m_accessibleNames.back());
         }
         child = GetWindow(child, GW_HWNDNEXT);
+    }
+}
+
+void Win32Window::TakeEnterOnButtons() const
+{
+    for (const ControlTemplate& control : m_template.controls) {
+        const std::uint32_t kind = control.style & BUTTON_TYPEMASK;
+        if (control.controlClass != ControlClass::Button || (kind != BUTTON_PUSH && kind != BUTTON_DEFPUSH))
+            continue;
+        if (HWND button = Control(control.id))
+            PressOnEnter(button);
     }
 }
 

@@ -85,6 +85,9 @@ private:
     void CentreOnScreen() const;
     /// The template's accessible names, given to the controls once they exist.
     void NameControls();
+    /// Enter on a push button presses it, whatever the dialog manager takes
+    /// for its default button.
+    void TakeEnterOnButtons() const;
 
     const DialogTemplate& m_template;
     WindowEvents& m_events;
