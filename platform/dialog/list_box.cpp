@@ -115,7 +115,7 @@ int CListBox::AddString(const CString& text)
     return index;
 }
 
-void CListBox::AddStrings(std::vector<CString> lines)
+void CListBox::AddStrings(const std::vector<CString>& lines)
 {
     WindowBackend* window = Window();
     if (window == nullptr)

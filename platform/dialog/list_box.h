@@ -35,7 +35,7 @@ public:
     /// Inserts at the sorted place the window gives; returns the index.
     int AddString(const CString& text);
     /// AddString for each line, the window updated once for all of them.
-    void AddStrings(std::vector<CString> lines);
+    void AddStrings(const std::vector<CString>& lines);
     /// Whether a line equals text ignoring case, in O(1). Two texts whose
     /// folded forms share a 64-bit hash count as equal: among a /16's lines
     /// about one chance in 10^9 per lookup.

@@ -88,7 +88,8 @@ public:
     /// Inserts at the sorted place; returns the index or LIST_ERROR.
     virtual int ListAdd(int id, const std::u16string& line) = 0;
     /// ListAdd for each line in turn, with the same end order. A backend may
-    /// merge them and update its window once.
+    /// merge them and update its window once (so it takes the lines).
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): a backend's own merge moves them
     virtual void ListAddMany(int id, std::vector<std::u16string> lines)
     {
         for (const std::u16string& line : lines)

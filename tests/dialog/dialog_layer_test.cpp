@@ -184,8 +184,8 @@ TEST_F(DialogLayerTest, ContainsLineIsAWholeLineIgnoringCase)
         line.Format("10.0.1.%d  Настройка ", i);
         slice.push_back(line);
     }
-    list.AddStrings(std::move(slice));
-    // The mirror is the window's list, line for line.
+    list.AddStrings(slice);
+    // The list box reads the window's list, line for line.
     const std::vector<std::u16string>& shown = Window().Find(14)->lines;
     ASSERT_EQ(list.GetCount(), static_cast<int>(shown.size()));
     for (int i = 0; i < list.GetCount(); ++i) {

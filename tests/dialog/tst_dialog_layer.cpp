@@ -378,9 +378,8 @@ private slots:
     void testLinesAddedTogetherStandAsAddedOneByOne()
     {
         // Equal texts ignoring case, lines before, between and after those
-        // present: the mirror's merge must give the window's own order.
+        // present: the model's merge must give the order of one by one.
         const std::vector<const char*> present{"b", "10.0.0.2  x", "Line"};
-        // More than the few lines the list box adds one by one.
         const std::vector<const char*> added{"line", "A",           "10.0.0.10  x", "B", "LINE", "c",
                                              "a2",   "10.0.0.2  X", "zz",           "0", "b",    "line"};
         SmallDialog together;
@@ -396,7 +395,7 @@ private slots:
             batch.emplace_back(line);
             oneByOne.list.AddString(line);
         }
-        together.list.AddStrings(std::move(batch));
+        together.list.AddStrings(batch);
         QCOMPARE(together.list.GetCount(), oneByOne.list.GetCount());
         const QAbstractItemModel* shown = qobject_cast<QListView*>(WidgetOf(together, 14))->model();
         for (int i = 0; i < together.list.GetCount(); ++i) {
@@ -405,7 +404,8 @@ private slots:
             together.list.GetText(i, mine);
             oneByOne.list.GetText(i, theirs);
             QCOMPARE(ToQString(mine), ToQString(theirs));
-            QCOMPARE(shown->index(i, 0).data().toString(), ToQString(mine));  // the mirror is what the window shows
+            QCOMPARE(shown->index(i, 0).data().toString(),
+                     ToQString(mine));  // what the list box reads is what the window shows
         }
         QVERIFY(together.list.ContainsLine(CString("LINE")));
         QVERIFY(together.list.ContainsLine(CString("10.0.0.10  X")));
@@ -461,7 +461,7 @@ private slots:
                 slice.push_back(ToCString(text));
                 oneByOne.list.AddString(ToCString(text));
             }
-            together.list.AddStrings(std::move(slice));
+            together.list.AddStrings(slice);
             for (const SmallDialog* dialog : {&together, &oneByOne}) {
                 QStringList listed;
                 for (int i = 0; i < dialog->list.GetCount(); ++i) {
@@ -521,7 +521,7 @@ private slots:
             slice.push_back(CString::FromUtf8(text));
             oneByOne.list.AddString(CString::FromUtf8(text));
         }
-        together.list.AddStrings(std::move(slice));
+        together.list.AddStrings(slice);
         QVERIFY(followed);
         QVERIFY(insertions > 1);
         QVERIFY(insertions < 300);  // lines that land together come as one insertion
@@ -558,7 +558,7 @@ private slots:
             slice.push_back(CString::FromUtf8("a" + std::to_string(i)));  // above
             slice.push_back(CString::FromUtf8("z" + std::to_string(i)));  // below
         }
-        dialog.list.AddStrings(std::move(slice));
+        dialog.list.AddStrings(slice);
         QCoreApplication::processEvents();
         QCOMPARE(dialog.list.GetCurSel(), 190);
         CString selected;
@@ -601,7 +601,7 @@ private slots:
         for (int i = 0; i < 60; ++i)
             lines.push_back(
                 CString::FromUtf8(std::string(1, static_cast<char>('a' + i / 20)) + std::to_string(10 + i)));
-        dialog.list.AddStrings(std::move(lines));
+        dialog.list.AddStrings(lines);
         view->setFocus();
         dialog.list.SetCurSel(start);
         const auto notices = dialog.events.size();
