@@ -2,9 +2,7 @@
 // orvelctl against the device simulator in a private virtual network.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "orvel_lab.h"
 
@@ -221,7 +219,7 @@ TEST_F(OrvelctlLab, ASecondInstanceInTheSameNamespaceCannotReceive)
     Launch({"10.77.1.20/24"}, {"--device", "ip=10.77.1.20/24"});
     const pid_t first = lab.StartInHost({ORVELCTL_BIN, "discover", "--timeout", "3000"}, lab.ScratchPath("first"));
     ASSERT_GT(first, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(lab.WaitUntilBound(first, {50025, 50027}, 10000)) << "the first copy never bound its ports";
     const RunResult second = lab.Orvelctl({"discover", "--timeout", "500"});
     EXPECT_EQ(second.status, 3) << second.output;
     EXPECT_TRUE(Contains(second.output, "cannot receive on UDP ports 50025 and 50027")) << second.output;
