@@ -214,6 +214,21 @@ TEST_F(OrvelctlLab, TwoDevicesAtOneAddressAreBothListedAndNeitherIsChanged)
     EXPECT_FALSE(Contains(lab.SimulatorLog(), "10.77.1.20 staged")) << "nothing was sent to the shared address";
 }
 
+// The answers one process has heard in all bound nothing: each command of a
+// batch among a crowd of thousands still hears its device.
+TEST_F(OrvelctlLab, EveryCommandOfABatchHearsItsDeviceAmongACrowd)
+{
+    // Each query broadcast is answered 20,000 times: a few rounds of asking
+    // pass 100,000 answers.
+    Launch({"10.77.1.20/24"}, {"--device", "ip=10.77.1.20/24", "--many", "20000"});
+    const std::string plan = lab.ScratchPath("plan.csv");
+    std::ofstream(plan) << "show,10.77.1.20\nshow,10.77.1.20\nshow,10.77.1.20\nshow,10.77.1.20\n";
+    const RunResult batch = lab.Orvelctl({"batch", plan}, 60000);
+    EXPECT_EQ(batch.status, 0) << batch.output;
+    EXPECT_TRUE(Contains(batch.output, "batch: 4 of 4 commands done\n")) << batch.output;
+    EXPECT_FALSE(Contains(batch.output, "no answer")) << batch.output;
+}
+
 TEST_F(OrvelctlLab, ASecondInstanceInTheSameNamespaceCannotReceive)
 {
     Launch({"10.77.1.20/24"}, {"--device", "ip=10.77.1.20/24"});

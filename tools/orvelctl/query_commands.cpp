@@ -41,7 +41,8 @@ std::vector<FoundDevice> LocateAll(Session& session, const Octets& device)
     if (!first)
         return {};
     session.Pause(session.timing().othersMs);
-    std::vector<FoundDevice> answers;
+    // The first answer counts even when a crowd has pushed it out of the collector since.
+    std::vector<FoundDevice> answers = {*first};
     for (const FoundDevice& answer : session.replies().Since(mark))
         if (atAddress(answer))
             answers.push_back(answer);
@@ -68,12 +69,28 @@ std::optional<FoundDevice> Locate(Session& session, const Octets& device, std::s
 int RunDiscover(Session& session, OutputFormat format)
 {
     const int timeoutMs = session.AnswerMs();
-    const std::uint64_t mark = session.replies().Mark();
+    std::uint64_t mark = session.replies().Mark();
+    DeviceTally tally;
+    // What came in is taken every poll interval, so the collector, which
+    // keeps only its newest answers, need hold no more than one interval's.
+    const auto take = [&] {
+        std::uint64_t lost = 0;
+        const std::vector<FoundDevice> answers = session.replies().Since(mark, &lost);
+        for (const FoundDevice& answer : answers)
+            tally.Add(answer);
+        mark += lost + answers.size();
+    };
     // Asked twice, so that one lost broadcast does not hide a device.
     session.AskUntil(
-        timeoutMs, [&](Link& link, int round) { return round > 1 || AskEveryone(link); }, nullptr);
+        timeoutMs,
+        [&](Link& link, int round) {
+            take();
+            return round > 1 || AskEveryone(link);
+        },
+        nullptr);
+    take();
 
-    const std::vector<FoundDevice> devices = DistinctDevices(session.replies().Since(mark));
+    const std::vector<FoundDevice> devices = tally.Devices();
     session.out() << FormatDeviceList(devices, format);
     if (devices.empty()) {
         session.err() << "no device answered within " << SecondsText(timeoutMs) << "\n";
