@@ -102,6 +102,10 @@ public:
     virtual void Log(const char* text);
 };
 
+/// The system's own words for an error code that LastError() gave (strerror;
+/// FormatMessage on Windows), without a closing full stop or line end.
+std::string ErrorText(int code);
+
 /// The Sys in use; a process-wide default until a test installs its own.
 Sys& Current();
 /// Installs a replacement (nullptr restores the default). Not thread-safe:

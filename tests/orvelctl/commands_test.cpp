@@ -274,12 +274,101 @@ TEST_F(CommandsTest, ShowTellsTheModeOfADeviceWithoutSettings)
     EXPECT_NE(err.str().find("orvelctl to-settings 10.0.0.5"), std::string::npos);
 }
 
-TEST_F(CommandsTest, SendsThatCannotGoOutEndWithExitThree)
+struct RefusedCase {
+    const char* name;
+    std::vector<Octets> unreachable;
+    bool broadcastsRefused;
+    std::function<int(Session&)> run;
+    int exit;
+    const char* out;
+    const char* err;
+    std::vector<std::string> sent;  // every send, when nothing was waited for
+};
+
+const Octets ABSENT = {10, 0, 0, 9};
+
+const RefusedCase REFUSED_CASES[] = {
+    {"show, the device refused",
+     {ABSENT},
+     false,
+     [](Session& s) { return RunShow(s, ABSENT, OutputFormat::Table); },
+     EXIT_TRANSPORT,
+     "",
+     "orvelctl: cannot send to 10.0.0.9: Network is unreachable\n",
+     {"config 10.0.0.9 AB"}},
+    {"set, the device refused",
+     {ABSENT},
+     false,
+     [](Session& s) { return RunSetCan(s, ABSENT, 29); },
+     EXIT_TRANSPORT,
+     "",
+     "orvelctl: cannot send to 10.0.0.9: Network is unreachable\n10.0.0.9 cannot be reached: nothing was sent\n",
+     {"config 10.0.0.9 AB"}},
+    {"mode switch, the device refused",
+     {ABSENT},
+     true,
+     [](Session& s) { return RunToSettings(s, ABSENT); },
+     EXIT_TRANSPORT,
+     "",
+     "orvelctl: cannot send to 10.0.0.9: Network is unreachable\n10.0.0.9 cannot be reached: nothing was sent\n",
+     {"config 10.0.0.9 AB"}},
+    {"discover, every broadcast refused",
+     {},
+     true,
+     [](Session& s) { return RunDiscover(s, OutputFormat::Json); },
+     EXIT_TRANSPORT,
+     "[]\n",
+     "orvelctl: cannot send to 10.0.0.255: Network is unreachable\n",
+     {"config broadcast AB", "app broadcast 10"}},
+    // The device itself is reached: the refusal is told once, the answer counts.
+    {"show, only the broadcasts refused",
+     {},
+     true,
+     [](Session& s) { return RunShow(s, DEVICE, OutputFormat::Csv); },
+     EXIT_DONE,
+     "address,mode,mac,mask,gateway,can_speed,can_speed_code,shared_address\n"
+     "10.0.0.5,settings,02:00:0a:00:00:05,255.255.255.0,10.0.0.1,500,28,false\n",
+     "orvelctl: cannot send to 10.0.0.255: Network is unreachable\n",
+     {}},
+};
+
+// A request the system will not send is told at once, in the operator's
+// words: which address, and the system's reason; where it was the request
+// to the device, nothing is waited for.
+TEST_F(CommandsTest, ARefusedSendIsToldWithItsAddressAndReasonAndNotWaitedFor)
 {
-    link.failSends = true;
-    link.devices = {SettingsDevice(DEVICE)};
-    EXPECT_EQ(RunShow(session, DEVICE, OutputFormat::Table), EXIT_TRANSPORT);
-    EXPECT_NE(err.str().find("could not be sent"), std::string::npos) << err.str();
+    for (const RefusedCase& c : REFUSED_CASES) {
+        SCOPED_TRACE(c.name);
+        FakeDevices refusing{replies, sys};
+        refusing.devices = {SettingsDevice(DEVICE)};
+        refusing.unreachable = c.unreachable;
+        refusing.failBroadcasts = c.broadcastsRefused;
+        std::ostringstream cOut;
+        std::ostringstream cErr;
+        Session s{refusing, replies, cOut, cErr, Timing{1000, 5, 100, 150}};
+        s.BeginCommand();
+        EXPECT_EQ(c.run(s), c.exit) << cErr.str();
+        EXPECT_EQ(cOut.str(), c.out);
+        EXPECT_EQ(cErr.str(), c.err);
+        if (!c.sent.empty()) {
+            EXPECT_EQ(refusing.Sent(), c.sent) << "asked once, then not waited for";
+        }
+    }
+}
+
+// A refusal belongs to its command: the next command that gets no answer
+// says so with exit 1, not as a transport fault.
+TEST_F(CommandsTest, ARefusalEndsWithItsCommand)
+{
+    link.unreachable = {ABSENT};
+    Invocation show;
+    show.command = Command::Show;
+    show.address = ABSENT;
+    EXPECT_EQ(RunCommand(session, show), EXIT_TRANSPORT);
+    show.address = {10, 0, 0, 7};  // reachable, but nobody there
+    EXPECT_EQ(RunCommand(session, show), EXIT_NOT_DONE);
+    EXPECT_EQ(err.str(), "orvelctl: cannot send to 10.0.0.9: Network is unreachable\n"
+                         "no answer from 10.0.0.7 within 0.1 s\n");
 }
 
 TEST_F(CommandsTest, BatchGoesOnAfterAFailureAndSumsUp)

@@ -2,6 +2,7 @@
 #include "fake_devices.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "net/address_text.h"
 #include "protocol/app_messages.h"
@@ -41,7 +42,7 @@ FakeDevice AppDevice(Octets ip)
 bool FakeDevices::BroadcastConfig(const ConfigPacket& packet)
 {
     Note("config broadcast " + Hex(packet[0]));
-    if (failSends)
+    if (Refused(failBroadcasts, Octets{10, 0, 0, 255}))
         return false;
     for (FakeDevice& device : devices)
         Act(device, packet);
@@ -51,7 +52,7 @@ bool FakeDevices::BroadcastConfig(const ConfigPacket& packet)
 bool FakeDevices::SendConfig(const Octets& to, const ConfigPacket& packet)
 {
     Note("config " + FormatIpv4(to) + " " + Hex(packet[0]));
-    if (failSends)
+    if (Refused(std::find(unreachable.begin(), unreachable.end(), to) != unreachable.end(), to))
         return false;
     // A unicast reaches one MAC address: of devices sharing an address, the first.
     for (FakeDevice& device : devices)
@@ -65,7 +66,7 @@ bool FakeDevices::SendConfig(const Octets& to, const ConfigPacket& packet)
 bool FakeDevices::BroadcastApp(const std::uint8_t* message, std::int32_t length)
 {
     Note("app broadcast " + Hex(message[0]));
-    if (failSends)
+    if (Refused(failBroadcasts, Octets{10, 0, 0, 255}))
         return false;
     if (length == APP_DISCOVER_SIZE && message[0] == MSG_APP_DISCOVER)
         for (const FakeDevice& device : devices)
@@ -81,7 +82,7 @@ bool FakeDevices::BroadcastApp(const std::uint8_t* message, std::int32_t length)
 bool FakeDevices::SendApp(const Octets& to, const std::uint8_t* message, std::int32_t length)
 {
     Note("app " + FormatIpv4(to) + " " + Hex(message[0]));
-    if (failSends)
+    if (Refused(std::find(unreachable.begin(), unreachable.end(), to) != unreachable.end(), to))
         return false;
     for (FakeDevice& device : devices)
         if (device.config.ip == to) {
@@ -91,6 +92,18 @@ bool FakeDevices::SendApp(const Octets& to, const std::uint8_t* message, std::in
             break;
         }
     return true;
+}
+
+bool FakeDevices::Refused(bool refuse, std::optional<Octets> to)
+{
+    if (refuse)
+        m_failure = SendFailure{to, refusal};
+    return refuse;
+}
+
+std::optional<SendFailure> FakeDevices::TakeFailure()
+{
+    return std::exchange(m_failure, std::nullopt);
 }
 
 bool FakeDevices::OnLocalNetwork(const Octets& address) const

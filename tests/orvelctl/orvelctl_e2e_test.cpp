@@ -237,9 +237,28 @@ TEST_F(OrvelctlLab, ASecondInstanceInTheSameNamespaceCannotReceive)
     ASSERT_TRUE(lab.WaitUntilBound(first, {50025, 50027}, 10000)) << "the first copy never bound its ports";
     const RunResult second = lab.Orvelctl({"discover", "--timeout", "500"});
     EXPECT_EQ(second.status, 3) << second.output;
-    EXPECT_TRUE(Contains(second.output, "cannot receive on UDP ports 50025 and 50027")) << second.output;
-    EXPECT_TRUE(Contains(second.output, "orvelctl: transport: Can't bind udp BOOT socket")) << second.output;
+    EXPECT_EQ(second.output, "orvelctl: cannot receive on UDP ports 50025 and 50027: is orvel_config or another "
+                             "orvelctl running in this network namespace?\n");
+    const RunResult verbose = lab.Orvelctl({"discover", "--timeout", "500", "--verbose"});
+    EXPECT_EQ(verbose.status, 3) << verbose.output;
+    EXPECT_TRUE(Contains(verbose.output, "orvelctl: transport: Can't bind udp BOOT socket")) << verbose.output;
     lab.Stop(first);
+}
+
+// No route to the address: told at once, in the system's words, and exit 3;
+// the transport's own line only with --verbose.
+TEST_F(OrvelctlLab, AnAddressWithoutARouteIsToldAtOnceWithTheSystemsReason)
+{
+    Launch({"10.77.1.20/24"}, {"--device", "ip=10.77.1.20/24"});
+    const RunResult show = lab.Orvelctl({"show", "10.10.9.9"});
+    EXPECT_EQ(show.status, 3) << show.output;
+    EXPECT_EQ(show.output, "orvelctl: cannot send to 10.10.9.9: Network is unreachable\n");
+
+    const RunResult set = lab.Orvelctl({"set-can", "10.10.9.9", "250", "--verbose"});
+    EXPECT_EQ(set.status, 3) << set.output;
+    EXPECT_EQ(set.output, "orvelctl: transport: Can't send message in func UDPs::SendRequest. ErrNo=101\n"
+                          "orvelctl: cannot send to 10.10.9.9: Network is unreachable\n"
+                          "10.10.9.9 cannot be reached: nothing was sent\n");
 }
 
 }  // namespace

@@ -8,12 +8,13 @@ namespace orvel::ctl {
 
 namespace {
 
-bool AskEveryone(Link& link)
+// Whether either broadcast went out.
+bool AskEveryone(Session& session, Link& link)
 {
     const AppDiscoverMessage discover = MakeAppDiscover();
-    const bool config = link.BroadcastConfig(MakeConfigRequest(OP_GET_CONFIG));
-    const bool app = link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE);
-    return config && app;
+    const bool config = session.Sent(link.BroadcastConfig(MakeConfigRequest(OP_GET_CONFIG)));
+    const bool app = session.Sent(link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE));
+    return config || app;
 }
 
 }  // namespace
@@ -30,12 +31,15 @@ std::vector<FoundDevice> LocateAll(Session& session, const Octets& device)
     const auto atAddress = [&](const FoundDevice& answer) { return answer.ip == device; };
     // Either mode answers one of them; application mode only hears the
     // broadcast, and a second device at the address only hears the broadcasts
-    // (the unicast goes to one MAC address).
+    // (the unicast goes to one MAC address). Where the system cannot send to
+    // the address at all, no answer is waited for.
     const std::optional<FoundDevice> first = session.AskUntil(
         session.AnswerMs(),
         [&](Link& link, int) {
-            const bool unicast = link.SendConfig(device, query);
-            return AskEveryone(link) && unicast;
+            if (!session.Sent(link.SendConfig(device, query)))
+                return false;
+            AskEveryone(session, link);
+            return true;
         },
         atAddress);
     if (!first)
@@ -52,6 +56,13 @@ std::vector<FoundDevice> LocateAll(Session& session, const Octets& device)
 std::optional<FoundDevice> Locate(Session& session, const Octets& device, std::string_view consequence, int* exitCode)
 {
     const std::vector<FoundDevice> found = LocateAll(session, device);
+    if (found.empty() && session.GaveUp()) {
+        // Why has been told: which address the system refused, and its reason.
+        if (!consequence.empty())
+            session.err() << FormatIpv4(device) << " cannot be reached" << consequence << "\n";
+        *exitCode = EXIT_TRANSPORT;
+        return std::nullopt;
+    }
     if (found.empty()) {
         session.err() << "no answer from " << FormatIpv4(device) << " within " << SecondsText(session.AnswerMs())
                       << consequence << "\n";
@@ -80,18 +91,21 @@ int RunDiscover(Session& session, OutputFormat format)
             tally.Add(answer);
         mark += lost + answers.size();
     };
-    // Asked twice, so that one lost broadcast does not hide a device.
+    // Asked twice, so that one lost broadcast does not hide a device; not
+    // waited for when nothing of the first asking went out.
     session.AskUntil(
         timeoutMs,
         [&](Link& link, int round) {
             take();
-            return round > 1 || AskEveryone(link);
+            return round > 1 || AskEveryone(session, link) || round > 0;
         },
         nullptr);
     take();
 
     const std::vector<FoundDevice> devices = tally.Devices();
     session.out() << FormatDeviceList(devices, format);
+    if (devices.empty() && session.GaveUp())
+        return EXIT_TRANSPORT;  // no broadcast went out, as told
     if (devices.empty()) {
         session.err() << "no device answered within " << SecondsText(timeoutMs) << "\n";
         return session.NoAnswerExit();

@@ -50,12 +50,15 @@ int Apply(Session& session, const Octets& device, const Change& change)
         return notReady;
     const ConfigPacket commit = MakeConfigRequest(OP_COMMIT);
     const ConfigPacket query = MakeConfigRequest(OP_GET_CONFIG);
-    bool sent = session.link().SendConfig(device, change.request);
-    session.Pause(session.timing().commitPauseMs);
-    sent = session.link().SendConfig(device, commit) && sent;
-    ForgetNeighbour(device);
-    session.Pause(session.timing().commitPauseMs);
-    sent = session.link().SendConfig(device, commit) && sent;
+    // Without the request there is nothing to commit: not waited for.
+    bool sent = session.Sent(session.link().SendConfig(device, change.request));
+    if (sent) {
+        session.Pause(session.timing().commitPauseMs);
+        sent = session.Sent(session.link().SendConfig(device, commit));
+        ForgetNeighbour(device);
+        session.Pause(session.timing().commitPauseMs);
+        sent = session.Sent(session.link().SendConfig(device, commit)) && sent;
+    }
     if (!sent) {
         session.err() << "the request to " << FormatIpv4(device)
                       << " could not be sent (see the messages above): the change did not take effect\n";
@@ -69,8 +72,11 @@ int Apply(Session& session, const Octets& device, const Change& change)
     const auto confirmed = session.AskUntil(
         timeoutMs,
         [&](Link& link, int round) {
-            const bool unicast = link.SendConfig(change.answersAt, query);
-            return (round % 2 != 0 || link.BroadcastConfig(query)) && unicast;
+            // The change is under way: whatever of this is refused, asked on.
+            session.Sent(link.SendConfig(change.answersAt, query));
+            if (round % 2 == 0)
+                session.Sent(link.BroadcastConfig(query));
+            return true;
         },
         [&](const FoundDevice& answer) {
             return answer.hasConfig && answer.ip == change.answersAt && change.took(answer.config);

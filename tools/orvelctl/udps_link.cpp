@@ -2,10 +2,12 @@
 #include "udps_link.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "net/address_text.h"
 #include "net/subnet.h"
 #include "net/udps.h"
+#include "platform/sys/sys.h"
 
 namespace orvel::ctl {
 
@@ -31,21 +33,49 @@ std::uint32_t FirstOctetHighest(std::int32_t dottedQuad)
     return (v & 0xFFu) << 24 | (v >> 8 & 0xFFu) << 16 | (v >> 16 & 0xFFu) << 8 | v >> 24;
 }
 
+// The octets of a dotted-quad value, first octet first.
+Octets OctetsOf(std::uint32_t dottedQuad)
+{
+    return {static_cast<std::uint8_t>(dottedQuad), static_cast<std::uint8_t>(dottedQuad >> 8),
+            static_cast<std::uint8_t>(dottedQuad >> 16), static_cast<std::uint8_t>(dottedQuad >> 24)};
+}
+
 }  // namespace
+
+bool UdpsLink::Sent(int result)
+{
+    const UDPs::SendRefusal refusal = m_transport.m_lastRefusal;
+    if (refusal.error != 0) {
+        SendFailure failure;
+        if (refusal.to != 0)
+            failure.to = OctetsOf(refusal.to);
+        failure.reason = sys::ErrorText(refusal.error);
+        m_failure = failure;
+    }
+    return result == 0;
+}
+
+std::optional<SendFailure> UdpsLink::TakeFailure()
+{
+    return std::exchange(m_failure, std::nullopt);
+}
 
 bool UdpsLink::BroadcastConfig(const ConfigPacket& packet)
 {
-    return m_transport.SendBroadcastRequest(packet) == 0;
+    m_transport.m_lastRefusal = {};
+    return Sent(m_transport.SendBroadcastRequest(packet));
 }
 
 bool UdpsLink::SendConfig(const Octets& device, const ConfigPacket& packet)
 {
-    return m_transport.SendRequest(FormatIpv4(device).c_str(), packet) == 0;
+    m_transport.m_lastRefusal = {};
+    return Sent(m_transport.SendRequest(FormatIpv4(device).c_str(), packet));
 }
 
 bool UdpsLink::BroadcastApp(const std::uint8_t* message, std::int32_t length)
 {
-    return m_transport.SendAppBroadcast(message, length) == 0;
+    m_transport.m_lastRefusal = {};
+    return Sent(m_transport.SendAppBroadcast(message, length));
 }
 
 bool UdpsLink::OnLocalNetwork(const Octets& address) const
@@ -61,7 +91,8 @@ bool UdpsLink::OnLocalNetwork(const Octets& address) const
 
 bool UdpsLink::SendApp(const Octets& device, const std::uint8_t* message, std::int32_t length)
 {
-    return m_transport.SendAppRequest(FormatIpv4(device).c_str(), message, length) == 0;
+    m_transport.m_lastRefusal = {};
+    return Sent(m_transport.SendAppRequest(FormatIpv4(device).c_str(), message, length));
 }
 
 }  // namespace orvel::ctl

@@ -34,6 +34,8 @@ Options:
                  number (null for an unknown code), "can_speed_code" the
                  device's code, "shared_address" true or false
   --csv          discover and show print CSV with the same fields
+  --verbose      also the transport's own log lines (e.g. "Can't send message
+                 in func UDPs::SendRequest. ErrNo=101"), on standard error
   --help         this text
   --version      the version
   --             the end of the options: what follows is the command and
@@ -46,9 +48,13 @@ orvelctl receives on UDP ports 50025 and 50027, like the configurator window:
 only one of the two can run at a time on one workstation (one network
 namespace).
 
+A request the system refuses to send is told at once, with the address and
+the system's reason ("cannot send to 10.10.9.9: Network is unreachable"); no
+answer is waited for when the request to the device itself could not go out.
+
 Exit status: 0 done and confirmed; 1 no answer, or the device did not take the
 change; 2 wrong arguments or batch file, nothing sent; 3 the ports could not be
-bound or nothing could be sent; 4 more than one device answers from the
+bound or a request could not be sent; 4 more than one device answers from the
 address, nothing sent (change one device at a time).
 )";
 }

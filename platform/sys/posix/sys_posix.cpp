@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -200,6 +201,12 @@ void Sys::JoinThread(ThreadHandle handle)
 void Sys::Sleep(unsigned milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::string ErrorText(int code)
+{
+    // strerror's text, the thread-safe way.
+    return std::generic_category().message(code);
 }
 
 void Sys::Log(const char* text)
