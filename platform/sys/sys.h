@@ -74,6 +74,10 @@ public:
     /// later one return 0. The handle stays open until Close.
     virtual int ShutdownReceive(SocketHandle socket);
     virtual int Close(SocketHandle socket);
+    /// How many datagrams for this socket the system has dropped since it was
+    /// opened, above all for a full receive buffer: 0, or -1 where the
+    /// system keeps no such count (Windows) or cannot tell it.
+    virtual int ReceiveDrops(SocketHandle socket, std::uint64_t* count);
     /// Error code of the last failed call on this thread.
     virtual int LastError();
 

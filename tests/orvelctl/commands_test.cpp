@@ -259,6 +259,78 @@ TEST_F(SharedAddressTest, ADeviceInEachModeAtOneAddressIsSharedToo)
     EXPECT_FALSE(WasSent("config 10.0.0.5 A4"));
 }
 
+struct DiscoverLossCase {
+    const char* name;
+    std::vector<int> dropsPerBroadcast;  // two broadcasts a round
+    bool countKnown;
+    int exit;
+    std::size_t rounds;  // configuration broadcasts / 2
+    const char* err;
+};
+
+const DiscoverLossCase DISCOVER_LOSS_CASES[] = {
+    {"nothing lost: one round", {}, true, EXIT_DONE, 1, ""},
+    {"round 1 loses the last device twice: asked until a round finds nothing new",
+     {1, 1},
+     true,
+     EXIT_DONE,
+     3,
+     "orvelctl: in round 1 the system dropped 2 answers (its receive buffer was full); asking again (round 2 of at "
+     "most 4)\n"
+     "orvelctl: round 2 found 1 more device; asking again (round 3 of at most 4)\n"},
+    {"round 1 loses one answer of a device heard all the same: one round more",
+     {1},
+     true,
+     EXIT_DONE,
+     2,
+     "orvelctl: in round 1 the system dropped 1 answer (its receive buffer was full); asking again (round 2 of at "
+     "most 4)\n"},
+    {"every round loses: at most four, then the list may lack devices",
+     {2, 2, 2, 2, 2, 2, 2, 2},
+     true,
+     EXIT_NOT_DONE,
+     4,
+     "orvelctl: in round 1 the system dropped 4 answers (its receive buffer was full); asking again (round 2 of at "
+     "most 4)\n"
+     "orvelctl: in round 2 the system dropped 4 answers (its receive buffer was full); asking again (round 3 of at "
+     "most 4)\n"
+     "orvelctl: in round 3 the system dropped 4 answers (its receive buffer was full); asking again (round 4 of at "
+     "most 4)\n"
+     "orvelctl: in round 4 the system dropped 4 answers (its receive buffer was full), the last: the list may lack "
+     "devices\n"},
+    {"no count kept: what is known is said",
+     {1, 1},
+     false,
+     EXIT_DONE,
+     1,
+     "orvelctl: this system keeps no count of the answers it drops for a full receive buffer: 2 devices heard; one "
+     "that answered unheard cannot be told\n"},
+};
+
+// An answer the system dropped is never lost in silence: discover says so
+// and asks again, until a round adds no device and drops nothing.
+TEST_F(CommandsTest, DiscoverSaysWhatTheSystemDroppedAndAsksAgain)
+{
+    for (const DiscoverLossCase& c : DISCOVER_LOSS_CASES) {
+        SCOPED_TRACE(c.name);
+        FakeDevices lossy{replies, sys};
+        lossy.devices = {SettingsDevice({10, 0, 0, 20}), SettingsDevice({10, 0, 0, 30}),
+                         SettingsDevice({10, 0, 0, 40})};
+        lossy.dropsPerBroadcast = c.dropsPerBroadcast;
+        if (!c.countKnown)
+            lossy.dropped = std::nullopt;
+        std::ostringstream cOut;
+        std::ostringstream cErr;
+        Session s{lossy, replies, cOut, cErr, Timing{1000, 5, 100, 150}};
+        EXPECT_EQ(RunDiscover(s, OutputFormat::Csv), c.exit) << cErr.str();
+        EXPECT_EQ(cErr.str(), c.err);
+        const auto sent = lossy.Sent();
+        EXPECT_EQ(static_cast<std::size_t>(std::count(sent.begin(), sent.end(), "config broadcast AB")), 2 * c.rounds);
+        const bool lastHeard = cOut.str().find("10.0.0.40,") != std::string::npos;
+        EXPECT_EQ(lastHeard, c.exit == EXIT_DONE && c.countKnown) << cOut.str();
+    }
+}
+
 TEST_F(CommandsTest, DiscoverWithoutAnswersSaysSoAndExitsOne)
 {
     EXPECT_EQ(RunDiscover(session, OutputFormat::Json), EXIT_NOT_DONE);

@@ -44,8 +44,16 @@ bool FakeDevices::BroadcastConfig(const ConfigPacket& packet)
     Note("config broadcast " + Hex(packet[0]));
     if (Refused(failBroadcasts, Octets{10, 0, 0, 255}))
         return false;
-    for (FakeDevice& device : devices)
-        Act(device, packet);
+    const std::size_t nth = m_configBroadcasts++;
+    const std::size_t lose = nth < dropsPerBroadcast.size() ? static_cast<std::size_t>(dropsPerBroadcast[nth]) : 0;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (i + lose >= devices.size() && packet[0] == OP_GET_CONFIG) {
+            if (dropped)
+                ++*dropped;
+            continue;
+        }
+        Act(devices[i], packet);
+    }
     return true;
 }
 
@@ -99,6 +107,11 @@ bool FakeDevices::Refused(bool refuse, std::optional<Octets> to)
     if (refuse)
         m_failure = SendFailure{to, refusal};
     return refuse;
+}
+
+std::optional<std::uint64_t> FakeDevices::DroppedAnswers() const
+{
+    return dropped;
 }
 
 std::optional<SendFailure> FakeDevices::TakeFailure()

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
+#include <string>
 
 #include "orvel_lab.h"
 
@@ -212,6 +214,47 @@ TEST_F(OrvelctlLab, TwoDevicesAtOneAddressAreBothListedAndNeitherIsChanged)
                              "device1.staged=none\n"})
         EXPECT_TRUE(Contains(state, line)) << line;
     EXPECT_FALSE(Contains(lab.SimulatorLog(), "10.77.1.20 staged")) << "nothing was sent to the shared address";
+}
+
+// A crowd's burst into a receive buffer of a few datagrams: each round says
+// how many answers the system dropped, and the kernel's own count agrees;
+// asked again until a round loses nothing, at most four times.
+TEST_F(OrvelctlLab, DiscoverTellsWhatAFullReceiveBufferDroppedRoundByRound)
+{
+    Launch({"10.77.1.20/24"}, {"--device", "ip=10.77.1.20/24", "--many", "20000"});
+    orvel::test::UdpCounters before;
+    ASSERT_TRUE(lab.Lab().ReadUdpCounters(lab.HostNamespace(), &before));
+    const RunResult run = lab.RunInHost({"/usr/bin/env", "LD_PRELOAD=" RCVBUF_CAP_PRELOAD, "ORVEL_RCVBUF_CAP=1",
+                                         ORVELCTL_BIN, "discover", "--csv", "--timeout", "1000"},
+                                        60000);
+    orvel::test::UdpCounters after;
+    ASSERT_TRUE(lab.Lab().ReadUdpCounters(lab.HostNamespace(), &after));
+
+    // "orvelctl: in round 2 the system dropped 13 answers (...); asking again
+    // (round 3 of at most 4)", or "orvelctl: round 2 found 5 more devices; ...".
+    std::uint64_t told = 0;
+    std::vector<std::string> rounds;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string round = std::to_string(rounds.size() + 1);
+        const std::string dropped = "orvelctl: in round " + round + " the system dropped ";
+        if (line.rfind(dropped, 0) == 0)
+            told += std::stoull(line.substr(dropped.size()));
+        else if (line.rfind("orvelctl: round " + round + " found ", 0) != 0)
+            continue;
+        rounds.push_back(line);
+    }
+    ASSERT_FALSE(rounds.empty()) << run.output;
+    EXPECT_GT(told, 0u) << run.output;
+    EXPECT_EQ(told, after.rcvbufErrors - before.rcvbufErrors) << "the kernel's count of full-buffer drops";
+    ASSERT_LE(rounds.size(), 4u) << run.output;
+    for (std::size_t i = 0; i < rounds.size(); ++i)
+        EXPECT_TRUE(Contains(rounds[i], i == 3 ? ", the last: the list may lack devices"
+                                               : "; asking again (round " + std::to_string(i + 2) + " of at most 4)"))
+            << rounds[i];
+    // Four rounds that each lost: the list may lack devices; fewer: the
+    // last round lost nothing and found nobody new.
+    EXPECT_EQ(run.status, rounds.size() == 4 ? 1 : 0) << run.output;
 }
 
 // The answers one process has heard in all bound nothing: each command of a

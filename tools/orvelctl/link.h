@@ -28,6 +28,9 @@ public:
     /// What the system refused of the latest send, all of it or one network
     /// of a broadcast; none when everything went out. Each refusal is told once.
     virtual std::optional<SendFailure> TakeFailure() = 0;
+    /// How many answers the system has dropped so far (a full receive
+    /// buffer); none where it keeps no such count.
+    virtual std::optional<std::uint64_t> DroppedAnswers() const = 0;
     /// Whether the address lies on one of the workstation's own networks.
     virtual bool OnLocalNetwork(const Octets& address) const = 0;
 };

@@ -60,6 +60,14 @@ std::optional<SendFailure> UdpsLink::TakeFailure()
     return std::exchange(m_failure, std::nullopt);
 }
 
+std::optional<std::uint64_t> UdpsLink::DroppedAnswers() const
+{
+    std::uint64_t count = 0;
+    if (m_transport.ReceiveDrops(&count) != 0)
+        return std::nullopt;
+    return count;
+}
+
 bool UdpsLink::BroadcastConfig(const ConfigPacket& packet)
 {
     m_transport.m_lastRefusal = {};

@@ -19,6 +19,7 @@ public:
     bool BroadcastApp(const std::uint8_t* message, std::int32_t length) override;
     bool SendApp(const Octets& device, const std::uint8_t* message, std::int32_t length) override;
     std::optional<SendFailure> TakeFailure() override;
+    std::optional<std::uint64_t> DroppedAnswers() const override;
     bool OnLocalNetwork(const Octets& address) const override;
 
 private:

@@ -196,6 +196,12 @@ int Sys::Close(SocketHandle socket)
     return ::closesocket(Native(socket)) == 0 ? 0 : -1;
 }
 
+int Sys::ReceiveDrops(SocketHandle /*socket*/, std::uint64_t* /*count*/)
+{
+    // Windows Sockets keep no count of the datagrams a full buffer dropped.
+    return Fail(WSAEOPNOTSUPP);
+}
+
 int Sys::LastError()
 {
     return ::WSAGetLastError();
@@ -261,8 +267,11 @@ std::string ErrorText(int code)
     while (!message.empty() &&
            (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' || message.back() == L'.'))
         message.pop_back();
+    // A system without the text (Wine has none for Windows Sockets codes)
+    // still gets the code, named as Windows names it.
     if (message.empty())
-        return "error " + std::to_string(code);
+        return (code >= WSABASEERR && code < WSABASEERR + 2000 ? "Windows Sockets error " : "Windows error ") +
+               std::to_string(code);
     return win32::WideToUtf8(message);
 }
 
