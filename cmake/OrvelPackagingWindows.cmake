@@ -1,7 +1,7 @@
 # The Windows packages, made by the default build from the programs:
 #   orvel-config-VERSION-setup.exe        the NSIS installer (makensis)
 #   orvel-config-VERSION-windows-x64.zip  the portable programs (zip)
-set(ORVEL_WINDOWS_STAGE ${PROJECT_BINARY_DIR}/windows-stage)
+#   orvel-config-VERSION-x64.msi          the Windows Installer package (wixl)
 
 set(_orvel_programs)
 foreach(_orvel_program IN ITEMS orvel_config orvelctl)
@@ -52,5 +52,25 @@ if(ORVEL_ZIP)
   list(APPEND _orvel_packages ${ORVEL_WINDOWS_ZIP})
 else()
   message(STATUS "zip not found: no portable Windows archive")
+endif()
+if(ORVEL_WIXL AND ORVEL_MSIBUILD AND TARGET orvel_config)
+  if(NOT ORVEL_FAKETIME)
+    message(STATUS "faketime not found: the MSI carries the time of the build")
+  endif()
+  if(NOT DEFINED ORVEL_SOURCE_DATE_EPOCH)
+    set(ORVEL_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+  endif()
+  set(_orvel_wxs ${PROJECT_SOURCE_DIR}/packaging/windows/orvel-config.wxs)
+  add_custom_command(OUTPUT ${ORVEL_WINDOWS_MSI}
+    COMMAND ${CMAKE_COMMAND} -DSTAGE=${ORVEL_WINDOWS_STAGE} -DICON=${PROJECT_BINARY_DIR}/resources/orvel_config.ico
+            -DWXS=${_orvel_wxs} -DOUT=${ORVEL_WINDOWS_MSI} -DVERSION=${PROJECT_VERSION} -DWIXL=${ORVEL_WIXL}
+            -DMSIBUILD=${ORVEL_MSIBUILD} -DFAKETIME=${ORVEL_FAKETIME} -DSOURCE_DATE_EPOCH=${ORVEL_SOURCE_DATE_EPOCH}
+            -P ${PROJECT_SOURCE_DIR}/cmake/OrvelWindowsMsi.cmake
+    DEPENDS ${_orvel_stamp} ${_orvel_wxs} ${PROJECT_SOURCE_DIR}/cmake/OrvelWindowsMsi.cmake
+            ${PROJECT_BINARY_DIR}/resources/orvel_config.ico
+    COMMENT "Building the Windows Installer package ${ORVEL_WINDOWS_MSI}" VERBATIM)
+  list(APPEND _orvel_packages ${ORVEL_WINDOWS_MSI})
+else()
+  message(STATUS "wixl or msibuild not found (packages wixl, msitools): no MSI")
 endif()
 add_custom_target(orvel_windows_packages ALL DEPENDS ${_orvel_packages})

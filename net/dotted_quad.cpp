@@ -4,15 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "address_characters.h"
+
 namespace orvel {
 namespace {
 
-constexpr bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// atoi without its undefined overflow: digits beyond 32 bits wrap around.
+// atoi without its undefined overflow: digits beyond 32 bits wrap around
+// (where the window's Atoi saturates: this value is ORed into the table).
 std::uint32_t ReadPiece(const char* p)
 {
     while (IsBlank(*p))
@@ -21,7 +19,7 @@ std::uint32_t ReadPiece(const char* p)
     if (*p == '-' || *p == '+')
         ++p;
     std::uint32_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
+    for (; IsDigit(*p); ++p)
         value = value * 10u + static_cast<std::uint32_t>(*p - '0');
     return negative ? 0u - value : value;
 }
@@ -45,18 +43,6 @@ char* FormatDottedQuad(char* buffer, std::uint32_t value)
     std::snprintf(buffer, 16, "%u.%u.%u.%u", value & 0xFFu, (value >> 8) & 0xFFu, (value >> 16) & 0xFFu,
                   (value >> 24) & 0xFFu);
     return buffer;
-}
-
-std::uint32_t DottedQuadOf(const Octets& address)
-{
-    return std::uint32_t{address[0]} | std::uint32_t{address[1]} << 8 | std::uint32_t{address[2]} << 16 |
-           std::uint32_t{address[3]} << 24;
-}
-
-Octets OctetsOf(std::uint32_t dottedQuad)
-{
-    return Octets{static_cast<std::uint8_t>(dottedQuad), static_cast<std::uint8_t>(dottedQuad >> 8),
-                  static_cast<std::uint8_t>(dottedQuad >> 16), static_cast<std::uint8_t>(dottedQuad >> 24)};
 }
 
 }  // namespace orvel

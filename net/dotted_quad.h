@@ -16,8 +16,4 @@ std::int32_t ParseDottedQuad(const char* text);
 /// Writes "%d.%d.%d.%d" (each 0..255) into buffer (>= 16 bytes); returns it.
 char* FormatDottedQuad(char* buffer, std::uint32_t value);
 
-/// The dotted-quad value of an address held in display order, and back.
-std::uint32_t DottedQuadOf(const Octets& address);
-Octets OctetsOf(std::uint32_t dottedQuad);
-
 }  // namespace orvel

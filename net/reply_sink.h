@@ -12,7 +12,7 @@ public:
     virtual ~ReplySink() = default;
     /// A datagram of 24..256 bytes whose byte 0 is OP_GET_CONFIG. The buffer
     /// is reused for the next datagram once this returns.
-    virtual void OnConfigReply(const std::uint8_t* reply, int length) = 0;
+    virtual void OnConfigDatagram(const std::uint8_t* reply, int length) = 0;
     /// The first message decoded from a datagram that began 01 11, at least
     /// 6 bytes, a view of the codec's buffer valid until this returns. Its
     /// own first byte is not checked: a start byte inside the datagram

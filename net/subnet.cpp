@@ -3,18 +3,6 @@
 
 namespace orvel {
 
-std::uint32_t AddressValue(const Octets& address)
-{
-    return std::uint32_t{address[0]} << 24 | std::uint32_t{address[1]} << 16 | std::uint32_t{address[2]} << 8 |
-           std::uint32_t{address[3]};
-}
-
-Octets AddressFromValue(std::uint32_t value)
-{
-    return Octets{static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
-                  static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
-}
-
 Octets MaskOfPrefix(int prefix)
 {
     if (prefix <= 0)

@@ -10,11 +10,6 @@
 
 namespace orvel {
 
-/// a.b.c.d as the number a*2^24 + b*2^16 + c*2^8 + d, and back; unlike a
-/// dotted-quad value it orders addresses as they are read.
-std::uint32_t AddressValue(const Octets& address);
-Octets AddressFromValue(std::uint32_t value);
-
 /// Mask of a prefix length 0..32.
 Octets MaskOfPrefix(int prefix);
 /// Prefix length of a contiguous mask, or none for a mask with holes.

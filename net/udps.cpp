@@ -5,16 +5,18 @@
 #include <vector>
 
 #include "net/dotted_quad.h"
+#include "net/subnet.h"
 
 namespace orvel {
 namespace {
 
 // The default receive buffer (about 200 KiB) holds a few hundred replies;
 // a search answered by thousands of devices at once overflows it before the
-// thread has drained it. 1 MiB (the kernel doubles it, up to rmem_max) took a
-// burst of 10,000 replies without loss. The option is best effort: where it
-// is refused the default buffer stays, and nothing is logged.
-constexpr int kReceiveBufferBytes = 1 << 20;
+// thread has drained it. 8 MiB holds a /16's answers in one channel (65,534
+// of 104 bytes, 6.8 MB): Windows grants that without privilege; Linux gives
+// at most rmem_max (doubled). The option is best effort: where it is refused
+// the default buffer stays, and nothing is logged.
+constexpr int kReceiveBufferBytes = 8 << 20;
 
 sys::UdpSocket OpenReceiveSocket(sys::Sys& os)
 {
@@ -107,8 +109,10 @@ void UDPs::LoadLocalAddresses()
             break;
         std::snprintf(m_localAddrText[i], sizeof m_localAddrText[i], "%s", entry.address.c_str());
         m_localAddr[i] = ParseDottedQuad(m_localAddrText[i]);
-        const auto mask = static_cast<std::uint32_t>(ParseDottedQuad(entry.mask.c_str()));
-        const std::uint32_t broadcast = static_cast<std::uint32_t>(m_localAddr[i]) | ~mask;
+        m_localMask[i] = ParseDottedQuad(entry.mask.c_str());
+        const std::uint32_t broadcast =
+            DottedQuadOf(DirectedBroadcast(OctetsOf(static_cast<std::uint32_t>(m_localAddr[i])),
+                                           OctetsOf(static_cast<std::uint32_t>(m_localMask[i]))));
         m_bcastAddr[i] = static_cast<std::int32_t>(broadcast);
         FormatDottedQuad(m_bcastAddrText[i], broadcast);
         ++i;

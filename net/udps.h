@@ -9,15 +9,11 @@
 #include "platform/sys/udp_socket.h"
 #include "protocol/config_packet.h"
 #include "protocol/frame_codec.h"
+#include "protocol/ports.h"
 
 namespace orvel {
 
 class ReplySink;
-
-inline constexpr std::uint16_t PORT_APP_DEVICE = 50024;
-inline constexpr std::uint16_t PORT_APP_HOST = 50025;
-inline constexpr std::uint16_t PORT_BOOT_DEVICE = 50026;
-inline constexpr std::uint16_t PORT_BOOT_HOST = 50027;
 
 inline constexpr int UDPS_MAX_ADDRESSES = 10;
 inline constexpr int UDPS_ADDRESS_TEXT_SIZE = 32;
@@ -63,6 +59,7 @@ public:
     FrameCodec m_codec;
     std::int32_t m_localAddr[UDPS_MAX_ADDRESSES] = {};
     char m_localAddrText[UDPS_MAX_ADDRESSES][UDPS_ADDRESS_TEXT_SIZE] = {};
+    std::int32_t m_localMask[UDPS_MAX_ADDRESSES] = {};  // the network's mask, a dotted-quad value
     std::int32_t m_bcastAddr[UDPS_MAX_ADDRESSES] = {};
     char m_bcastAddrText[UDPS_MAX_ADDRESSES][UDPS_ADDRESS_TEXT_SIZE] = {};
     std::int32_t m_nAddrCount = 0;

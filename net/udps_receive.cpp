@@ -71,7 +71,7 @@ void HandleBootDatagram(const std::uint8_t* buffer, std::size_t received, ReplyS
         buffer[0] != OP_GET_CONFIG)
         return;
     if (sink != nullptr)
-        sink->OnConfigReply(buffer, static_cast<int>(received));
+        sink->OnConfigDatagram(buffer, static_cast<int>(received));
 }
 
 void HandleAppDatagram(FrameCodec& codec, const std::uint8_t* buffer, std::size_t received, ReplySink* sink)

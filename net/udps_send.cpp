@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The four sends. Each opens its own unbound socket and closes it again, so
 // that answers can only come back to the two receive ports.
-#include "net/inet_addr.h"
+#include "net/address_readings.h"
 #include "udps.h"
 
 namespace orvel {
@@ -64,6 +64,8 @@ int UDPs::SendFrame(const sys::UdpSocket& socket, const char* sendName, const ch
     std::int32_t frameLength = 0;
     const std::uint8_t* frame = m_codec.Encode(message, length, &frameLength);
     if (frame == nullptr) {
+        // Kept word for word, slips and all: the line operators and their
+        // log readers have always seen for a message too long to frame.
         sys::LogF("MirkSocket::Send: Can't transpare message\n");
         return -1;
     }

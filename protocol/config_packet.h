@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "protocol/ipv4_address.h"
+
 namespace orvel {
 
 inline constexpr int CONFIG_PACKET_SIZE = 104;
@@ -25,7 +27,6 @@ inline constexpr std::uint8_t MODE_FLAG_APP = 0;
 inline constexpr std::uint8_t MODE_FLAG_SETTINGS = 1;
 
 using ConfigPacket = std::array<std::uint8_t, CONFIG_PACKET_SIZE>;
-using Octets = std::array<std::uint8_t, 4>;  // display order: [0] is the first octet
 using MacBytes = std::array<std::uint8_t, 6>;
 
 /// Decoded configuration reply; addresses in display order.
@@ -34,7 +35,7 @@ struct DeviceConfig {
     Octets mask{};
     Octets gateway{};
     std::uint8_t canSpeedCode = 0;
-    std::uint8_t modeFlag = 0;  // MODE_FLAG_SETTINGS, MODE_FLAG_APP, or neither
+    std::uint8_t modeFlag = MODE_FLAG_APP;  // MODE_FLAG_SETTINGS, MODE_FLAG_APP, or neither
     Octets ip{};
 };
 

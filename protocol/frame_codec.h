@@ -14,8 +14,12 @@ inline constexpr std::uint8_t FRAME_ESCAPE_OFFSET = 0x40;
 
 inline constexpr int FRAME_MAX_PAYLOAD = 128;
 inline constexpr int FRAME_MAX_SIZE = 2 + 2 * FRAME_MAX_PAYLOAD;  // 258
-inline constexpr int FRAME_DECODE_BUFFER_SIZE = 130;
-inline constexpr int FRAME_ENCODE_BUFFER_SIZE = 259;
+// Each buffer keeps one byte past what can ever be written (the payload and
+// the byte that trips the overflow rule; the largest frame), so the fixed
+// sizes stay 130 and 259.
+inline constexpr int FRAME_DECODE_BUFFER_SIZE = FRAME_MAX_PAYLOAD + 1 + 1;
+inline constexpr int FRAME_ENCODE_BUFFER_SIZE = FRAME_MAX_SIZE + 1;
+static_assert(FRAME_DECODE_BUFFER_SIZE == 130 && FRAME_ENCODE_BUFFER_SIZE == 259);
 
 enum DecodeState : std::uint8_t {
     WAIT_START = 0,

@@ -9,16 +9,20 @@
 # one, the window runs on a virtual display (Xvfb) for a short scripted tour
 # (search, select, a CAN speed, a switch) whose screenshots land in a folder
 # named at the end. Builds into build/ first if needed (cmake, reusing what is
-# there) and installs missing packages (scripts/install_deps.sh).
+# there; a new build/ without the tests) and installs the missing packages it
+# needs: those of scripts/deps/build.txt and e2e.txt (scripts/install_deps.sh).
 #
 # Network namespaces need root: as another user the script builds as that
 # user, then runs itself again with sudo; without sudo it says at once what
-# to run as root, before building anything. The configurator then runs as root
-# in the lab's host namespace and still reaches your X server: it talks over
-# the unix socket /tmp/.X11-unix/X<n>, which network namespaces do not
-# separate, with your X authority file passed along. A display reached over
-# TCP (ssh -X, DISPLAY=localhost:10.0) is out of the lab's reach; then the
-# virtual display is used.
+# to run as root, before building anything. Run as root (su, sudo) in a
+# checkout that belongs to someone else, it gives what it wrote there, the
+# build and the screenshots, back to the checkout's owner. The configurator
+# then runs as root in the lab's host namespace and still reaches your X
+# server: it talks over the unix socket /tmp/.X11-unix/X<n>, which network
+# namespaces do not separate, with your X authority file passed along
+# ($XAUTHORITY, else the checkout owner's ~/.Xauthority, which su does not
+# pass on). A display reached over TCP (ssh -X, DISPLAY=localhost:10.0) is out
+# of the lab's reach; then the virtual display is used.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$ROOT/build
@@ -33,10 +37,27 @@ if [ "$(id -u)" -ne 0 ] && ! command -v sudo > /dev/null; then
     exit 1
 fi
 
+# shellcheck source=tree_owner.sh
+source "$ROOT/scripts/tree_owner.sh"
+OWNER=$(orvel_tree_owner "$ROOT")
+LAB_UP=0
+finish() {
+    local rc=$?
+    if [ "$LAB_UP" = 1 ]; then
+        orvel_lab_down "$LAB" || true
+        say "lab down (device logs kept in $(orvel_lab_dir "$LAB"))"
+    fi
+    orvel_give_back "$ROOT" "$BUILD"
+    exit "$rc"
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 if [ "${ORVEL_DEMO_BUILT:-0}" != 1 ]; then
-    bash "$ROOT/scripts/install_deps.sh"
+    bash "$ROOT/scripts/install_deps.sh" "$ROOT/scripts/deps/build.txt" "$ROOT/scripts/deps/e2e.txt"
     if [ ! -f "$BUILD/CMakeCache.txt" ]; then
-        cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
     fi
     cmake --build "$BUILD" --target orvel_config orvel_devsim
 fi
@@ -54,18 +75,18 @@ if [ "$(id -u)" -ne 0 ]; then
     exec sudo env "${keep[@]}" bash "$0" "$@"
 fi
 
+# su passes DISPLAY on but not the X authority, which is the user's own.
+if [ -n "${DISPLAY:-}" ] && [ -z "${XAUTHORITY:-}" ] && [ "${OWNER%%:*}" -ne 0 ]; then
+    owner_home=$(getent passwd "${OWNER%%:*}" | cut -d: -f6) || owner_home=
+    if [ -n "$owner_home" ] && [ -f "$owner_home/.Xauthority" ]; then
+        export XAUTHORITY=$owner_home/.Xauthority
+    fi
+fi
+
 # shellcheck source=lab.sh
 source "$ROOT/scripts/lab.sh"
-finish() {
-    local rc=$?
-    orvel_lab_down "$LAB" || true
-    say "lab down (device logs kept in $(orvel_lab_dir "$LAB"))"
-    exit "$rc"
-}
 orvel_lab_down "$LAB"  # what a killed earlier run left behind
-trap finish EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+LAB_UP=1
 orvel_lab_up "$LAB" --devsim "$BUILD/tools/devsim/orvel_devsim"
 orvel_lab_status "$LAB"
 eval "$(orvel_lab_env "$LAB")"

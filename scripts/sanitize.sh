@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configures, builds and tests one sanitizer build from CMakePresets.json:
 #   scripts/sanitize.sh asan   the whole suite under AddressSanitizer + UBSan
-#   scripts/sanitize.sh tsan   the threaded tests (labels net and gui) under ThreadSanitizer
+#   scripts/sanitize.sh tsan   the suite but the packaging checks under ThreadSanitizer
 # JOBS=N sets the build and test parallelism (default: nproc). Exits non-zero
 # on a build failure or any sanitizer report.
 set -euo pipefail

@@ -16,17 +16,62 @@ cd "$ROOT"
 
 step() { printf '\n=== %s (%s)\n' "$*" "$(date +%T)"; }
 
+# Each test run's output, kept to say at the end what it skipped: without
+# root, every test that needs a private network namespace.
+RUNS=$(mktemp -d)
+counted() {
+    local name=$1
+    shift
+    "$@" 2>&1 | tee "$RUNS/$(find "$RUNS" -type f | wc -l) $name"
+}
+# shellcheck source=tree_owner.sh
+source scripts/tree_owner.sh
+finish() {
+    local rc=$? log name total skipped any=0
+    # As root in another user's checkout: the build folders go back to that user.
+    orvel_give_back "$ROOT" "$BUILD" "${WINDOWS_BUILD:-$ROOT/build-windows}" "$ROOT"/build-*
+    for log in "$RUNS"/*; do
+        [ -f "$log" ] || continue
+        name=${log##*/}
+        name=${name#* }
+        skipped=$(grep -c -e '\*\*\*Skipped' "$log" || true)
+        total=$(sed -n 's/.* tests failed out of \([0-9][0-9]*\)$/\1/p' "$log" | tail -n 1)
+        [ "$skipped" -gt 0 ] || continue
+        [ "$any" = 1 ] || step "tests skipped"
+        any=1
+        echo "$name: $skipped of ${total:-?} tests skipped"
+    done
+    rm -rf "$RUNS"
+    if [ "$any" = 1 ] && [ "$(id -u)" -ne 0 ]; then
+        local -a again=(env "JOBS=$JOBS")
+        for name in ORVEL_QUICK BUILD_DIR WINDOWS_BUILD_DIR; do
+            [ -z "${!name:-}" ] || again+=("$name=${!name}")
+        done
+        again+=(bash "$ROOT/scripts/test.sh")
+        echo "Not root: the tests that need private network namespaces were skipped. To run them too, as root:"
+        if command -v sudo > /dev/null; then
+            echo "    sudo ${again[*]}"
+        else
+            echo "    su -c '${again[*]}'"
+        fi
+        echo "(the build folders stay yours)"
+    fi
+    exit "$rc"
+}
+trap finish EXIT
+
 step "packages"
 bash scripts/install_deps.sh
 
 [ "$(id -u)" -eq 0 ] || echo "note: not root: tests that need private network namespaces will be skipped"
 
 step "configure and build"
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_WERROR=ON
+# BUILD_TESTING=ON: build/ may come from the demo, which builds without the tests.
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_WERROR=ON -DBUILD_TESTING=ON
 cmake --build "$BUILD" -j "$JOBS"
 
 step "tests"
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
+counted "main build" ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
 
 # The Windows programs, cross-built, with their tests under Wine (label
 # windows); the lab tests take the simulator from the build above.
@@ -34,15 +79,15 @@ step "Windows programs: cross build, installer, tests under Wine"
 WINDOWS_BUILD=${WINDOWS_BUILD_DIR:-$ROOT/build-windows}
 cmake --preset windows -B "$WINDOWS_BUILD" -DORVEL_LINUX_BUILD_DIR="$BUILD"
 cmake --build "$WINDOWS_BUILD" -j "$JOBS"
-ctest --test-dir "$WINDOWS_BUILD" -L '^windows$' --output-on-failure -j "$JOBS" --timeout 600
+counted "Windows build" ctest --test-dir "$WINDOWS_BUILD" -L '^windows$' --output-on-failure -j "$JOBS" --timeout 600
 
 [ "${ORVEL_QUICK:-0}" = 1 ] && { step "done (quick)"; exit 0; }
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer: the whole suite"
-JOBS=$JOBS bash scripts/sanitize.sh asan
+counted "AddressSanitizer build" env JOBS="$JOBS" bash scripts/sanitize.sh asan
 
-step "ThreadSanitizer: the threaded tests"
-JOBS=$JOBS bash scripts/sanitize.sh tsan
+step "ThreadSanitizer: the suite but the packaging checks"
+counted "ThreadSanitizer build" env JOBS="$JOBS" bash scripts/sanitize.sh tsan
 
 step "static analysis (clang-tidy, cppcheck)"
 JOBS=$JOBS bash scripts/static_analysis.sh protocol platform net ui app tools
@@ -51,6 +96,6 @@ if command -v clang++ >/dev/null; then
     step "fuzz targets: short runs"
     cmake --preset fuzz >/dev/null
     cmake --build --preset fuzz -j "$JOBS"
-    ctest --preset fuzz -j "$JOBS"
+    counted "fuzz build" ctest --preset fuzz -j "$JOBS"
 fi
 step "done"

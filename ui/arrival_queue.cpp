@@ -60,7 +60,12 @@ void ArrivalQueue::Push(const Arrival& arrival)
 {
     if (m_write == kChunkArrivals) {
         Chunk* chunk = FreshChunk();
-        m_tail->next.store(chunk, std::memory_order_release);
+        // Sequentially consistent like the count below: the first arrival of
+        // a chunk is published by this link, and a consumer's Rest must see
+        // it once the producer has found a wake-up pending. With release and
+        // acquire only, nothing orders the link before the consumer's look
+        // in the single total order, and the look could read the old null.
+        m_tail->next.store(chunk, std::memory_order_seq_cst);
         m_tail = chunk;
         m_write = 0;
     }
@@ -78,7 +83,7 @@ const Arrival* ArrivalQueue::Front()
             return &m_head->entries[m_read];
         if (m_read < kChunkArrivals)
             return nullptr;
-        Chunk* next = m_head->next.load(std::memory_order_acquire);
+        Chunk* next = m_head->next.load(std::memory_order_seq_cst);
         if (next == nullptr)
             return nullptr;
         // The producer moved on before it linked next, so the old chunk is ours.

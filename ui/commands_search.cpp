@@ -6,19 +6,11 @@
 #include "platform/sys/sys.h"
 #include "protocol/app_messages.h"
 #include "protocol/config_packet.h"
+#include "ui/command_timeline.h"
 #include "ui/operator_input.h"
 #include "ui/orvel_configdlg.h"
 
 using orvel::dialog::CString;
-
-namespace {
-
-constexpr int kSuffixLength = 12;
-constexpr int kModeLetterFromEnd = 10;  // first letter of the mode word
-constexpr int kShortSteps = 10;
-constexpr int kLongSteps = 12;
-
-}  // namespace
 
 void COrvel_configDlg::OnSearch()
 {
@@ -42,11 +34,7 @@ void COrvel_configDlg::OnSearch()
     }
     m_strInfo += searched + ".";
 
-    for (int j = 0; j < kShortSteps; ++j) {
-        m_progress.SetPos(j * 10);
-        UpdateData(false);
-        m_os.Sleep(100);
-    }
+    RunTimeline(orvel::SHORT_WAIT);
     m_progress.SetPos(0);
 }
 
@@ -60,32 +48,21 @@ void COrvel_configDlg::OnSelect()
         return;
 
     const int length = line.GetLength();
-    m_strSelected = length > kSuffixLength ? line.Left(length - kSuffixLength) : CString();
-    const bool isApp = length >= kModeLetterFromEnd && line.GetAt(length - kModeLetterFromEnd) == u'П';
-    const orvel::AddressText selected(m_strSelected.ToUtf8());
+    m_strSelected = length > SUFFIX_LENGTH ? line.Left(length - SUFFIX_LENGTH) : CString();
+    // Only the letter where the two suffixes differ is looked at.
+    const int modeLetterAt = length - SUFFIX_LENGTH + SUFFIX_MODE_LETTER;
+    const bool isApp = modeLetterAt >= 0 && line.GetAt(modeLetterAt) == SUFFIX_APPLICATION[SUFFIX_MODE_LETTER];
+    const orvel::DestinationText selected(m_strSelected.ToUtf8());
 
     if (isApp) {
         const std::uint8_t toSettings[1] = {orvel::MSG_APP_TO_SETTINGS};
         m_pUdp->SendAppRequest(selected.c_str(), toSettings, 1);
         m_progress.SetPos(0);
-        // Sleep first: the device needs the time to restart in settings mode.
-        for (int i = 0; i < kLongSteps; ++i) {
-            m_os.Sleep(500);
-            m_progress.SetPos(i * 100 / kLongSteps);
-            UpdateData(false);
-            m_pUdp->SendBroadcastRequest(orvel::MakeConfigRequest(orvel::OP_PRESENCE));
-        }
-        m_progress.SetPos(100);
-        UpdateData(false);
-        m_os.Sleep(100);
+        RunTimeline(orvel::RESTART_POLL);
         m_pUdp->SendRequest(selected.c_str(), orvel::MakeConfigRequest(orvel::OP_GET_CONFIG));
     } else {
         m_pUdp->SendRequest(selected.c_str(), orvel::MakeConfigRequest(orvel::OP_GET_CONFIG));
-        for (int j = 0; j < kShortSteps; ++j) {
-            m_progress.SetPos(j * 10);
-            UpdateData(false);
-            m_os.Sleep(100);
-        }
+        RunTimeline(orvel::SHORT_WAIT);
         m_progress.SetPos(0);
     }
     m_progress.SetPos(0);

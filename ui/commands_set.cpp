@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "net/address_readings.h"
 #include "net/udps.h"
+#include "platform/sys/arp_command.h"
 #include "platform/sys/sys.h"
 #include "protocol/can_speed.h"
+#include "protocol/commit_timeline.h"
 #include "protocol/config_packet.h"
-#include "platform/sys/arp_command.h"
+#include "ui/command_timeline.h"
 #include "ui/operator_input.h"
 #include "ui/orvel_configdlg.h"
 
@@ -18,7 +21,6 @@ using orvel::dialog::CString;
 
 namespace {
 
-constexpr int kSteps = 12;
 constexpr char kCaption[] = "Предупреждение";
 
 // Warns about the mode and carries on: the operator may know better than the display.
@@ -42,7 +44,7 @@ std::array<std::uint8_t, N> Converted(const CString (&texts)[N], std::uint8_t (*
 
 void COrvel_configDlg::Request(const CString& address, const orvel::ConfigPacket& packet)
 {
-    m_pUdp->SendRequest(orvel::AddressText(address.ToUtf8()).c_str(), packet);
+    m_pUdp->SendRequest(orvel::DestinationText(address.ToUtf8()).c_str(), packet);
 }
 
 void COrvel_configDlg::OnSetMac()
@@ -61,7 +63,7 @@ void COrvel_configDlg::OnSetNet()
         return;
     BeginSetting(*this);
     // Only the first octet is checked; 256 reads as 256 here and goes out as 0.
-    if (orvel::DecimalValue(m_strNewIp[0].ToUtf8()) == 0) {
+    if (orvel::Atoi(m_strNewIp[0].ToUtf8()) == 0) {
         MessageBox("Недопустимое значение IP адреса. Код ошибки № 01", kCaption);
         return;
     }
@@ -99,35 +101,65 @@ void COrvel_configDlg::CommitAndRediscover()
 {
     if (m_pUdp == nullptr)
         return;
-    m_os.Sleep(1000);
-    Request(m_strIp, orvel::MakeConfigRequest(orvel::OP_COMMIT));
-    m_os.Sleep(1000);
-
-    // The device may come back with a new MAC or address: drop the stale
-    // neighbour entry so the next unicast is resolved afresh.
-    const int code = m_os.SpawnDetached(orvel::ArpFlushArgv(m_strIp.ToUtf8()));
-    if (code != 0) {
-        char line[64];
-        std::snprintf(line, sizeof line, "CreateProcess failed (%d).\n", code);
-        m_os.Log(line);
-        return;
+    for (const orvel::CommitStep step : orvel::WINDOW_COMMIT) {
+        switch (step) {
+        case orvel::CommitStep::Pause:
+            m_os.Sleep(orvel::COMMIT_PAUSE_MS);
+            break;
+        case orvel::CommitStep::Commit:
+            Request(m_strIp, orvel::MakeConfigRequest(orvel::OP_COMMIT));
+            break;
+        case orvel::CommitStep::ForgetNeighbour:
+            if (!ForgetNeighbour())
+                return;
+            break;
+        case orvel::CommitStep::ReadEdits:
+            UpdateData(true);
+            break;
+        }
     }
-    m_os.Sleep(1000);
-    UpdateData(true);
-    Request(m_strIp, orvel::MakeConfigRequest(orvel::OP_COMMIT));
-    PollTwelveSteps();
+    RunTimeline(orvel::SETTINGS_POLL);
     m_progress.SetPos(0);
 }
 
-void COrvel_configDlg::PollTwelveSteps()
+bool COrvel_configDlg::ForgetNeighbour()
 {
-    for (int i = 0; i < kSteps; ++i) {
-        m_progress.SetPos(i * 100 / kSteps);
-        UpdateData(false);
-        m_os.Sleep(500);
-        m_pUdp->SendBroadcastRequest(orvel::MakeConfigRequest(orvel::OP_PRESENCE));
+    // The device may come back with a new MAC or address: drop the stale
+    // neighbour entry so the next unicast is resolved afresh.
+    const int code = m_os.SpawnDetached(orvel::ArpFlushArgv(m_strIp.ToUtf8()));
+    if (code == 0)
+        return true;
+    // Kept word for word on every system, Linux included: what the operator
+    // and the logs have always seen when the command could not start.
+    char line[64];
+    std::snprintf(line, sizeof line, "CreateProcess failed (%d).\n", code);
+    m_os.Log(line);
+    return false;
+}
+
+void COrvel_configDlg::RunTimeline(const orvel::ProgressTimeline& timeline)
+{
+    for (int i = 0; i < timeline.steps; ++i) {
+        for (const orvel::Beat beat : timeline.beats) {
+            switch (beat) {
+            case orvel::Beat::Progress:
+                m_progress.SetPos(i * 100 / timeline.steps);
+                break;
+            case orvel::Beat::Push:
+                UpdateData(false);
+                break;
+            case orvel::Beat::Wait:
+                m_os.Sleep(timeline.stepMs);
+                break;
+            case orvel::Beat::Poll:
+                m_pUdp->SendBroadcastRequest(orvel::MakeConfigRequest(orvel::OP_PRESENCE));
+                break;
+            }
+        }
     }
-    m_progress.SetPos(100);
-    UpdateData(false);
-    m_os.Sleep(100);
+    if (timeline.endsFull) {
+        m_progress.SetPos(100);
+        UpdateData(false);
+        m_os.Sleep(orvel::SETTLE_MS);
+    }
 }

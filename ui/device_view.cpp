@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The device view: rendering device answers into the window's members and
 // list, and the hand-over of those answers from the receive threads.
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "protocol/app_messages.h"
 #include "protocol/can_speed.h"
 #include "ui/orvel_configdlg.h"
@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kRenderSlice = 2048;
 constexpr unsigned kRenderPollMs = 2;
 
-CString AddressText(const orvel::Octets& address)
+CString ShownAddress(const orvel::Octets& address)
 {
     return CString::FromUtf8(orvel::FormatIpv4(address));
 }
@@ -46,14 +46,14 @@ public:
 
     bool IsListed(const orvel::LineCandidate& line) const override
     {
-        const CString address = AddressText(line.address);
+        const CString address = ShownAddress(line.address);
         return m_dialog.m_listDevices.ContainsLine(ApplicationLine(address)) ||
                m_dialog.m_listDevices.ContainsLine(SettingsLine(address));
     }
     void AddLine(const orvel::LineCandidate& line) override
     {
         // The batch's addresses are distinct, so no line waiting here is asked for by IsListed.
-        const CString address = AddressText(line.address);
+        const CString address = ShownAddress(line.address);
         m_added.push_back(line.isApp ? ApplicationLine(address) : SettingsLine(address));
     }
     /// The batch's new lines into the list, all at once.
@@ -84,9 +84,9 @@ void COrvel_configDlg::AddDeviceToList(const std::uint8_t* message, bool isApp)
 {
     if (g_pDlg == nullptr)
         return;
-    const CString address =
-        AddressText(isApp ? orvel::DecodeAppAnnounce(message, orvel::APP_ANNOUNCE_MIN_SIZE).ip
-                          : orvel::DecodeReplyAddress(message, orvel::CONFIG_REPLY_MIN_SIZE).value_or(orvel::Octets{}));
+    const CString address = ShownAddress(
+        isApp ? orvel::DecodeAppAnnounce(message, orvel::APP_ANNOUNCE_MIN_SIZE).ip
+              : orvel::DecodeReplyAddress(message, orvel::CONFIG_REPLY_MIN_SIZE).value_or(orvel::Octets{}));
     // A line is its address and a 12-character suffix, so the prefix lookup of
     // a whole line is an exact lookup: the list's index answers it in O(1).
     if (m_listDevices.ContainsLine(ApplicationLine(address)) || m_listDevices.ContainsLine(SettingsLine(address)))
@@ -100,7 +100,7 @@ void COrvel_configDlg::ShowDeviceConfig(const orvel::DeviceConfig& config)
 {
     if (g_pDlg == nullptr)
         return;
-    if (config.modeFlag == 1) {
+    if (config.modeFlag == orvel::MODE_FLAG_SETTINGS) {
         m_strInfo = "В режиме настройки вы можете просмотреть и изменить все отображаемые параметры устройства. Для "
                     "этого выполните редактирование и нажмите кнопку 'Установить' соответствующего элемента.\nДля "
                     "перехода в операционный режим нажмите кнопку 'Переключить'";
@@ -109,9 +109,9 @@ void COrvel_configDlg::ShowDeviceConfig(const orvel::DeviceConfig& config)
         m_strMac.Format("%2x : %2x : %2x : %2x : %2x : %2x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
         for (int i = 0; i < 6; ++i)
             m_strNewMac[i].Format("%2x", mac[static_cast<std::size_t>(i)]);
-        m_strIp = AddressText(config.ip);
-        m_strMask = AddressText(config.mask);
-        m_strGateway = AddressText(config.gateway);
+        m_strIp = ShownAddress(config.ip);
+        m_strMask = ShownAddress(config.mask);
+        m_strGateway = ShownAddress(config.gateway);
         for (std::size_t i = 0; i < 4; ++i) {
             m_strNewIp[i] = Decimal(config.ip[i]);
             m_strNewMask[i] = Decimal(config.mask[i]);
@@ -119,7 +119,7 @@ void COrvel_configDlg::ShowDeviceConfig(const orvel::DeviceConfig& config)
         }
         m_strNewCanSpeed = CString::FromUtf8(orvel::CanSpeedText(config.canSpeedCode));
         m_strCanSpeed = m_strNewCanSpeed;
-    } else if (config.modeFlag == 0) {
+    } else if (config.modeFlag == orvel::MODE_FLAG_APP) {
         m_strInfo = "В режиме приложения параметры недоступны для просмотра и редактирования. Для перехода в режим "
                     "настройки нажмите кнопку 'Переключить'";
         m_strMode = "Приложение";
@@ -148,9 +148,9 @@ void COrvel_configDlg::OnConfigReply(const std::uint8_t* reply)
     ShowDeviceConfig(orvel::DecodeConfigReply(reply, orvel::CONFIG_REPLY_MIN_SIZE).value_or(orvel::DeviceConfig{}));
 }
 
-void COrvel_configDlg::OnConfigReply(const std::uint8_t* reply, int length)
+void COrvel_configDlg::OnConfigDatagram(const std::uint8_t* reply, int length)
 {
-    m_mailbox->OnConfigReply(reply, length);
+    m_mailbox->OnConfigDatagram(reply, length);
 }
 
 void COrvel_configDlg::OnAppAnnounce(const std::uint8_t* message, int length)

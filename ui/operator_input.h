@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// What the operator typed, turned into the bytes the requests carry. Texts are
-// UTF-8; everything here is pure and allocation-free.
+// What the operator typed, turned into the bytes the requests carry, read as
+// StrtolHex and Atoi read (net/address_readings.h). Texts are UTF-8;
+// everything here is pure and allocation-free.
 #pragma once
 
 #include <cstdint>
@@ -10,29 +11,19 @@ namespace orvel {
 
 inline constexpr int ADDRESS_TEXT_SIZE = 32;  // destination texts of the sends, terminator included
 
-/// Value of the text read like strtol(text, nullptr, 16) with a 32-bit long:
-/// blanks skipped, optional sign, optional 0x/0X, hex digits up to the first
-/// other character, 0 without a digit. Out of range saturates at
-/// INT32_MAX / INT32_MIN, as strtol does.
-std::int32_t HexValue(std::string_view text);
-/// Value of the text read like atoi: blanks skipped, optional sign, decimal
-/// digits up to the first other character, 0 without a digit. atoi leaves
-/// overflow undefined; here it saturates at INT32_MAX / INT32_MIN.
-std::int32_t DecimalValue(std::string_view text);
-
-/// One MAC edit: the low 8 bits of HexValue ("-1" gives 0xFF, "g" gives 0).
+/// One MAC edit: the low 8 bits of StrtolHex ("-1" gives 0xFF, "g" gives 0).
 std::uint8_t MacByte(std::string_view text);
-/// One octet edit: the low 8 bits of DecimalValue (256 gives 0, -1 gives 255).
+/// One octet edit: the low 8 bits of Atoi (256 gives 0, -1 gives 255).
 std::uint8_t OctetByte(std::string_view text);
 
 /// Copies text into an address text buffer, cut to fit at a character boundary
 /// and always terminated.
-void CopyAddressText(std::string_view text, char (&out)[ADDRESS_TEXT_SIZE]);
+void CopyDestinationText(std::string_view text, char (&out)[ADDRESS_TEXT_SIZE]);
 /// A destination for the sends, made from a window text.
-struct AddressText {
-    explicit AddressText(std::string_view source)
+struct DestinationText {
+    explicit DestinationText(std::string_view source)
     {
-        CopyAddressText(source, text);
+        CopyDestinationText(source, text);
     }
     const char* c_str() const
     {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/orvel_configdlg.h"
 
+#include <span>
+
 #include "net/udps.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/sys/sys.h"
@@ -38,6 +40,26 @@ constexpr Route kRoutes[] = {
     {NOTIFY_CLICKED, IDC_BUTTON_SELECT, &COrvel_configDlg::OnSelect},
 };
 
+// A row of edits for the new values: each edit bound to its member and held
+// to the same length.
+struct EditRow {
+    std::span<const int> ids;
+    std::span<CString> members;
+    int maxChars;
+};
+
+constexpr int kMacDigits = 2;    // hexadecimal, one byte
+constexpr int kOctetDigits = 3;  // decimal, one octet
+constexpr int kCanDigits = 4;    // the speed in kbit/s
+
+void Exchange(CDataExchange* pDX, const EditRow& row)
+{
+    for (std::size_t i = 0; i < row.ids.size(); ++i) {
+        DDX_Text(pDX, row.ids[i], row.members[i]);
+        DDV_MaxChars(pDX, row.members[i], row.maxChars);
+    }
+}
+
 }  // namespace
 
 COrvel_configDlg::COrvel_configDlg(TransportFactory makeTransport, orvel::sys::Sys& os)
@@ -67,6 +89,9 @@ bool COrvel_configDlg::OnInitDialog()
     // The receive threads only post; the batch renders from this thread's loop.
     m_mailbox->Attach([this] { PostRenderings(); });
 
+    // The second start-up after the application's own is kept on purpose:
+    // the window checks the sockets again, as it always did, and says so in
+    // its own box when they fail here.
     if (!m_os.SocketStartup()) {
         MessageBox("Can't init WinSock by func WSAStartup");
         return true;
@@ -103,25 +128,16 @@ void COrvel_configDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, IDC_STATIC_IP, m_strIp);
     DDX_Text(pDX, IDC_STATIC_MASK, m_strMask);
     DDX_Text(pDX, IDC_STATIC_GATEWAY, m_strGateway);
-    for (int i = 0; i < 6; ++i) {
-        DDX_Text(pDX, IDC_EDIT_MAC[i], m_strNewMac[i]);
-        DDV_MaxChars(pDX, m_strNewMac[i], 2);
-    }
-    for (int i = 0; i < 4; ++i) {
-        DDX_Text(pDX, IDC_EDIT_IP[i], m_strNewIp[i]);
-        DDV_MaxChars(pDX, m_strNewIp[i], 3);
-    }
-    for (int i = 0; i < 4; ++i) {
-        DDX_Text(pDX, IDC_EDIT_MASK[i], m_strNewMask[i]);
-        DDV_MaxChars(pDX, m_strNewMask[i], 3);
-    }
-    for (int i = 0; i < 4; ++i) {
-        DDX_Text(pDX, IDC_EDIT_GATEWAY[i], m_strNewGateway[i]);
-        DDV_MaxChars(pDX, m_strNewGateway[i], 3);
-    }
+    const EditRow newValues[] = {
+        {IDC_EDIT_MAC, m_strNewMac, kMacDigits},
+        {IDC_EDIT_IP, m_strNewIp, kOctetDigits},
+        {IDC_EDIT_MASK, m_strNewMask, kOctetDigits},
+        {IDC_EDIT_GATEWAY, m_strNewGateway, kOctetDigits},
+    };
+    for (const EditRow& row : newValues)
+        Exchange(pDX, row);
     DDX_Text(pDX, IDC_STATIC_CAN, m_strCanSpeed);
-    DDX_Text(pDX, IDC_EDIT_CAN, m_strNewCanSpeed);
-    DDV_MaxChars(pDX, m_strNewCanSpeed, 4);
+    Exchange(pDX, {std::span(&IDC_EDIT_CAN, 1), std::span(&m_strNewCanSpeed, 1), kCanDigits});
     DDX_Control(pDX, IDC_LIST_DEVICES, m_listDevices);
     DDX_Control(pDX, IDC_PROGRESS, m_progress);
     DDX_Text(pDX, IDC_STATIC_INFO, m_strInfo);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <functional>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "protocol/config_packet.h"
 
 namespace orvel {
+struct ProgressTimeline;
 class UDPs;
 class WindowMailbox;
 namespace sys {
@@ -46,7 +48,7 @@ public:
 
     // ReplySink, on the receive threads: the datagram goes to the window's
     // mailbox, which queues it for the window's thread; nothing renders here.
-    void OnConfigReply(const std::uint8_t* reply, int length) override;
+    void OnConfigDatagram(const std::uint8_t* reply, int length) override;
     void OnAppAnnounce(const std::uint8_t* message, int length) override;
 
     /// Renders everything the receive threads handed over; runs from the
@@ -105,10 +107,11 @@ private:
 
     /// Queues ApplyPendingRenderings on the window's event loop.
     void PostRenderings();
-    /// The settings-mode wait shared by the switch and the commit sequence:
-    /// twelve steps of progress, push, 500 ms, presence poll; then 100 %,
-    /// push and 100 ms.
-    void PollTwelveSteps();
+    /// Plays one of the progress timelines of command_timeline.h.
+    void RunTimeline(const orvel::ProgressTimeline& timeline);
+    /// Starts the ARP command for the shown address; false (logged) when it
+    /// could not start.
+    bool ForgetNeighbour();
     /// A unicast settings-mode request to the address text shown in a member.
     void Request(const orvel::dialog::CString& address, const orvel::ConfigPacket& packet);
 
@@ -128,6 +131,11 @@ extern COrvel_configDlg* g_pDlg;
 /// Window's thread only.
 extern orvel::UDPs* g_pUdp;
 
-/// List-line suffixes, 12 characters each.
+/// List-line suffixes, SUFFIX_LENGTH characters each.
 inline constexpr char16_t SUFFIX_APPLICATION[] = u"  Приложение";
 inline constexpr char16_t SUFFIX_SETTINGS[] = u"  Настройка ";
+inline constexpr int SUFFIX_LENGTH = 12;
+static_assert(std::size(SUFFIX_APPLICATION) == SUFFIX_LENGTH + 1 && std::size(SUFFIX_SETTINGS) == SUFFIX_LENGTH + 1);
+/// The first letter of the mode word: where the two suffixes differ.
+inline constexpr int SUFFIX_MODE_LETTER = 2;
+static_assert(SUFFIX_APPLICATION[SUFFIX_MODE_LETTER] != SUFFIX_SETTINGS[SUFFIX_MODE_LETTER]);

@@ -7,16 +7,6 @@
 
 namespace orvel {
 
-namespace {
-
-std::uint32_t KeyOf(const std::array<std::uint8_t, 4>& address)
-{
-    return static_cast<std::uint32_t>(address[0]) << 24 | static_cast<std::uint32_t>(address[1]) << 16 |
-           static_cast<std::uint32_t>(address[2]) << 8 | address[3];
-}
-
-}  // namespace
-
 void RenderQueue::Open()
 {
     m_open.store(true);
@@ -64,21 +54,39 @@ void RenderQueue::Add(const Arrival& arrival, bool isApp, RenderBatch* batch)
     const std::optional<DeviceConfig> reply = isApp ? std::nullopt : DecodeConfigReply(arrival.bytes.data(), size);
     const Octets address = isApp ? DecodeAppAnnounce(arrival.bytes.data(), size).ip : reply->ip;
     // A later sighting of an address finds the line the first one adds.
-    if (m_seen.insert(KeyOf(address)).second)
+    if (m_seen.insert(DottedQuadOf(address)).second)
         batch->lines.push_back(LineCandidate{address, isApp, arrival.sequence});
     if (isApp)
         return;
     batch->anyReply = true;
-    if (reply->modeFlag == 0 || reply->modeFlag == 1) {
+    if (reply->modeFlag == MODE_FLAG_APP || reply->modeFlag == MODE_FLAG_SETTINGS) {
         // Flag 0 and 1 rewrite every member a rendering touches; others none.
         batch->lastReply = reply;
         batch->lastReplySequence = arrival.sequence;
     }
 }
 
+const Arrival* RenderQueue::Next(bool* isApp)
+{
+    // A stamp is taken before its arrival is pushed, so the other thread's
+    // next arrival may already be in while the one stamped before it is on
+    // its way: the merge waits for the stamp it is at, which every push
+    // brings, and never hands a later arrival out first.
+    if (const Arrival* announcement = m_announcements.Front(); announcement && announcement->sequence == m_taken) {
+        *isApp = true;
+        return announcement;
+    }
+    if (const Arrival* reply = m_replies.Front(); reply && reply->sequence == m_taken) {
+        *isApp = false;
+        return reply;
+    }
+    return nullptr;
+}
+
 bool RenderQueue::Waiting()
 {
-    return m_announcements.Front() != nullptr || m_replies.Front() != nullptr;
+    bool isApp = false;
+    return Next(&isApp) != nullptr;
 }
 
 bool RenderQueue::Rest()
@@ -95,15 +103,14 @@ RenderBatch RenderQueue::Take(std::size_t maxArrivals)
     RenderBatch batch;
     m_seen.clear();
     for (std::size_t taken = 0; taken < maxArrivals; ++taken) {
-        const Arrival* announcement = m_announcements.Front();
-        const Arrival* reply = m_replies.Front();
-        if (announcement == nullptr && reply == nullptr)
+        bool isApp = false;
+        const Arrival* next = Next(&isApp);
+        if (next == nullptr)
             break;
-        const bool isApp = reply == nullptr || (announcement != nullptr && announcement->sequence < reply->sequence);
-        const Arrival& next = isApp ? *announcement : *reply;
         if (open)
-            Add(next, isApp, &batch);
+            Add(*next, isApp, &batch);
         (isApp ? m_announcements : m_replies).Pop();
+        ++m_taken;
         ++batch.arrivals;
     }
     return batch;

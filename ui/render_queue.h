@@ -78,6 +78,7 @@ public:
 
 private:
     bool Published();
+    const Arrival* Next(bool* isApp);
     void Add(const Arrival& arrival, bool isApp, RenderBatch* batch);
 
     std::atomic<bool> m_open{false};
@@ -85,6 +86,7 @@ private:
     std::atomic<std::uint64_t> m_sequence{0};
     ArrivalQueue m_announcements;
     ArrivalQueue m_replies;
+    std::uint64_t m_taken = 0;                 // window's thread: the stamp of the next arrival to hand out
     std::unordered_set<std::uint32_t> m_seen;  // window's thread: addresses of the batch being built
 };
 

@@ -41,7 +41,7 @@ void WindowMailbox::Wake()
         m_wake();
 }
 
-void WindowMailbox::OnConfigReply(const std::uint8_t* reply, int length)
+void WindowMailbox::OnConfigDatagram(const std::uint8_t* reply, int length)
 {
     if (m_queue.PushConfigReply(reply, length))
         Wake();

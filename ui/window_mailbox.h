@@ -37,7 +37,7 @@ public:
     /// when something came meanwhile: the caller renders it.
     bool Rest();
 
-    void OnConfigReply(const std::uint8_t* reply, int length) override;
+    void OnConfigDatagram(const std::uint8_t* reply, int length) override;
     void OnAppAnnounce(const std::uint8_t* message, int length) override;
 
 private:

@@ -24,18 +24,6 @@ constexpr int kFullBatch = 64;
 // A paced sender sends a batch every 100 µs, so its bursts stay short.
 constexpr double kPacedBatchesPerSecond = 10000;
 
-std::uint32_t NumberOf(const Octets& address)
-{
-    return static_cast<std::uint32_t>(address[0]) << 24 | static_cast<std::uint32_t>(address[1]) << 16 |
-           static_cast<std::uint32_t>(address[2]) << 8 | address[3];
-}
-
-Octets OctetsOf(std::uint32_t value)
-{
-    return {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
-            static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
-}
-
 sockaddr_in To(std::uint32_t address, std::uint16_t port)
 {
     sockaddr_in to{};
@@ -57,12 +45,12 @@ bool LineRateSender::Prepare(const CrowdPlan& plan)
     if (plan.devices < 1 || plan.devices > HostsOf(plan.prefix))
         return false;
     const std::uint32_t mask = ~0u << (32 - plan.prefix);
-    const std::uint32_t network = NumberOf(plan.network) & mask;
+    const std::uint32_t network = AddressValue(plan.network) & mask;
     m_datagrams.clear();
     m_both = plan.kinds == CrowdKinds::Both;
     m_datagrams.reserve(static_cast<std::size_t>(plan.devices) * 2);
     for (int i = 0; i < plan.devices; ++i) {
-        const Octets address = OctetsOf(network + 1 + static_cast<std::uint32_t>(i));
+        const Octets address = AddressFromValue(network + 1 + static_cast<std::uint32_t>(i));
         const bool settingsMode = i % 2 == 0;
         const bool reply = plan.kinds == CrowdKinds::Both || plan.kinds == CrowdKinds::Replies ||
                            (plan.kinds == CrowdKinds::Split && settingsMode);

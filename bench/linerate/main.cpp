@@ -31,8 +31,8 @@
 
 #include "line_rate_sender.h"
 #include "processor_set.h"
-#include "net/address_text.h"
-#include "net/udps.h"
+#include "net/address_readings.h"
+#include "protocol/ports.h"
 
 namespace {
 

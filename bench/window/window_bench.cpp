@@ -38,7 +38,7 @@ void Deliver(WindowFixture& w, Answer kind, const orvel::Octets& address)
 {
     if (kind == Answer::Reply) {
         const orvel::ConfigPacket reply = orvel::bench::ReplyFrom(address);
-        w.Sink().OnConfigReply(reply.data(), orvel::CONFIG_PACKET_SIZE);
+        w.Sink().OnConfigDatagram(reply.data(), orvel::CONFIG_PACKET_SIZE);
     } else {
         const std::vector<std::uint8_t> message = orvel::bench::AnnounceFrom(address);
         w.Sink().OnAppAnnounce(message.data(), static_cast<int>(message.size()));

@@ -9,7 +9,7 @@
 #include <random>
 #include <unordered_set>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "net/subnet.h"
 #include "platform/dialog/qt/widget_access.h"
 #include "protocol/app_messages.h"

@@ -46,11 +46,11 @@ class FanOut final : public orvel::ReplySink {
 public:
     FanOut(COrvel_configDlg& queued, COrvel_configDlg& direct) : m_queued(queued), m_direct(direct) {}
 
-    void OnConfigReply(const std::uint8_t* reply, int length) override
+    void OnConfigDatagram(const std::uint8_t* reply, int length) override
     {
         FUZZ_CHECK(length >= orvel::CONFIG_REPLY_MIN_SIZE && length <= orvel::UDPS_RECEIVE_BUFFER_SIZE);
         FUZZ_CHECK(reply[0] == orvel::OP_GET_CONFIG);
-        m_queued.OnConfigReply(reply, length);
+        m_queued.OnConfigDatagram(reply, length);
         m_direct.OnConfigReply(reply);
     }
     void OnAppAnnounce(const std::uint8_t* message, int length) override

@@ -13,6 +13,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "protocol/can_speed.h"
+#include "net/address_readings.h"
 #include "ui/operator_input.h"
 
 namespace {
@@ -81,17 +82,17 @@ void CheckNumbers(std::string_view text)
     // so clamping its result gives the 32-bit strtol's in every case.
     errno = 0;
     const long hex = std::strtol(terminated.c_str(), nullptr, 16);
-    FUZZ_CHECK(orvel::HexValue(text) == Saturated(hex));
-    FUZZ_CHECK(orvel::MacByte(text) == static_cast<std::uint8_t>(orvel::HexValue(text)));
+    FUZZ_CHECK(orvel::StrtolHex(text) == Saturated(hex));
+    FUZZ_CHECK(orvel::MacByte(text) == static_cast<std::uint8_t>(orvel::StrtolHex(text)));
 
     errno = 0;
     const long decimal = std::strtol(terminated.c_str(), nullptr, 10);
     const bool overflow = errno == ERANGE || decimal > INT_MAX || decimal < INT_MIN;
-    FUZZ_CHECK(orvel::DecimalValue(text) == Saturated(decimal));
+    FUZZ_CHECK(orvel::Atoi(text) == Saturated(decimal));
     // atoi is only defined where the value fits an int.
     if (!overflow)
-        FUZZ_CHECK(orvel::DecimalValue(text) == std::atoi(terminated.c_str()));
-    FUZZ_CHECK(orvel::OctetByte(text) == static_cast<std::uint8_t>(orvel::DecimalValue(text)));
+        FUZZ_CHECK(orvel::Atoi(text) == std::atoi(terminated.c_str()));
+    FUZZ_CHECK(orvel::OctetByte(text) == static_cast<std::uint8_t>(orvel::Atoi(text)));
 
     const std::optional<std::uint8_t> code = orvel::CanSpeedCode(text);
     std::optional<std::uint8_t> listed;
@@ -101,8 +102,8 @@ void CheckNumbers(std::string_view text)
     FUZZ_CHECK(code == listed);
 }
 
-// out is what CopyAddressText made of text.
-void CheckAddressText(std::string_view text, const char (&out)[orvel::ADDRESS_TEXT_SIZE])
+// out is what CopyDestinationText made of text.
+void CheckDestinationText(std::string_view text, const char (&out)[orvel::ADDRESS_TEXT_SIZE])
 {
     const void* end = std::memchr(out, '\0', sizeof out);
     FUZZ_CHECK(end != nullptr);
@@ -147,20 +148,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     char out[orvel::ADDRESS_TEXT_SIZE];
     std::memset(out, 0x5A, sizeof out);
-    orvel::CopyAddressText(input, out);
-    CheckAddressText(input, out);
-    const orvel::AddressText address(input);
+    orvel::CopyDestinationText(input, out);
+    CheckDestinationText(input, out);
+    const orvel::DestinationText address(input);
     FUZZ_CHECK(std::strcmp(address.c_str(), out) == 0);
 
     // The joined row equals the whole joined text cut the same way.
     const std::string joined =
         std::string(parts[0]) + '.' + std::string(parts[1]) + '.' + std::string(parts[2]) + '.' + std::string(parts[3]);
     char expected[orvel::ADDRESS_TEXT_SIZE];
-    orvel::CopyAddressText(joined, expected);
+    orvel::CopyDestinationText(joined, expected);
     char dotted[orvel::ADDRESS_TEXT_SIZE];
     std::memset(dotted, 0x5A, sizeof dotted);
     orvel::JoinDottedText(parts, dotted);
-    CheckAddressText(joined, dotted);
+    CheckDestinationText(joined, dotted);
     FUZZ_CHECK(std::strcmp(dotted, expected) == 0);
     return 0;
 }

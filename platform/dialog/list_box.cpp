@@ -26,7 +26,7 @@ void CListBox::OnAttached()
     const WindowBackend* window = Window();
     const int count = window->ListCount(GetDlgCtrlID());
     for (int i = 0; i < count; ++i) {
-        Text line;
+        std::u16string line;
         if (!window->ListGetText(GetDlgCtrlID(), i, &line))
             break;
         CString text(line);
@@ -126,7 +126,7 @@ void CListBox::AddStrings(std::vector<CString> lines)
             AddString(line);
         return;
     }
-    std::vector<Text> texts;
+    std::vector<std::u16string> texts;
     texts.reserve(lines.size());
     for (const CString& line : lines)
         texts.push_back(line.Utf16());

@@ -19,8 +19,7 @@ namespace orvel::dialog {
 
 struct DialogTemplate;
 
-/// Texts cross the seam as UTF-16, the wide API's own form.
-using Text = std::u16string;
+// Texts cross the seam as std::u16string, the wide API's own form.
 
 enum class MessageIcon {
     None,
@@ -79,8 +78,8 @@ public:
     // Texts of static and edit controls; a missing id reads as empty and
     // ignores writes. A write is painted at once: commands block the loop.
     virtual bool HasControl(int id) const = 0;
-    virtual Text GetText(int id) const = 0;
-    virtual void SetText(int id, const Text& text) = 0;
+    virtual std::u16string GetText(int id) const = 0;
+    virtual void SetText(int id, const std::u16string& text) = 0;
     /// Characters the operator may type into edit id; 0 lifts our limit.
     virtual void SetEditLimit(int id, int maxChars) = 0;
     /// Focus on control id with its whole text selected.
@@ -89,12 +88,12 @@ public:
     // List box id: sorted ascending ignoring case, as the platform sorts.
     virtual int ListCount(int id) const = 0;
     /// Inserts at the sorted place; returns the index or LIST_ERROR.
-    virtual int ListAdd(int id, const Text& line) = 0;
+    virtual int ListAdd(int id, const std::u16string& line) = 0;
     /// ListAdd for each line in turn, with the same end order; places gets
     /// each line's index in the list afterwards (LIST_ERROR where one failed).
     /// A backend may merge them and update its window once. (Inline: the
     /// Windows backend links without the dialog layer.)
-    virtual void ListAddMany(int id, std::vector<Text> lines, std::vector<int>* places)
+    virtual void ListAddMany(int id, std::vector<std::u16string> lines, std::vector<int>* places)
     {
         places->assign(lines.size(), LIST_ERROR);
         std::vector<std::size_t> added;  // the lines the window took, in turn
@@ -123,7 +122,7 @@ public:
     virtual int ListGetSelection(int id) const = 0;
     virtual int ListSetSelection(int id, int index) = 0;
     /// The line, or false when index is out of range.
-    virtual bool ListGetText(int id, int index, Text* line) const = 0;
+    virtual bool ListGetText(int id, int index, std::u16string* line) const = 0;
 
     // Progress bar id.
     virtual void ProgressSetRange(int id, int lower, int upper) = 0;
@@ -141,7 +140,7 @@ public:
 
     /// Modal box owned by this window with an OK button; returns when closed.
     /// (Not named MessageBox: the Windows headers make that a macro.)
-    virtual int ShowMessage(const Text& text, const Text& caption, MessageIcon icon) = 0;
+    virtual int ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon) = 0;
 
     /// Thread-safe: runs call on the window's thread from its event loop (also
     /// from a message box's loop); dropped once the window is gone.
@@ -160,9 +159,9 @@ void SetWindowBackendFactory(WindowBackendFactory factory);
 std::unique_ptr<WindowBackend> CreatePlatformWindowBackend(const DialogTemplate& dialogTemplate, WindowEvents& events);
 
 /// A message box without a window (the application's), with an OK button.
-int ShowAppMessageBox(const Text& text, const Text& caption, MessageIcon icon);
+int ShowAppMessageBox(const std::u16string& text, const std::u16string& caption, MessageIcon icon);
 /// The program file's name without its folder and extension.
-Text ApplicationName();
+std::u16string ApplicationName();
 
 /// The platform's application run: sets up the window system for argv and
 /// calls body; returns its exit status.

@@ -13,26 +13,25 @@
 #include <cstring>
 
 #include "platform/sys/sys.h"
+#include "protocol/ipv4_address.h"
 
 namespace orvel::sys {
 
-// A dotted-quad value holds the first octet in its lowest byte; s_addr holds
-// it first in memory. Built octet by octet so that neither host order matters.
+// s_addr holds the first octet first in memory; copied octet by octet so
+// that neither host order matters.
 inline in_addr ToInAddr(std::uint32_t dottedQuad)
 {
     in_addr out{};
-    const std::uint8_t octets[4] = {static_cast<std::uint8_t>(dottedQuad), static_cast<std::uint8_t>(dottedQuad >> 8),
-                                    static_cast<std::uint8_t>(dottedQuad >> 16),
-                                    static_cast<std::uint8_t>(dottedQuad >> 24)};
-    std::memcpy(&out.s_addr, octets, sizeof octets);
+    const Octets octets = OctetsOf(dottedQuad);
+    std::memcpy(&out.s_addr, octets.data(), octets.size());
     return out;
 }
 
 inline std::uint32_t FromInAddr(const in_addr& address)
 {
-    std::uint8_t octets[4] = {};
-    std::memcpy(octets, &address.s_addr, sizeof octets);
-    return static_cast<std::uint32_t>(octets[0] | octets[1] << 8 | octets[2] << 16 | octets[3] << 24);
+    Octets octets{};
+    std::memcpy(octets.data(), &address.s_addr, octets.size());
+    return DottedQuadOf(octets);
 }
 
 inline sockaddr_in ToSockaddr(const Ipv4Endpoint& endpoint)

@@ -73,6 +73,7 @@ public:
     /// Thread-safe: wakes a ReceiveBatch blocked on socket and makes every
     /// later one return 0. The handle stays open until Close.
     virtual int ShutdownReceive(SocketHandle socket);
+    /// Once no receive on the socket runs (ShutdownReceive, then wait for it).
     virtual int Close(SocketHandle socket);
     /// How many datagrams for this socket the system has dropped since it was
     /// opened, above all for a full receive buffer: 0, or -1 where the
@@ -85,7 +86,8 @@ public:
     /// succeeds).
     virtual bool SocketStartup();
     /// IPv4 addresses of every adapter but loopback, in the OS's adapter
-    /// order; false when the list cannot be read.
+    /// order; an adapter without one (0.0.0.0) gives no entry. False when
+    /// the list cannot be read.
     virtual bool AdapterAddresses(std::vector<AdapterAddress>* out);
 
     /// Starts a joinable thread; false when it cannot be started. threadId

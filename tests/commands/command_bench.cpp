@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "net/udps.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/message_box.h"

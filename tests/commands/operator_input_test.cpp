@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "net/address_readings.h"
 #include "ui/operator_input.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ class MacByteTest : public testing::TestWithParam<ValueCase> {};
 TEST_P(MacByteTest, FollowsStrtolBase16AndKeepsLowByte)
 {
     const ValueCase& c = GetParam();
-    EXPECT_EQ(HexValue(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(StrtolHex(c.text), c.value) << '"' << c.text << '"';
     EXPECT_EQ(MacByte(c.text), c.byte) << '"' << c.text << '"';
 }
 
@@ -59,7 +60,7 @@ class OctetByteTest : public testing::TestWithParam<ValueCase> {};
 TEST_P(OctetByteTest, FollowsAtoiAndKeepsLowByte)
 {
     const ValueCase& c = GetParam();
-    EXPECT_EQ(DecimalValue(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_EQ(Atoi(c.text), c.value) << '"' << c.text << '"';
     EXPECT_EQ(OctetByte(c.text), c.byte) << '"' << c.text << '"';
 }
 
@@ -85,40 +86,40 @@ TEST(OperatorInputTest, AgreesWithTheCLibraryInRange)
         for (const char* b : pieces)
             for (const char* c : pieces) {
                 const std::string text = std::string(a) + b + c;
-                EXPECT_EQ(HexValue(text), std::strtol(text.c_str(), nullptr, 16)) << '"' << text << '"';
-                EXPECT_EQ(DecimalValue(text), std::atoi(text.c_str())) << '"' << text << '"';
+                EXPECT_EQ(StrtolHex(text), std::strtol(text.c_str(), nullptr, 16)) << '"' << text << '"';
+                EXPECT_EQ(Atoi(text), std::atoi(text.c_str())) << '"' << text << '"';
             }
 }
 
-TEST(AddressTextTest, CopiesShortTextWhole)
+TEST(DestinationTextTest, CopiesShortTextWhole)
 {
     char out[ADDRESS_TEXT_SIZE];
     std::memset(out, 'x', sizeof out);
-    CopyAddressText("192.168.0.7", out);
+    CopyDestinationText("192.168.0.7", out);
     EXPECT_STREQ(out, "192.168.0.7");
-    CopyAddressText("", out);
+    CopyDestinationText("", out);
     EXPECT_STREQ(out, "");
 }
 
-TEST(AddressTextTest, CutsLongTextToFitWithTerminator)
+TEST(DestinationTextTest, CutsLongTextToFitWithTerminator)
 {
     char out[ADDRESS_TEXT_SIZE];
     const std::string longText(40, '1');
-    CopyAddressText(longText, out);
+    CopyDestinationText(longText, out);
     EXPECT_EQ(std::string(out), std::string(ADDRESS_TEXT_SIZE - 1, '1'));
 }
 
-TEST(AddressTextTest, NeverSplitsACharacter)
+TEST(DestinationTextTest, NeverSplitsACharacter)
 {
     // 30 ASCII bytes and a two-byte letter: the letter would end at byte 32.
     char out[ADDRESS_TEXT_SIZE];
-    CopyAddressText(std::string(30, 'a') + "\xd0\x9f", out);
+    CopyDestinationText(std::string(30, 'a') + "\xd0\x9f", out);
     EXPECT_EQ(std::string(out), std::string(30, 'a'));
-    CopyAddressText(std::string(29, 'a') + "\xd0\x9f", out);
+    CopyDestinationText(std::string(29, 'a') + "\xd0\x9f", out);
     EXPECT_EQ(std::string(out), std::string(29, 'a') + "\xd0\x9f");
 }
 
-TEST(AddressTextTest, JoinsOctetTextsAsTyped)
+TEST(DestinationTextTest, JoinsOctetTextsAsTyped)
 {
     char out[ADDRESS_TEXT_SIZE];
     const std::string_view typed[4] = {"256", " 01", "", "--"};
@@ -129,7 +130,7 @@ TEST(AddressTextTest, JoinsOctetTextsAsTyped)
     EXPECT_STREQ(out, "10.0.0.2");
 }
 
-TEST(AddressTextTest, JoinCutsOverlongPiecesToFit)
+TEST(DestinationTextTest, JoinCutsOverlongPiecesToFit)
 {
     char out[ADDRESS_TEXT_SIZE];
     const std::string big(20, '9');

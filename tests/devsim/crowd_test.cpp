@@ -6,7 +6,7 @@
 
 #include "crowd.h"
 #include "engine_fixture.h"
-#include "net/udps.h"
+#include "protocol/ports.h"
 
 namespace orvel::devsim::test {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "device_replies.h"
 #include "engine_fixture.h"
-#include "net/udps.h"
+#include "protocol/ports.h"
 #include "tests/support/child_process.h"
 #include "tests/support/netns_lab.h"
 #include "protocol/app_messages.h"

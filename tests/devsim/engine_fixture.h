@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device_engine.h"
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "net/subnet.h"
 #include "options.h"
 #include "protocol/app_messages.h"

@@ -4,7 +4,7 @@
 
 #include "device_replies.h"
 #include "engine_fixture.h"
-#include "net/udps.h"
+#include "protocol/ports.h"
 
 namespace orvel::devsim::test {
 namespace {

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "platform/dialog/qt/display_probe.h"
@@ -184,6 +185,77 @@ TEST_F(PrivateXServer, AServerThatDoesNotAnswerIsAProblemAndHoldsNothing)
     }
     MarkRootAndLeave();
     EXPECT_TRUE(ServerReset());
+}
+
+// An authority file of one key that any display and address take (family
+// "wild", empty address and number), in the format libXau reads.
+void WriteAuthority(const std::string& path, const std::string& key)
+{
+    auto field = [](const std::string& text) {
+        return std::string{static_cast<char>(text.size() >> 8), static_cast<char>(text.size() & 0xff)} + text;
+    };
+    std::ofstream(path, std::ios::binary)
+        << "\xff\xff" << field("") << field("") << field("MIT-MAGIC-COOKIE-1") << field(key);
+}
+
+// A server that takes only the clients that bring its key, as a desktop's
+// does: one that refuses is there, and the probe says so, with the authority
+// it offered; with the key it opens. A program run by su, without XAUTHORITY,
+// offers root's own file.
+TEST(DisplayProbeAuthority, AServerThatRefusesIsToldApartFromOneThatIsNotThere)
+{
+    char folder[] = "/tmp/orvel-probe-authority.XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    const std::string serverKeys = dir + "/server", otherKey = dir + "/other";
+    WriteAuthority(serverKeys, std::string(16, '\x5a'));
+    WriteAuthority(otherKey, std::string(16, '\x33'));
+    orvel::test::XvfbServer server;
+    std::string why;
+    const std::string display = server.Start(&why, orvel::test::XvfbServer::WhenIdle::KeepState, serverKeys);
+    if (display.empty())
+        GTEST_SKIP() << why;
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("HOME", dir.c_str(), 1);
+    const std::string refused =
+        "cannot open the window: the X display \"" + display + "\" (DISPLAY) refuses the connection";
+
+    struct Case {
+        const char* name;
+        std::string authority;  // XAUTHORITY; empty: unset
+        std::string wayland;    // WAYLAND_DISPLAY; empty: unset
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"another key", otherKey, "", refused + " with the authority in \"" + otherKey + "\" (XAUTHORITY)"},
+        {"no XAUTHORITY, as under su", "", "",
+         refused + " with the authority in \"" + dir + "/.Xauthority\" (XAUTHORITY is not set)"},
+        {"another key, and a Wayland display that is not there", otherKey, "wayland-orvel-none",
+         refused + " with the authority in \"" + otherKey +
+             "\" (XAUTHORITY), and the Wayland display \"wayland-orvel-none\" (WAYLAND_DISPLAY) does not answer"},
+        {"the server's key", serverKeys, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.authority.empty())
+            ::unsetenv("XAUTHORITY");
+        else
+            ::setenv("XAUTHORITY", c.authority.c_str(), 1);
+        if (c.wayland.empty())
+            ::unsetenv("WAYLAND_DISPLAY");
+        else
+            ::setenv("WAYLAND_DISPLAY", c.wayland.c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", c.wayland.empty() ? "xcb" : "xcb;wayland", 1);
+        const DisplayProbe probe;
+        EXPECT_EQ(probe.Problem(), c.problem);
+    }
+    ::unsetenv("XAUTHORITY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    std::remove(serverKeys.c_str());
+    std::remove(otherKey.c_str());
+    ::rmdir(folder);
 }
 
 }  // namespace

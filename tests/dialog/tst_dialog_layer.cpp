@@ -151,6 +151,50 @@ private slots:
         QCOMPARE(clicks, 1);
     }
 
+    // Enter presses the focused button whichever way the focus came to it,
+    // the keyboard's Tab or the mouse, and nothing where the focus came to
+    // an edit box or the list.
+    void testEnterPressesTheButtonFocusedByTabOrClick_data()
+    {
+        QTest::addColumn<bool>("byClick");
+        QTest::addColumn<int>("before");  // the tab stop Tab leaves
+        QTest::addColumn<int>("target");
+        QTest::addColumn<bool>("presses");
+        QTest::newRow("Tab onto a button") << false << 14 << 15 << true;
+        QTest::newRow("click on a button") << true << 11 << 15 << true;
+        QTest::newRow("Tab onto an edit box") << false << kIdCancel << 11 << false;
+        QTest::newRow("click in an edit box") << true << 15 << 12 << false;
+        QTest::newRow("Tab onto the list") << false << 13 << 14 << false;
+        QTest::newRow("click in the list") << true << 15 << 14 << false;
+    }
+    void testEnterPressesTheButtonFocusedByTabOrClick()
+    {
+        QFETCH(bool, byClick);
+        QFETCH(int, before);
+        QFETCH(int, target);
+        QFETCH(bool, presses);
+        SmallDialog dialog;
+        dialog.Create();
+        dialog.W()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.W()));
+        QWidget* targetWidget = WidgetOf(dialog, target);
+        WidgetOf(dialog, before)->setFocus();
+        QTRY_COMPARE(dialog.W()->focusWidget(), WidgetOf(dialog, before));
+        if (byClick)
+            QTest::mouseClick(targetWidget, Qt::LeftButton, {}, targetWidget->rect().center());
+        else
+            QTest::keyClick(dialog.W()->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(dialog.W()->focusWidget(), targetWidget);
+        const std::string press = "command " + std::to_string(target) + "/" + std::to_string(NOTIFY_CLICKED);
+        const auto pressed = [&] { return std::count(dialog.events.begin(), dialog.events.end(), press); };
+        const auto pressesBefore = pressed();
+        QTest::keyClick(targetWidget, Qt::Key_Return);
+        QCOMPARE(pressed() - pressesBefore, presses ? 1 : 0);
+        QTest::keyClick(targetWidget, Qt::Key_Enter);  // the keypad's
+        QCOMPARE(pressed() - pressesBefore, presses ? 2 : 0);
+        QVERIFY(dialog.W()->isVisible());
+    }
+
     // A button with the default-button style looks as Qt draws a dialog's
     // default button, pixel for pixel; a plain one as a plain button.
     void testDefaultButtonStyleIsDrawn()

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "net/udps.h"
 #include "protocol/app_messages.h"
 #include "protocol/config_packet.h"

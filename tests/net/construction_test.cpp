@@ -113,9 +113,9 @@ TEST(ConstructionSockets, BindBothPortsOnAnyAddressWithoutAddressReuse)
     // before the bind, where an exclusive use must be.
     using Option = sys::SocketOption;
     ASSERT_EQ(fake.options.size(), 4u);
-    const FakeSys::Option expected[] = {{udps.m_sockBoot.handle(), Option::ReceiveBuffer, 1 << 20},
+    const FakeSys::Option expected[] = {{udps.m_sockBoot.handle(), Option::ReceiveBuffer, 8 << 20},
                                         {udps.m_sockBoot.handle(), Option::ExclusiveAddressUse, 1},
-                                        {udps.m_sockApp.handle(), Option::ReceiveBuffer, 1 << 20},
+                                        {udps.m_sockApp.handle(), Option::ReceiveBuffer, 8 << 20},
                                         {udps.m_sockApp.handle(), Option::ExclusiveAddressUse, 1}};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(fake.options[i].socket, expected[i].socket) << i;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "net/dotted_quad.h"
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 
 #include <gtest/gtest.h>
 

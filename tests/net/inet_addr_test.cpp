@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The sends' reading of an address text, as the socket library reads it.
-#include "net/inet_addr.h"
+#include "net/address_readings.h"
 
 #include <gtest/gtest.h>
 

@@ -49,6 +49,10 @@ TEST_F(InterfaceTable, KeepsAdapterAndAddressOrderWithDirectedBroadcasts)
     EXPECT_EQ(table[2].local, "172.16.5.4");
     EXPECT_EQ(table[2].broadcast, "172.16.15.255");
     EXPECT_EQ(static_cast<std::uint32_t>(udps.m_localAddr[0]), 0x0A01A8C0u);
+    // Each network keeps its mask, the one its broadcast address came from.
+    const char* masks[] = {"255.255.255.0", "255.0.0.0", "255.255.240.0"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(udps.m_localMask[i], ParseDottedQuad(masks[i])) << i;
     EXPECT_TRUE(fake.Logs().empty());
 }
 

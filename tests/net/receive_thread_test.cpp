@@ -196,7 +196,7 @@ class Flood : public ReplySink {
 public:
     static constexpr int kBound = 200000;
     explicit Flood(FakeSys& fake) : m_fake(fake) {}
-    void OnConfigReply(const std::uint8_t*, int) override
+    void OnConfigDatagram(const std::uint8_t*, int) override
     {
         Next(PORT_BOOT_HOST, Reply(104));
     }

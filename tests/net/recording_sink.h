@@ -17,7 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class RecordingSink : public ReplySink {
 public:
-    void OnConfigReply(const std::uint8_t* reply, int length) override
+    void OnConfigDatagram(const std::uint8_t* reply, int length) override
     {
         Add(&m_replies, reply, length);
     }

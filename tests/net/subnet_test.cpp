@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 
 namespace orvel {
 namespace {

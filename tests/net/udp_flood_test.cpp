@@ -26,7 +26,7 @@ constexpr int kReplies = 10000;
 // Counts only: the window's sink queues and returns, so must this one.
 class CountingSink : public ReplySink {
 public:
-    void OnConfigReply(const std::uint8_t*, int length) override
+    void OnConfigDatagram(const std::uint8_t*, int length) override
     {
         if (length == CONFIG_PACKET_SIZE && ++m_count == kReplies) {
             std::lock_guard lock(m_mutex);

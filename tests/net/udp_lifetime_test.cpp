@@ -41,7 +41,7 @@ int Entries(const char* folder)
 // Counts, and tells when it is called after its transport is gone.
 class CountingSink : public ReplySink {
 public:
-    void OnConfigReply(const std::uint8_t*, int) override
+    void OnConfigDatagram(const std::uint8_t*, int) override
     {
         Count();
     }

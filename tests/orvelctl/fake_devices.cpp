@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "protocol/app_messages.h"
 
 namespace orvel::ctl::test {
@@ -174,7 +174,7 @@ void FakeDevices::Answer(const FakeDevice& device)
     if (device.silent)
         return;
     const ConfigPacket reply = EncodeConfigReply(device.config);
-    m_replies.OnConfigReply(reply.data(), CONFIG_PACKET_SIZE);
+    m_replies.OnConfigDatagram(reply.data(), CONFIG_PACKET_SIZE);
     m_replies.OnBatchEnd(ReplySink::Channel::Boot);
 }
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "program.h"
 #include "session.h"
 

@@ -114,12 +114,15 @@ void PrintTo(const ExitCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class ExitStatus : public testing::TestWithParam<ExitCase> {};
+struct Outcome {
+    int exit;
+    std::string out;
+    std::string err;
+};
 
-TEST_P(ExitStatus, IsTheOneTheManualNames)
+// The program on os with the case's device and fault.
+Outcome RunCase(const ExitCase& c, test::FakeSys& os)
 {
-    const ExitCase& c = GetParam();
-    test::FakeSys os;
     os.runThreads = true;  // the receive threads wait for what the device delivers
     os.adapters = {{"eth0", "10.77.1.1", "255.255.255.0"}};
     ScriptedDevice device(os, c.deviceAnswers, c.deviceTakesChanges);
@@ -130,12 +133,24 @@ TEST_P(ExitStatus, IsTheOneTheManualNames)
             return call == c.fault->call && ++calls >= c.fault->from ? c.fault->code : 0;
         };
     }
-
     std::istringstream in;
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunProgram(c.args, in, out, err, os), c.exit) << err.str();
-    EXPECT_NE(err.str().find(c.errSays), std::string::npos) << err.str();
+    const int exit = RunProgram(c.args, in, out, err, os);
+    os.onSend = nullptr;
+    os.inject = nullptr;
+    return Outcome{exit, out.str(), err.str()};
+}
+
+class ExitStatus : public testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitStatus, IsTheOneTheManualNames)
+{
+    const ExitCase& c = GetParam();
+    test::FakeSys os;
+    const Outcome outcome = RunCase(c, os);
+    EXPECT_EQ(outcome.exit, c.exit) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.errSays), std::string::npos) << outcome.err;
     EXPECT_EQ(os.OpenSockets(), 0u) << "the transport closed every socket";
     EXPECT_NE(&sys::Current(), &os) << "installed for the run only";
     if (c.exit == EXIT_USAGE) {
@@ -152,6 +167,39 @@ std::string CaseName(const testing::TestParamInfo<ExitCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ExitStatus, testing::ValuesIn(kCases), CaseName);
+
+// What the program says speaks of the platform it runs on: the Windows build
+// names no Linux notion (a network namespace, root, errno), and each build
+// says where the receive ports are held in its own terms.
+TEST(PlatformTerms, EveryMessageSpeaksOfThePlatformItRunsOn)
+{
+#if defined(_WIN32)
+    const std::vector<std::string> foreign = {"namespace", "root", "sudo", "errno", "Linux", "POSIX"};
+    const std::string portsHeld = "is orvel_config.exe or another orvelctl.exe running on this computer?";
+    const std::string oneAtATime = "only one of the two can run at a time on one computer.";
+#else
+    const std::vector<std::string> foreign = {".exe", "Windows", "this computer"};
+    const std::string portsHeld = "is orvel_config or another orvelctl running in this network namespace?";
+    const std::string oneAtATime = "one workstation (one network namespace)";
+#endif
+    std::string said;
+    for (const ExitCase& c : kCases) {
+        test::FakeSys os;
+        const Outcome outcome = RunCase(c, os);
+        said += outcome.out + outcome.err;
+        if (std::string_view(c.name) == "port taken") {
+            EXPECT_NE(outcome.err.find(portsHeld), std::string::npos) << outcome.err;
+        }
+    }
+    std::istringstream in;
+    std::ostringstream help;
+    std::ostringstream err;
+    ASSERT_EQ(RunProgram({"--help"}, in, help, err), EXIT_DONE);
+    EXPECT_NE(help.str().find(oneAtATime), std::string::npos) << help.str();
+    said += help.str();
+    for (const std::string& word : foreign)
+        EXPECT_EQ(said.find(word), std::string::npos) << "\"" << word << "\" in:\n" << said;
+}
 
 }  // namespace
 }  // namespace orvel::ctl

@@ -27,7 +27,7 @@ void Reply(ReplyCollector& replies, int n)
     config.ip = Address(n);
     config.modeFlag = MODE_FLAG_SETTINGS;
     const ConfigPacket reply = EncodeConfigReply(config);
-    replies.OnConfigReply(reply.data(), CONFIG_PACKET_SIZE);
+    replies.OnConfigDatagram(reply.data(), CONFIG_PACKET_SIZE);
 }
 
 void Announce(ReplyCollector& replies, int n)

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "net/udps.h"
 #include "tests/support/fake_sys.h"
 

@@ -22,11 +22,11 @@ std::string& NoPrivateNetwork()
     return why;
 }
 
-void RelaySink::OnConfigReply(const std::uint8_t* reply, int length)
+void RelaySink::OnConfigDatagram(const std::uint8_t* reply, int length)
 {
     ++m_replies;
     m_shadow.PushConfigReply(reply, length);
-    m_window->OnConfigReply(reply, length);
+    m_window->OnConfigDatagram(reply, length);
 }
 
 void RelaySink::OnAppAnnounce(const std::uint8_t* message, int length)

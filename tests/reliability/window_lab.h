@@ -39,7 +39,7 @@ public:
     {
         m_shadow.Open();
     }
-    void OnConfigReply(const std::uint8_t* reply, int length) override;
+    void OnConfigDatagram(const std::uint8_t* reply, int length) override;
     void OnAppAnnounce(const std::uint8_t* message, int length) override;
 
     std::uint64_t Replies() const

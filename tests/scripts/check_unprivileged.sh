@@ -6,13 +6,19 @@
 # root, which the switch to nobody needs.
 #   check_unprivileged.sh SOURCE_DIR
 set -euo pipefail
-source=$1
 [ "$(id -u)" -eq 0 ] || { echo "SKIPPED: needs root to run as nobody"; exit 77; }
 command -v setpriv > /dev/null || { echo "SKIPPED: setpriv missing (util-linux)"; exit 77; }
 
-work=$(mktemp -d)
+# nobody may not enter the checkout (a clone in a mode-0700 folder, /root):
+# it runs a copy of the scripts in /tmp, which every user can reach, whatever
+# TMPDIR says.
+work=$(mktemp -d /tmp/orvel-unprivileged.XXXXXX)
 chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
+source=$work/tree
+mkdir "$source"
+cp -R "$1/scripts" "$source/"
+chmod -R a+rX "$source"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 

@@ -11,7 +11,6 @@
 namespace orvel::test {
 
 using dialog::LIST_ERROR;
-using dialog::Text;
 
 FakeWindow::FakeWindow(const dialog::DialogTemplate& dialogTemplate, dialog::WindowEvents& events)
     : m_template(dialogTemplate), m_events(events)
@@ -107,13 +106,13 @@ bool FakeWindow::HasControl(int id) const
     return Find(id) != nullptr;
 }
 
-Text FakeWindow::GetText(int id) const
+std::u16string FakeWindow::GetText(int id) const
 {
     const Control* control = Find(id);
-    return control != nullptr ? control->text : Text();
+    return control != nullptr ? control->text : std::u16string();
 }
 
-void FakeWindow::SetText(int id, const Text& text)
+void FakeWindow::SetText(int id, const std::u16string& text)
 {
     if (Control* control = Mutable(id)) {
         control->text = text;
@@ -139,7 +138,7 @@ int FakeWindow::ListCount(int id) const
     return control != nullptr && control->isList ? static_cast<int>(control->lines.size()) : LIST_ERROR;
 }
 
-int FakeWindow::ListAdd(int id, const Text& line)
+int FakeWindow::ListAdd(int id, const std::u16string& line)
 {
     Control* control = Mutable(id);
     if (control == nullptr || !control->isList)
@@ -147,7 +146,7 @@ int FakeWindow::ListAdd(int id, const Text& line)
     const dialog::CString text(line);
     const auto at = std::upper_bound(
         control->lines.begin(), control->lines.end(), text,
-        [](const dialog::CString& a, const Text& b) { return a.CompareNoCase(dialog::CString(b)) < 0; });
+        [](const dialog::CString& a, const std::u16string& b) { return a.CompareNoCase(dialog::CString(b)) < 0; });
     const auto index = at - control->lines.begin();
     control->lines.insert(at, line);
     return static_cast<int>(index);
@@ -189,7 +188,7 @@ int FakeWindow::ListSetSelection(int id, int index)
     return control->selection;
 }
 
-bool FakeWindow::ListGetText(int id, int index, Text* line) const
+bool FakeWindow::ListGetText(int id, int index, std::u16string* line) const
 {
     const Control* control = Find(id);
     if (control == nullptr || index < 0 || index >= static_cast<int>(control->lines.size()))
@@ -241,7 +240,8 @@ bool FakeWindow::IsIconic() const
     return false;
 }
 
-int FakeWindow::ShowMessage(const Text& /*text*/, const Text& /*caption*/, dialog::MessageIcon /*icon*/)
+int FakeWindow::ShowMessage(const std::u16string& /*text*/, const std::u16string& /*caption*/,
+                            dialog::MessageIcon /*icon*/)
 {
     return dialog::kIdOk;  // the tests' message box hook answers before this is reached
 }

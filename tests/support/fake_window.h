@@ -21,9 +21,9 @@ namespace orvel::test {
 class FakeWindow final : public dialog::WindowBackend {
 public:
     struct Control {
-        dialog::Text text;
+        std::u16string text;
         int limit = 0;
-        std::vector<dialog::Text> lines;  // list boxes
+        std::vector<std::u16string> lines;  // list boxes
         int selection = dialog::LIST_ERROR;
         int lower = 0, upper = 100, position = 0;  // progress bars
         bool isEdit = false, isList = false, isProgress = false;
@@ -52,17 +52,17 @@ public:
     int RunModal() override;
     void EndModal(int result) override;
     bool HasControl(int id) const override;
-    dialog::Text GetText(int id) const override;
-    void SetText(int id, const dialog::Text& text) override;
+    std::u16string GetText(int id) const override;
+    void SetText(int id, const std::u16string& text) override;
     void SetEditLimit(int id, int maxChars) override;
     void FocusAndSelect(int id) override;
     int ListCount(int id) const override;
-    int ListAdd(int id, const dialog::Text& line) override;
+    int ListAdd(int id, const std::u16string& line) override;
     int ListDelete(int id, int index) override;
     void ListReset(int id) override;
     int ListGetSelection(int id) const override;
     int ListSetSelection(int id, int index) override;
-    bool ListGetText(int id, int index, dialog::Text* line) const override;
+    bool ListGetText(int id, int index, std::u16string* line) const override;
     void ProgressSetRange(int id, int lower, int upper) override;
     int ProgressSetPos(int id, int position) override;
     int ProgressGetPos(int id) const override;
@@ -70,7 +70,7 @@ public:
     bool KillTimer(std::uintptr_t id) override;
     void SetIcon(int iconId) override;
     bool IsIconic() const override;
-    int ShowMessage(const dialog::Text& text, const dialog::Text& caption, dialog::MessageIcon icon) override;
+    int ShowMessage(const std::u16string& text, const std::u16string& caption, dialog::MessageIcon icon) override;
     void Post(std::function<void()> call) override;
 
 private:

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace orvel::test {
 namespace {
@@ -32,8 +33,17 @@ bool XvfbServer::Ended()
     return m_pid <= 0;
 }
 
-std::string XvfbServer::Start(std::string* why, WhenIdle whenIdle)
+std::string XvfbServer::Start(std::string* why, WhenIdle whenIdle, const std::string& authorityFile)
 {
+    // Made before the fork: the child only calls exec.
+    std::vector<const char*> arguments{"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
+    if (whenIdle == WhenIdle::KeepState)
+        arguments.push_back("-noreset");
+    if (!authorityFile.empty()) {
+        arguments.push_back("-auth");
+        arguments.push_back(authorityFile.c_str());
+    }
+    arguments.push_back(nullptr);
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
         *why = "pipe failed";
@@ -47,11 +57,7 @@ std::string XvfbServer::Start(std::string* why, WhenIdle whenIdle)
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        if (whenIdle == WhenIdle::KeepState)
-            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24",
-                     nullptr);
-        else
-            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24", nullptr);
+        ::execvp("Xvfb", const_cast<char* const*>(arguments.data()));
         ::_exit(127);
     }
     ::close(pipeFds[1]);

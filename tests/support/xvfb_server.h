@@ -23,7 +23,9 @@ public:
     };
 
     /// Starts Xvfb on a free display, without TCP; ":N", or empty with why.
-    std::string Start(std::string* why, WhenIdle whenIdle = WhenIdle::Reset);
+    /// With an authority file, the server takes only the clients that bring
+    /// one of its keys, as a desktop's server does.
+    std::string Start(std::string* why, WhenIdle whenIdle = WhenIdle::Reset, const std::string& authorityFile = {});
 
     /// Whether the server has ended (Xvfb ends when its reset fails, e.g.
     /// when the keymap can't be compiled again on a busy machine).

@@ -203,7 +203,7 @@ private slots:
         g_pDlg = nullptr;
         const auto reply = MakeReply(At({10, 0, 0, 5}));
         m_window->OnConfigReply(reply.data());
-        m_window->OnConfigReply(reply.data(), static_cast<int>(reply.size()));
+        m_window->OnConfigDatagram(reply.data(), static_cast<int>(reply.size()));
         m_window->ApplyPendingRenderings();
         QVERIFY(m_fixture.Lines().empty());
         QCOMPARE(m_window->m_strMode, QStringLiteral("Отключен"));

@@ -38,7 +38,7 @@ Quad Numbered(int i)
 
 void Deliver(COrvel_configDlg& sink, const Reply& reply)
 {
-    sink.OnConfigReply(reply.data(), static_cast<int>(reply.size()));
+    sink.OnConfigDatagram(reply.data(), static_cast<int>(reply.size()));
 }
 
 void Deliver(COrvel_configDlg& sink, const Announce& announce)
@@ -325,7 +325,7 @@ private slots:
         // The receive threads go on until the window and its transport go.
         std::thread receiver([sink] {
             const Reply reply = MakeReply(ReplyFields{Numbered(2)});
-            sink->OnConfigReply(reply.data(), static_cast<int>(reply.size()));
+            sink->OnConfigDatagram(reply.data(), static_cast<int>(reply.size()));
             const Announce announce = MakeAnnounce(Numbered(3));
             sink->OnAppAnnounce(announce.data(), static_cast<int>(announce.size()));
         });

@@ -113,7 +113,7 @@ private slots:
         for (int i = 0; i < 50; ++i) {
             fields.ip = {10, 1, 0, static_cast<std::uint8_t>(i)};
             const auto reply = MakeReply(fields);
-            window->OnConfigReply(reply.data(), static_cast<int>(reply.size()));
+            window->OnConfigDatagram(reply.data(), static_cast<int>(reply.size()));
         }
         QTRY_COMPARE_WITH_TIMEOUT(window->ticks, 2, 3000);
         QCOMPARE(window->pushes, pushesAfterFirstTick + 1);

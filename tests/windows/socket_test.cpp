@@ -203,6 +203,36 @@ TEST_F(SocketTest, ALookAfterTheStopFindsNothingThoughDatagramsWait)
     EXPECT_EQ(receiver.ReceiveBatch(&slot, 1), 0) << "and the receive after it tells the stop";
 }
 
+// A receive thread keeps its socket's wait; a socket closed and a new one
+// given the same value must not find the old, stopped wait.
+TEST_F(SocketTest, ANewSocketWithAClosedOnesValueReceivesAfterThatOnesStop)
+{
+    UdpSocket old = UdpSocket::Open(m_os);
+    ASSERT_TRUE(old.valid());
+    BindAnyPort(old);
+    std::uint8_t buffer[256];
+    Datagram slot{buffer, sizeof buffer, 0, {}};
+    EXPECT_EQ(old.ShutdownReceive(), 0);
+    ASSERT_EQ(old.ReceiveBatch(&slot, 1), 0) << "stopped";
+    const orvel::sys::SocketHandle oldValue = old.handle();
+    ASSERT_EQ(old.Close(), 0);
+
+    // The system hands a freed value out again soon; a few opens find it.
+    UdpSocket receiver = UdpSocket::Open(m_os);
+    for (int i = 0; i < 16 && receiver.valid() && receiver.handle() != oldValue; ++i) {
+        receiver.Close();
+        receiver = UdpSocket::Open(m_os);
+    }
+    ASSERT_TRUE(receiver.valid());
+    EXPECT_EQ(receiver.handle(), oldValue) << "no new socket took the old value: the case is not met";
+    UdpSocket sender = UdpSocket::Open(m_os);
+    const std::uint16_t port = BindAnyPort(receiver);
+    const std::uint8_t byte = 0x5A;
+    ASSERT_EQ(sender.SendTo(&byte, 1, {kLoopback, port}), 1);
+    EXPECT_EQ(receiver.ReceiveBatch(&slot, 1), 1) << m_os.LastError();
+    EXPECT_EQ(buffer[0], byte);
+}
+
 TEST_F(SocketTest, APortBoundOnceRefusesASecondBind)
 {
     UdpSocket first = UdpSocket::Open(m_os);

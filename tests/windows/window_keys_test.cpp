@@ -54,6 +54,67 @@ TEST(WindowKeys, EnterPressesOnlyTheFocusedButton)
         &commands);
 }
 
+void PostKey(HWND control, WPARAM key)
+{
+    PostMessageW(control, WM_KEYDOWN, key, 1);
+    PostMessageW(control, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+}
+
+// A left click in the middle of control, as the mouse gives it.
+void ClickOn(HWND control)
+{
+    RECT box{};
+    GetClientRect(control, &box);
+    const LPARAM middle = MAKELPARAM((box.right - box.left) / 2, (box.bottom - box.top) / 2);
+    PostMessageW(control, WM_MOUSEMOVE, 0, middle);
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    PostMessageW(control, WM_LBUTTONUP, 0, middle);
+}
+
+// However the focus came to a button, Enter presses it; however it came to
+// an edit box or the list, Enter does nothing.
+TEST(WindowKeys, EnterPressesTheButtonFocusedByTabOrClick)
+{
+    struct Case {
+        bool byClick;
+        int before;  // where the focus is first for a click; Tab leaves the stop before the target
+        int target;
+        bool presses;
+        const char* what;
+    };
+    const Case cases[] = {
+        {false, 0, IDC_BUTTON_SELECT, true, "Tab onto \"Выбрать\""},
+        {true, IDC_EDIT_CAN, IDC_BUTTON_SELECT, true, "a click on \"Выбрать\""},
+        {true, IDC_BUTTON_SELECT, IDC_BUTTON_SEARCH, true, "a click on the search button"},
+        {true, IDC_BUTTON_SEARCH, IDC_EDIT_CAN, false, "a click in an edit box"},
+        {true, IDC_BUTTON_SELECT, IDC_LIST_DEVICES, false, "a click in the list"},
+        {false, 0, IDC_EDIT_IP[0], false, "Tab into an edit box"},
+    };
+    std::vector<int> commands;
+    RunDialog(
+        kOrvelConfigTemplate,
+        [&](orvel::dialog::WindowBackend&, HWND dialog) {
+            for (const Case& c : cases) {
+                HWND target = GetDlgItem(dialog, c.target);
+                HWND start = c.byClick ? GetDlgItem(dialog, c.before) : GetNextDlgTabItem(dialog, target, TRUE);
+                SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(start), TRUE);
+                ServeWindow(dialog);
+                if (c.byClick)
+                    ClickOn(target);
+                else
+                    PostKey(start, VK_TAB);
+                ServeWindow(dialog);
+                ASSERT_EQ(GetFocus(), target) << c.what;
+                commands.clear();
+                PostKey(target, VK_RETURN);
+                ServeWindow(dialog);
+                EXPECT_EQ(commands, c.presses ? std::vector<int>{c.target} : std::vector<int>{})
+                    << "Enter after " << c.what;
+            }
+        },
+        &commands);
+}
+
 TEST(WindowKeys, EscapeAsksForCancelFromAnyControl)
 {
     std::vector<int> commands;

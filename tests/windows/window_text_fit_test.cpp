@@ -19,7 +19,6 @@
 
 namespace {
 
-using orvel::dialog::Text;
 using orvel::sys::win32::WideToUtf8;
 using orvel::test::RunDialog;
 
@@ -169,14 +168,14 @@ RECT ClientRect(HWND control)
     return client;
 }
 
-std::wstring Wide(const Text& text)
+std::wstring Wide(const std::u16string& text)
 {
     return std::wstring(text.begin(), text.end());
 }
 
 std::wstring Wide(const char16_t* text)
 {
-    return Wide(Text(text));
+    return Wide(std::u16string(text));
 }
 
 // The widest of a set of texts in a control's font.
@@ -378,12 +377,12 @@ TEST(WindowTextFit, ListLinesFitWithAndWithoutTheScrollBar)
                                                        widest.address + L"  Настройка "};
         HWND list = GetDlgItem(dialog, IDC_LIST_DEVICES);
         for (const std::wstring& line : widestLines)
-            window.ListAdd(IDC_LIST_DEVICES, Text(line.begin(), line.end()));
+            window.ListAdd(IDC_LIST_DEVICES, std::u16string(line.begin(), line.end()));
         ASSERT_FALSE(HasVisibleVerticalScrollBar(list));
         ExpectListLinesFit(dialog, widestLines, "without the scroll bar");
         for (int i = 0; i < 30; ++i) {
-            const std::u16string line = u"10.0.0." + Text(1, static_cast<char16_t>(u'0' + i % 10)) +
-                                        Text(1, static_cast<char16_t>(u'0' + i / 10)) + u"  Настройка ";
+            const std::u16string line = u"10.0.0." + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)) +
+                                        std::u16string(1, static_cast<char16_t>(u'0' + i / 10)) + u"  Настройка ";
             window.ListAdd(IDC_LIST_DEVICES, line);
         }
         ASSERT_TRUE(HasVisibleVerticalScrollBar(list));

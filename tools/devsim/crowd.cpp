@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "crowd.h"
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "net/subnet.h"
 
 namespace orvel::devsim {

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "device_replies.h"
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "net/subnet.h"
-#include "net/udps.h"
+#include "protocol/ports.h"
 
 namespace orvel::devsim {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "net/subnet.h"
 #include "protocol/app_messages.h"
 #include "protocol/can_speed.h"

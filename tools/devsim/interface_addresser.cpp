@@ -8,7 +8,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "net/subnet.h"
 #include "platform/sys/posix/argv_pointers.h"
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <set>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "net/subnet.h"
 #include "protocol/can_speed.h"
 

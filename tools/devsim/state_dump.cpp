@@ -5,7 +5,7 @@
 
 #include "device_engine.h"
 #include "device_request.h"
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "net/subnet.h"
 #include "protocol/can_speed.h"
 

@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "net/subnet.h"
 
 namespace orvel::devsim {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "device_list.h"
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 
 namespace orvel::ctl {
 

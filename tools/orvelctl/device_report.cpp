@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdio>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "net/subnet.h"
 #include "protocol/can_speed.h"
 
@@ -118,9 +118,9 @@ std::string Table(const std::vector<FoundDevice>& devices)
 
 std::string ModeName(const FoundDevice& device)
 {
-    if (!device.hasConfig || device.config.modeFlag == 0)
+    if (!device.hasConfig || device.config.modeFlag == MODE_FLAG_APP)
         return "application";
-    if (device.config.modeFlag == 1)
+    if (device.config.modeFlag == MODE_FLAG_SETTINGS)
         return "settings";
     return "unknown (" + std::to_string(device.config.modeFlag) + ")";
 }

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "protocol/can_speed.h"
 
 namespace orvel::ctl {

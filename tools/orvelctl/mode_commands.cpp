@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "commands.h"
 #include "protocol/app_messages.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "net/subnet.h"
 
 namespace orvel::ctl {

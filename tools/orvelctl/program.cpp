@@ -7,6 +7,7 @@
 
 #include "batch_file.h"
 #include "commands.h"
+#include "host_terms.h"
 #include "invocation.h"
 #include "net/udps.h"
 #include "stderr_log_sys.h"
@@ -102,8 +103,7 @@ int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostrea
     ReplyCollector replies;
     UDPs transport(&replies);
     if (transport.m_dwBootThreadId == 0 || transport.m_dwAppThreadId == 0) {
-        err << "orvelctl: cannot receive on UDP ports 50025 and 50027: is orvel_config or another orvelctl "
-               "running in this network namespace?\n";
+        err << "orvelctl: cannot receive on UDP ports 50025 and 50027: " << PortsTakenQuestion() << "\n";
         return EXIT_TRANSPORT;
     }
     if (transport.m_nAddrCount == 0) {

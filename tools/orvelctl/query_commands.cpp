@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <string>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "commands.h"
 #include "device_list.h"
 #include "protocol/app_messages.h"
@@ -23,7 +23,7 @@ bool AskEveryone(Session& session, Link& link)
 
 bool InSettingsMode(const FoundDevice& device)
 {
-    return device.hasConfig && device.config.modeFlag == 1;
+    return device.hasConfig && device.config.modeFlag == MODE_FLAG_SETTINGS;
 }
 
 std::vector<FoundDevice> LocateAll(Session& session, const Octets& device)

@@ -17,7 +17,7 @@ ReplyCollector::ReplyCollector() : m_replies(REPLIES_KEPT)
         gathered.devices.resize(kGathered);
 }
 
-void ReplyCollector::OnConfigReply(const std::uint8_t* reply, int length)
+void ReplyCollector::OnConfigDatagram(const std::uint8_t* reply, int length)
 {
     const std::optional<DeviceConfig> config = DecodeConfigReply(reply, length);
     if (!config)

@@ -35,7 +35,7 @@ public:
 
     ReplyCollector();
 
-    void OnConfigReply(const std::uint8_t* reply, int length) override;
+    void OnConfigDatagram(const std::uint8_t* reply, int length) override;
     void OnAppAnnounce(const std::uint8_t* message, int length) override;
     void OnBatchEnd(Channel channel) override;
     void OnQuiet(Channel channel) override;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "platform/sys/sys.h"
 
 namespace orvel::ctl {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "link.h"
+#include "protocol/commit_timeline.h"
 #include "reply_collector.h"
 
 namespace orvel::ctl {
@@ -22,7 +23,7 @@ inline constexpr int EXIT_TRANSPORT = 3;  // the ports could not be bound or a r
 inline constexpr int EXIT_SHARED = 4;     // more than one device answers from the address; nothing sent
 
 struct Timing {
-    int commitPauseMs = 1000;  // between a setting request and each commit, as the devices expect
+    int commitPauseMs = COMMIT_PAUSE_MS;
     int pollIntervalMs = 500;  // between two questions while waiting
     int answerMs = 2000;       // default wait for an answer to a question
     int changeMs = 8000;       // default wait for a change to show

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <string>
 
-#include "net/address_text.h"
+#include "net/address_readings.h"
 #include "commands.h"
 #include "platform/sys/arp_command.h"
 #include "platform/sys/sys.h"
+#include "protocol/commit_timeline.h"
 
 namespace orvel::ctl {
 
@@ -51,13 +52,24 @@ int Apply(Session& session, const Octets& device, const Change& change)
     const ConfigPacket commit = MakeConfigRequest(OP_COMMIT);
     const ConfigPacket query = MakeConfigRequest(OP_GET_CONFIG);
     // Without the request there is nothing to commit: not waited for.
-    bool sent = session.Sent(session.link().SendConfig(device, change.request));
-    if (sent) {
-        session.Pause(session.timing().commitPauseMs);
-        sent = session.Sent(session.link().SendConfig(device, commit));
-        ForgetNeighbour(device);
-        session.Pause(session.timing().commitPauseMs);
-        sent = session.Sent(session.link().SendConfig(device, commit)) && sent;
+    const bool requested = session.Sent(session.link().SendConfig(device, change.request));
+    bool sent = requested;
+    for (const CommitStep step : ORVELCTL_COMMIT) {
+        if (!requested)
+            break;
+        switch (step) {
+        case CommitStep::Pause:
+            session.Pause(session.timing().commitPauseMs);
+            break;
+        case CommitStep::Commit:
+            sent = session.Sent(session.link().SendConfig(device, commit)) && sent;
+            break;
+        case CommitStep::ForgetNeighbour:
+            ForgetNeighbour(device);
+            break;
+        case CommitStep::ReadEdits:
+            break;
+        }
     }
     if (!sent) {
         session.err() << "the request to " << FormatIpv4(device)

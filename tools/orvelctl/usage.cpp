@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "usage.h"
 
+#include "host_terms.h"
+
 namespace orvel::ctl {
 
-const char* UsageText()
+std::string UsageText()
 {
     return R"(Usage: orvelctl [OPTIONS] COMMAND [OPERANDS]
 
@@ -47,8 +49,8 @@ Settings can be changed only while a device is in settings mode. A change is
 sent, committed twice at 1 s intervals, and then confirmed by asking again.
 
 orvelctl receives on UDP ports 50025 and 50027, like the configurator window:
-only one of the two can run at a time on one workstation (one network
-namespace).
+only one of the two can run at a time on )" +
+           std::string(OneReceiverScope()) + R"(.
 
 A request the system refuses to send is told at once, with the address and
 the system's reason ("cannot send to 10.10.9.9: Network is unreachable"); no

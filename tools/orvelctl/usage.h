@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
+
 namespace orvel::ctl {
 
 /// The --help text.
-const char* UsageText();
+std::string UsageText();
 
 }  // namespace orvel::ctl

@@ -10,7 +10,7 @@ namespace orvel::dialog::qt {
 
 namespace {
 
-QStringView View(const Text& text)
+QStringView View(const std::u16string& text)
 {
     return QStringView(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -23,7 +23,7 @@ char16_t FoldAscii(char16_t c)
 // The order Qt sorts by ignoring case, so the list reads as the one before.
 // Lines differ first in ASCII (their addresses), where Qt's folding is plain
 // lower case: that much is compared here, anything else by Qt.
-bool Before(const Text& a, const Text& b)
+bool Before(const std::u16string& a, const std::u16string& b)
 {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
@@ -41,13 +41,13 @@ bool Before(const Text& a, const Text& b)
 
 }  // namespace
 
-const Text& LineListModel::Line(int index) const
+const std::u16string& LineListModel::Line(int index) const
 {
     const auto row = static_cast<std::size_t>(index);
     return m_lines[row < m_gapStart ? row : row + (m_gapEnd - m_gapStart)];
 }
 
-int LineListModel::Add(Text line)
+int LineListModel::Add(std::u16string line)
 {
     // An equal text goes after the ones present.
     const auto at = std::upper_bound(m_lines.begin(), m_lines.end(), line, Before);
@@ -58,7 +58,7 @@ int LineListModel::Add(Text line)
     return row;
 }
 
-void LineListModel::AddMany(std::vector<Text> lines, std::vector<int>* places)
+void LineListModel::AddMany(std::vector<std::u16string> lines, std::vector<int>* places)
 {
     places->assign(lines.size(), LIST_ERROR);
     std::vector<std::size_t> order(lines.size());
@@ -136,7 +136,7 @@ QVariant LineListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= Count() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
-    const Text& line = Line(index.row());
+    const std::u16string& line = Line(index.row());
     return QString::fromUtf16(line.data(), static_cast<qsizetype>(line.size()));
 }
 

@@ -23,11 +23,11 @@ public:
         return static_cast<int>(m_lines.size() - (m_gapEnd - m_gapStart));
     }
     /// Line index; index must be in range.
-    const Text& Line(int index) const;
+    const std::u16string& Line(int index) const;
     /// Inserts at the sorted place, after the equal ones present; returns the index.
-    int Add(Text line);
+    int Add(std::u16string line);
     /// Add for each line in turn, in one pass; places gets each line's index afterwards.
-    void AddMany(std::vector<Text> lines, std::vector<int>* places);
+    void AddMany(std::vector<std::u16string> lines, std::vector<int>* places);
     /// False when index is out of range.
     bool Remove(int index);
     void Clear();
@@ -41,7 +41,7 @@ private:
     // While a batch is merged the lines not yet in place wait at the front
     // and the merged ones at the back, with a gap between: the rows the view
     // sees skip it.
-    std::vector<Text> m_lines;
+    std::vector<std::u16string> m_lines;
     std::size_t m_gapStart = 0;
     std::size_t m_gapEnd = 0;
 };

@@ -308,17 +308,17 @@ bool QtDialogWindow::HasControl(int id) const
     return m_items.contains(id);
 }
 
-Text QtDialogWindow::GetText(int id) const
+std::u16string QtDialogWindow::GetText(int id) const
 {
     const QWidget* widget = Item(id);
     if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
         return ToText(edit->text());
     if (const auto* label = qobject_cast<const QLabel*>(widget))
         return ToText(label->text());
-    return Text();
+    return std::u16string();
 }
 
-void QtDialogWindow::SetText(int id, const Text& text)
+void QtDialogWindow::SetText(int id, const std::u16string& text)
 {
     QWidget* widget = Item(id);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
@@ -372,13 +372,13 @@ int QtDialogWindow::ListCount(int id) const
     return model != nullptr ? model->Count() : LIST_ERROR;
 }
 
-int QtDialogWindow::ListAdd(int id, const Text& line)
+int QtDialogWindow::ListAdd(int id, const std::u16string& line)
 {
     LineListModel* model = ModelOf(Item(id));
     return model != nullptr ? model->Add(line) : LIST_ERROR;
 }
 
-void QtDialogWindow::ListAddMany(int id, std::vector<Text> lines, std::vector<int>* places)
+void QtDialogWindow::ListAddMany(int id, std::vector<std::u16string> lines, std::vector<int>* places)
 {
     LineListModel* model = ModelOf(Item(id));
     if (model == nullptr) {
@@ -426,7 +426,7 @@ int QtDialogWindow::ListSetSelection(int id, int index)
     return index;
 }
 
-bool QtDialogWindow::ListGetText(int id, int index, Text* line) const
+bool QtDialogWindow::ListGetText(int id, int index, std::u16string* line) const
 {
     const LineListModel* model = ModelOf(Item(id));
     if (model == nullptr || index < 0 || index >= model->Count())
@@ -500,7 +500,7 @@ bool QtDialogWindow::IsIconic() const
     return isMinimized();
 }
 
-int QtDialogWindow::ShowMessage(const Text& text, const Text& caption, MessageIcon icon)
+int QtDialogWindow::ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon)
 {
     return RunMessageBox(this, text, caption, icon);
 }

@@ -33,19 +33,19 @@ public:
     void EndModal(int result) override;
 
     bool HasControl(int id) const override;
-    Text GetText(int id) const override;
-    void SetText(int id, const Text& text) override;
+    std::u16string GetText(int id) const override;
+    void SetText(int id, const std::u16string& text) override;
     void SetEditLimit(int id, int maxChars) override;
     void FocusAndSelect(int id) override;
 
     int ListCount(int id) const override;
-    int ListAdd(int id, const Text& line) override;
-    void ListAddMany(int id, std::vector<Text> lines, std::vector<int>* places) override;
+    int ListAdd(int id, const std::u16string& line) override;
+    void ListAddMany(int id, std::vector<std::u16string> lines, std::vector<int>* places) override;
     int ListDelete(int id, int index) override;
     void ListReset(int id) override;
     int ListGetSelection(int id) const override;
     int ListSetSelection(int id, int index) override;
-    bool ListGetText(int id, int index, Text* line) const override;
+    bool ListGetText(int id, int index, std::u16string* line) const override;
 
     void ProgressSetRange(int id, int lower, int upper) override;
     int ProgressSetPos(int id, int position) override;
@@ -57,7 +57,7 @@ public:
     void SetIcon(int iconId) override;
     bool IsIconic() const override;
 
-    int ShowMessage(const Text& text, const Text& caption, MessageIcon icon) override;
+    int ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon) override;
     void Post(std::function<void()> call) override;
 
     void reject() override;  // Escape

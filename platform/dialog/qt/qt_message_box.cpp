@@ -31,7 +31,7 @@ QMessageBox::Icon QtIcon(MessageIcon icon)
 
 }  // namespace
 
-int RunMessageBox(QWidget* owner, const Text& text, const Text& caption, MessageIcon icon)
+int RunMessageBox(QWidget* owner, const std::u16string& text, const std::u16string& caption, MessageIcon icon)
 {
     QMessageBox box(QtIcon(icon), ToQString(caption), ToQString(text), QMessageBox::Ok, owner);
     box.setWindowModality(Qt::ApplicationModal);
@@ -43,12 +43,12 @@ int RunMessageBox(QWidget* owner, const Text& text, const Text& caption, Message
 
 namespace orvel::dialog {
 
-int ShowAppMessageBox(const Text& text, const Text& caption, MessageIcon icon)
+int ShowAppMessageBox(const std::u16string& text, const std::u16string& caption, MessageIcon icon)
 {
     return qt::RunMessageBox(nullptr, text, caption, icon);
 }
 
-Text ApplicationName()
+std::u16string ApplicationName()
 {
     // Before (or without) the application object, as tests without a display run.
     const QString program = QCoreApplication::instance() != nullptr

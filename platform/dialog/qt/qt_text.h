@@ -9,7 +9,7 @@
 
 namespace orvel::dialog::qt {
 
-inline QString ToQString(const Text& text)
+inline QString ToQString(const std::u16string& text)
 {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -19,9 +19,9 @@ inline QString ToQString(const CString& text)
     return ToQString(text.Utf16());
 }
 
-inline Text ToText(const QString& text)
+inline std::u16string ToText(const QString& text)
 {
-    return Text(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
 }
 
 inline CString ToCString(const QString& text)

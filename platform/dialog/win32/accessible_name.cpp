@@ -3,6 +3,8 @@
 
 #include <oleacc.h>
 
+#include <utility>
+
 #include "platform/dialog/win32/system_error.h"
 
 namespace orvel::dialog::win32 {
@@ -12,25 +14,34 @@ namespace {
 constexpr UINT_PTR kSubclassId = 0x4F52;  // ours among a control's subclasses
 
 // The system's accessible object of a control with another name; every other
-// property and action is the system's. A COM interface has no virtual
-// destructor by design: the object deletes itself in Release.
+// property and action is the system's. It answers for itself alone: an
+// interface handed on from the system's object would lead back to that
+// object, and to its name. A COM interface has no virtual destructor by
+// design: the object deletes itself in Release.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-class NamedAccessible final : public IAccessible {
+class NamedAccessible final : public IAccessible, public IOleWindow {
 public:
-    NamedAccessible(IAccessible* inner, const std::wstring& name) : m_inner(inner), m_name(name) {}
+    NamedAccessible(HWND control, IAccessible* inner, std::wstring name)
+        : m_control(control), m_inner(inner), m_name(std::move(name))
+    {
+    }
 
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
         if (object == nullptr)
             return E_POINTER;
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
+        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible))
             *object = static_cast<IAccessible*>(this);
-            AddRef();
-            return S_OK;
+        else if (iid == __uuidof(IOleWindow))
+            *object = static_cast<IOleWindow*>(this);  // how a client finds the control's window
+        else {
+            *object = nullptr;
+            return E_NOINTERFACE;
         }
-        return m_inner->QueryInterface(iid, object);  // IOleWindow, IEnumVARIANT: the system's
+        AddRef();
+        return S_OK;
     }
     ULONG STDMETHODCALLTYPE AddRef() override
     {
@@ -42,6 +53,19 @@ public:
         if (left == 0)
             delete this;
         return static_cast<ULONG>(left);
+    }
+
+    // IOleWindow
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override
+    {
+        if (window == nullptr)
+            return E_INVALIDARG;
+        *window = m_control;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL /*enter*/) override
+    {
+        return E_NOTIMPL;
     }
 
     // IDispatch
@@ -160,8 +184,9 @@ private:
         m_inner->Release();
     }
 
-    IAccessible* m_inner;  // owned: one reference
-    const std::wstring& m_name;
+    HWND m_control;
+    IAccessible* m_inner;       // owned: one reference
+    const std::wstring m_name;  // a copy: a client may keep the object after the window is gone
     LONG m_references = 1;
 };
 #pragma GCC diagnostic pop
@@ -172,8 +197,8 @@ LRESULT AnswerAccessibilityQuery(HWND control, WPARAM wParam, const std::wstring
     if (FAILED(CreateStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
                                          reinterpret_cast<void**>(&standard))))
         return 0;  // the system answers as it would without us
-    auto* named = new NamedAccessible(standard, name);
-    const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, named);
+    auto* named = new NamedAccessible(control, standard, name);
+    const LRESULT result = LresultFromObject(__uuidof(IAccessible), wParam, static_cast<IAccessible*>(named));
     named->Release();  // the result holds its own reference
     return result;
 }

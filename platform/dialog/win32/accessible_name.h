@@ -11,7 +11,8 @@
 
 namespace orvel::dialog::win32 {
 
-/// name must outlive the control; false when the control cannot be subclassed.
+/// name must outlive the control; each object handed to a client keeps a copy
+/// of its own. False when the control cannot be subclassed.
 bool SetAccessibleName(HWND control, const std::wstring* name);
 
 }  // namespace orvel::dialog::win32

@@ -14,7 +14,7 @@ std::unique_ptr<WindowBackend> CreatePlatformWindowBackend(const DialogTemplate&
     return std::make_unique<win32::Win32Window>(dialogTemplate, events);
 }
 
-Text ApplicationName()
+std::u16string ApplicationName()
 {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {

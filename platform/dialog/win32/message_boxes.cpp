@@ -27,7 +27,7 @@ UINT IconStyle(MessageIcon icon)
 
 }  // namespace
 
-int ShowMessageBoxOwnedBy(HWND owner, const Text& text, const Text& caption, MessageIcon icon)
+int ShowMessageBoxOwnedBy(HWND owner, const std::u16string& text, const std::u16string& caption, MessageIcon icon)
 {
     const std::wstring wideText = ToWide(text);
     const std::wstring wideCaption = ToWide(caption);
@@ -43,7 +43,7 @@ int ShowMessageBoxOwnedBy(HWND owner, const Text& text, const Text& caption, Mes
 
 namespace orvel::dialog {
 
-int ShowAppMessageBox(const Text& text, const Text& caption, MessageIcon icon)
+int ShowAppMessageBox(const std::u16string& text, const std::u16string& caption, MessageIcon icon)
 {
     return win32::ShowMessageBoxOwnedBy(nullptr, text, caption, icon);
 }

@@ -8,6 +8,6 @@
 namespace orvel::dialog::win32 {
 
 /// Modal to owner (may be null); returns IDOK.
-int ShowMessageBoxOwnedBy(HWND owner, const Text& text, const Text& caption, MessageIcon icon);
+int ShowMessageBoxOwnedBy(HWND owner, const std::u16string& text, const std::u16string& caption, MessageIcon icon);
 
 }  // namespace orvel::dialog::win32

@@ -35,12 +35,49 @@ void PostedCalls::Close()
     // The calls' captures are destroyed outside the lock.
 }
 
+namespace {
+
+bool InputWaits()
+{
+    // The high word: what the queue holds now, seen or not.
+    return HIWORD(GetQueueStatus(QS_INPUT)) != 0;
+}
+
+}  // namespace
+
 void PostedCalls::ServeOne()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_messagePending = false;
+        if (m_calls.empty())
+            return;
+        // Input first. The timer's message comes once the input is served;
+        // should the timer fail, the call runs now as before.
+        if (m_window != nullptr && InputWaits() && SetTimer(m_window, kTimer, USER_TIMER_MINIMUM, nullptr) != 0) {
+            m_messagePending = true;
+            return;
+        }
+    }
+    ServeFirst();
+}
+
+void PostedCalls::ServeAfterInput()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_window != nullptr)
+            KillTimer(m_window, kTimer);
+        m_messagePending = false;
+    }
+    ServeFirst();
+}
+
+void PostedCalls::ServeFirst()
 {
     std::function<void()> call;
     {
         const std::lock_guard lock(m_mutex);
-        m_messagePending = false;
         if (m_calls.empty())
             return;
         call = std::move(m_calls.front());

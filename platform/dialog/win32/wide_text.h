@@ -12,14 +12,14 @@ namespace orvel::dialog::win32 {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "the wide API is UTF-16 here");
 
-inline std::wstring ToWide(const Text& text)
+inline std::wstring ToWide(const std::u16string& text)
 {
     return std::wstring(text.begin(), text.end());
 }
 
-inline Text FromWide(const wchar_t* text, std::size_t length)
+inline std::u16string FromWide(const wchar_t* text, std::size_t length)
 {
-    return Text(text, text + length);
+    return std::u16string(text, text + length);
 }
 
 /// The UTF-8 texts of a template, as the wide API takes them; empty for a text

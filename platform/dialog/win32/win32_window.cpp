@@ -7,6 +7,7 @@
 
 #include "platform/dialog/win32/accessible_name.h"
 #include "platform/dialog/win32/dialog_template_builder.h"
+#include "platform/dialog/win32/enter_on_button.h"
 #include "platform/dialog/win32/message_boxes.h"
 #include "platform/dialog/win32/paint_surface.h"
 #include "platform/dialog/win32/system_error.h"
@@ -105,6 +106,7 @@ INT_PTR Win32Window::OnInitDialog(HWND window)
 {
     m_window = window;
     NameControls();
+    TakeEnterOnButtons();
     const bool focusFirstTabStop = m_events.OnCreated();
     CentreOnScreen();
     m_posted.Open(window);
@@ -137,6 +139,10 @@ INT_PTR Win32Window::OnCommandMessage(WPARAM wParam, LPARAM lParam)
 
 INT_PTR Win32Window::OnTimerMessage(WPARAM wParam)
 {
+    if (wParam == PostedCalls::kTimer) {
+        m_posted.ServeAfterInput();
+        return TRUE;
+    }
     m_posted.Retry();
     m_events.OnTimer(static_cast<std::uintptr_t>(wParam));
     return TRUE;
@@ -153,8 +159,8 @@ INT_PTR Win32Window::OnPaintMessage()
 
 INT_PTR Win32Window::OnGetDefaultId(HWND window)
 {
-    // No default command: Enter presses the button that has the focus and
-    // nothing else. Without this the dialog manager would take the last
+    // No default command: Enter presses the button that has the focus (the
+    // button takes the key itself) and nothing else. Without this the dialog manager would take the last
     // default-styled button of the template, "Поиск устройств", for Enter in
     // an edit box or the list, and a typed value would start a search.
     SetWindowLongPtrW(window, DWLP_MSGRESULT, 0);
@@ -196,6 +202,17 @@ void Win32Window::NameControls()
             SetAccessibleName(child, &m_accessibleNames.back());
         }
         child = GetWindow(child, GW_HWNDNEXT);
+    }
+}
+
+void Win32Window::TakeEnterOnButtons() const
+{
+    for (const ControlTemplate& control : m_template.controls) {
+        const std::uint32_t kind = control.style & BUTTON_TYPEMASK;
+        if (control.controlClass != ControlClass::Button || (kind != BUTTON_PUSH && kind != BUTTON_DEFPUSH))
+            continue;
+        if (HWND button = Control(control.id))
+            PressOnEnter(button);
     }
 }
 
@@ -241,7 +258,7 @@ bool Win32Window::HasControl(int id) const
     return Control(id) != nullptr;
 }
 
-Text Win32Window::GetText(int id) const
+std::u16string Win32Window::GetText(int id) const
 {
     HWND control = Control(id);
     if (control == nullptr)
@@ -254,7 +271,7 @@ Text Win32Window::GetText(int id) const
     return FromWide(buffer.data(), static_cast<std::size_t>(copied > 0 ? copied : 0));
 }
 
-void Win32Window::SetText(int id, const Text& text)
+void Win32Window::SetText(int id, const std::u16string& text)
 {
     HWND control = Control(id);
     if (control == nullptr)
@@ -285,14 +302,40 @@ int Win32Window::ListCount(int id) const
     return HasControl(id) ? static_cast<int>(SendToControl(id, LB_GETCOUNT, 0, 0)) : 0;
 }
 
-int Win32Window::ListAdd(int id, const Text& line)
+int Win32Window::ListAdd(int id, const std::u16string& line)
 {
     if (!HasControl(id))
         return LIST_ERROR;
     const std::wstring wide = ToWide(line);
     const auto index = static_cast<int>(SendToControl(id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str())));
-    PaintNow(id);
+    if (!m_listAddsBatched)
+        PaintNow(id);
     return index < 0 ? LIST_ERROR : index;  // LB_ERR, LB_ERRSPACE
+}
+
+void Win32Window::ListAddMany(int id, std::vector<std::u16string> lines, std::vector<int>* places)
+{
+    HWND list = Control(id);
+    if (list == nullptr || lines.empty()) {
+        WindowBackend::ListAddMany(id, std::move(lines), places);
+        return;
+    }
+    // With redraw on, a sorted list box with a scroll bar repaints the bar on
+    // every add: about 4 ms a line under Wine, seconds for a slice.
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    // Room for the slice in one step; the list box grows a few items at a time.
+    std::size_t characters = 0;
+    for (const std::u16string& line : lines)
+        characters += line.size() + 1;
+    SendMessageW(list, LB_INITSTORAGE, static_cast<WPARAM>(lines.size()),
+                 static_cast<LPARAM>(characters * sizeof(wchar_t)));
+    m_listAddsBatched = true;
+    WindowBackend::ListAddMany(id, std::move(lines), places);
+    m_listAddsBatched = false;
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    // The scroll bar is the frame's: RDW_FRAME repaints it with the lines.
+    if (RedrawWindow(list, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW) == FALSE)
+        ReportSystemError("RedrawWindow");
 }
 
 int Win32Window::ListDelete(int id, int index)
@@ -327,7 +370,7 @@ int Win32Window::ListSetSelection(int id, int index)
     return result < 0 ? LIST_ERROR : result;
 }
 
-bool Win32Window::ListGetText(int id, int index, Text* line) const
+bool Win32Window::ListGetText(int id, int index, std::u16string* line) const
 {
     if (!HasControl(id) || index < 0)
         return false;
@@ -398,7 +441,7 @@ bool Win32Window::IsIconic() const
     return m_window != nullptr && ::IsIconic(m_window) != FALSE;
 }
 
-int Win32Window::ShowMessage(const Text& text, const Text& caption, MessageIcon icon)
+int Win32Window::ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon)
 {
     return ShowMessageBoxOwnedBy(m_window, text, caption, icon);
 }

@@ -39,6 +39,7 @@ void ReceiveWaits::Forget(SOCKET socket)
 {
     std::lock_guard lock(m_mutex);
     m_waits.erase(socket);
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 }  // namespace orvel::sys::win32

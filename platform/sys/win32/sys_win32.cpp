@@ -112,6 +112,29 @@ int Sys::SendTo(SocketHandle socket, const std::uint8_t* data, std::size_t lengt
 
 namespace {
 
+// A receive thread receives on one socket: it keeps that socket's wait, and
+// takes the lock that all the sockets' waits share only when it meets another
+// socket or a socket was closed since (its value may name a new one). A plain
+// pointer: a thread's own objects with destructors are unsafe with this
+// runtime's threads, and the wait lives as long as its socket, which no
+// receive outlives (Sys::Close).
+win32::ReceiveWait* ThreadsWait(SOCKET socket, int* error)
+{
+    struct Kept {
+        SOCKET socket;
+        std::uint64_t generation;
+        win32::ReceiveWait* wait;
+    };
+    thread_local Kept kept{INVALID_SOCKET, 0, nullptr};
+    const std::uint64_t generation = Waits().Generation();
+    if (kept.wait != nullptr && kept.socket == socket && kept.generation == generation)
+        return kept.wait;
+    kept.wait = Waits().Get(socket, true, error).get();
+    kept.socket = socket;
+    kept.generation = generation;
+    return kept.wait;
+}
+
 // With wait false an empty queue returns 0 instead of waiting on the events.
 int ReceiveQueued(SocketHandle socket, Datagram* slots, int count, bool wait)
 {
@@ -121,8 +144,8 @@ int ReceiveQueued(SocketHandle socket, Datagram* slots, int count, bool wait)
     if (scratch == nullptr)
         return Fail(WSA_NOT_ENOUGH_MEMORY);
     int error = 0;
-    const std::shared_ptr<win32::ReceiveWait> waits = Waits().Get(Native(socket), true, &error);
-    if (!waits)
+    win32::ReceiveWait* const waits = ThreadsWait(Native(socket), &error);
+    if (waits == nullptr)
         return Fail(error);
 
     int filled = 0;

@@ -1,34 +1,50 @@
 // SPDX-License-Identifier: MIT
-#include "address_text.h"
+#include "address_readings.h"
 
 #include <charconv>
 #include <cstdio>
 
+#include "address_characters.h"
 #include "dotted_quad.h"
 
 namespace orvel {
 
 namespace {
 
+constexpr std::int64_t kMagnitudeLimit = std::int64_t{1} << 31;  // |INT32_MIN|
+constexpr std::uint32_t kNoAddress = 0xFFFFFFFFu;
+
 std::string Quoted(std::string_view text)
 {
     return "\"" + std::string(text) + "\"";
 }
 
-bool IsDigit(char c)
+std::int32_t ParseInteger(std::string_view text, int base)
 {
-    return c >= '0' && c <= '9';
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // strtol takes the prefix only when a hex digit follows it; "0x" alone reads as 0.
+    if (base == 16 && i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        DigitValue(text[i + 2], 16) >= 0)
+        i += 2;
+    std::int64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = DigitValue(text[i], base);
+        if (digit < 0)
+            break;
+        // Past the limit every value saturates the same way; stop growing there.
+        if (magnitude <= kMagnitudeLimit)
+            magnitude = magnitude * base + digit;
+    }
+    if (negative)
+        return magnitude >= kMagnitudeLimit ? INT32_MIN : static_cast<std::int32_t>(-magnitude);
+    return magnitude >= kMagnitudeLimit ? INT32_MAX : static_cast<std::int32_t>(magnitude);
 }
 
 }  // namespace
@@ -99,8 +115,8 @@ bool ParseMac(std::string_view text, MacBytes* out, std::string* error)
     MacBytes mac{};
     for (std::size_t pair = 0; pair < mac.size(); ++pair) {
         const std::size_t at = pair * 3;
-        const int high = HexValue(text[at]);
-        const int low = HexValue(text[at + 1]);
+        const int high = DigitValue(text[at], 16);
+        const int low = DigitValue(text[at + 1], 16);
         if (high < 0 || low < 0) {
             *error = prefix + Quoted(text.substr(at, 2)) + " is not a hexadecimal pair";
             return false;
@@ -146,6 +162,64 @@ bool ParseIpv4Prefix(std::string_view text, Octets* address, std::optional<int>*
     if (length)
         *prefix = length;
     return true;
+}
+
+std::int32_t StrtolHex(std::string_view text)
+{
+    return ParseInteger(text, 16);
+}
+
+std::int32_t Atoi(std::string_view text)
+{
+    return ParseInteger(text, 10);
+}
+
+std::uint32_t InetAddr(const char* text)
+{
+    std::uint64_t parts[4] = {};
+    int count = 0;
+    const char* p = text;
+    for (;;) {
+        if (!IsDigit(*p))
+            return kNoAddress;
+        int base = 10;
+        if (*p == '0') {
+            ++p;
+            base = 8;
+            if (*p == 'x' || *p == 'X') {
+                base = 16;
+                ++p;
+                if (DigitValue(*p, base) < 0)
+                    return kNoAddress;
+            }
+        }
+        std::uint64_t value = 0;
+        for (int digit = 0; (digit = DigitValue(*p, base)) >= 0 || IsDigit(*p); ++p) {
+            if (digit < 0)  // 8 or 9 in an octal number
+                return kNoAddress;
+            value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+            if (value > kNoAddress)
+                return kNoAddress;
+        }
+        parts[count++] = value;
+        if (*p != '.')
+            break;
+        if (count == 4 || value > 0xFF)
+            return kNoAddress;
+        ++p;
+    }
+    if (*p != '\0' && !IsBlank(*p))
+        return kNoAddress;
+    // The last number fills the bytes that the earlier ones left.
+    const std::uint64_t last = parts[count - 1];
+    const std::uint64_t limit = count == 1 ? kNoAddress : (std::uint64_t{1} << (8 * (5 - count))) - 1;
+    if (last > limit)
+        return kNoAddress;
+    std::uint32_t number = 0;  // first octet in the top byte, as the text reads
+    for (int i = 0; i < count - 1; ++i)
+        number |= static_cast<std::uint32_t>(parts[i]) << (24 - 8 * i);
+    number |= static_cast<std::uint32_t>(last);
+    return DottedQuadOf(AddressFromValue(number));
 }
 
 std::string FormatIpv4(const Octets& address)

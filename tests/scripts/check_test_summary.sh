@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# scripts/test.sh run by a user without root (nobody) ends with how many
+# tests each run skipped and the command that runs them too, as root; run so
+# as root in nobody's checkout, it leaves the build folders nobody's. A copy
+# of the scripts runs with cmake a stand-in and ctest running a small project
+# of the test's own, whose tests skip as the namespace tests do without root;
+# in a network namespace of its own. Exits 77 (skipped) without root, which
+# the switch to nobody needs.
+#   check_test_summary.sh SOURCE_DIR
+set -euo pipefail
+[ "$(id -u)" -eq 0 ] || { echo "SKIPPED: needs root to run as nobody"; exit 77; }
+command -v setpriv > /dev/null || { echo "SKIPPED: setpriv missing (util-linux)"; exit 77; }
+unshare -n true 2> /dev/null || { echo "SKIPPED: no network namespace of its own can be made"; exit 77; }
+
+work=$(mktemp -d /tmp/orvel-test-summary.XXXXXX)
+chmod 755 "$work"
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Five tests, two of which skip.
+mkdir "$work/project"
+cat > "$work/project/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.25)
+project(summary NONE)
+enable_testing()
+foreach(name IN ITEMS plain other third)
+  add_test(NAME ${name} COMMAND true)
+endforeach()
+foreach(name IN ITEMS needs_namespace needs_namespace_too)
+  add_test(NAME ${name} COMMAND sh -c "echo 'SKIPPED: needs root'; exit 77")
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endforeach()
+CMAKE
+cmake -S "$work/project" -B "$work/project-build" > /dev/null
+
+mkdir "$work/bin"
+# cmake: a configure leaves a cache in the build folder, nothing else.
+cat > "$work/bin/cmake" <<'CMAKE'
+#!/bin/sh
+while [ $# -gt 0 ] && [ "$1" != -B ]; do shift; done
+[ $# -lt 2 ] || { mkdir -p "$2" && : > "$2/CMakeCache.txt"; }
+CMAKE
+printf '#!/bin/sh\nexec %s --test-dir %s\n' "$(command -v ctest)" "$work/project-build" > "$work/bin/ctest"
+printf '#!/bin/sh\nprintf "install ok installed"\n' > "$work/bin/dpkg-query"
+chmod 755 "$work"/bin/*
+
+tree=$work/tree
+mkdir "$tree"
+cp -R "$1/scripts" "$tree/"
+chown -R nobody "$tree" "$work/project-build"
+
+if command -v sudo > /dev/null; then
+    again="    sudo env JOBS=2 ORVEL_QUICK=1 bash $tree/scripts/test.sh"
+else
+    again="    su -c 'env JOBS=2 ORVEL_QUICK=1 bash $tree/scripts/test.sh'"
+fi
+not_root="Not root: the tests that need private network namespaces were skipped. To run them too, as root:"
+
+# user | the last lines of the output, in this order ('' a line that must not be there: the next one)
+cases=(
+    "nobody|main build: 2 of 5 tests skipped|Windows build: 2 of 5 tests skipped|$not_root|$again"
+    "root|main build: 2 of 5 tests skipped|Windows build: 2 of 5 tests skipped||$not_root"
+)
+for entry in "${cases[@]}"; do
+    IFS='|' read -r -a want <<<"$entry"
+    user=${want[0]}
+    want=("${want[@]:1}")
+    as=()
+    [ "$user" = root ] || as=(setpriv --reuid="$user" --regid=nogroup --clear-groups --reset-env)
+    rm -rf "$tree/build" "$tree/build-windows"
+    status=0
+    output=$(unshare -n "${as[@]}" env -i PATH="$work/bin:/usr/sbin:/usr/bin:/sbin:/bin" HOME="$work" TERM=dumb \
+        JOBS=2 ORVEL_QUICK=1 bash "$tree/scripts/test.sh" 2>&1) || status=$?
+    [ "$status" -eq 0 ] || fail "as $user: test.sh exits $status"
+    tail=$(tail -n 6 <<<"$output")
+    at=0 absent=0
+    for line in "${want[@]}"; do
+        if [ -z "$line" ]; then
+            absent=1
+            continue
+        fi
+        found=$(grep -nxF -- "$line" <<<"$tail" | head -n 1 | cut -d: -f1 || true)
+        if [ "$absent" = 1 ]; then
+            [ -z "$found" ] || fail "as $user: test.sh says: $line"
+        elif [ -z "$found" ] || [ "$found" -le "$at" ]; then
+            fail "as $user: the end of test.sh's output does not say, in its place: $line"
+        else
+            at=$found
+        fi
+        absent=0
+    done
+    # As root in nobody's checkout, the build folders stay nobody's.
+    foreign=$(find "$tree" ! -user nobody -printf '%u %P\n' | head -n 5)
+    [ -z "$foreign" ] || fail "as $user: left in nobody's checkout, not nobody's: $foreign"
+    [ -e "$tree/build/CMakeCache.txt" ] || fail "as $user: no build folder was made"
+    echo "--- as $user: the end of test.sh's output"
+    echo "$tail"
+done
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "test.sh ends with what it skipped (${#cases[@]} cases)"

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#include "host_terms.h"
+
+namespace orvel::ctl {
+
+const char* PortsTakenQuestion()
+{
+    return "is orvel_config or another orvelctl running in this network namespace?";
+}
+
+const char* OneReceiverScope()
+{
+    return "one workstation (one network namespace)";
+}
+
+}  // namespace orvel::ctl

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#include "host_terms.h"
+
+namespace orvel::ctl {
+
+// The receive ports are bound for exclusive use there: whatever else holds
+// them, the programs of this package are what an operator has started.
+const char* PortsTakenQuestion()
+{
+    return "is orvel_config.exe or another orvelctl.exe running on this computer?";
+}
+
+const char* OneReceiverScope()
+{
+    return "one computer";
+}
+
+}  // namespace orvel::ctl
