@@ -39,7 +39,7 @@ Options:
                  device's code, "shared_address" true or false
   --csv          discover and show print CSV with the same fields
   --verbose      also the transport's own log lines (e.g. "Can't send message
-                 in func UDPs::SendRequest. ErrNo=101"), on standard error
+                 in func UDPs::SendRequest. ErrNo=..."), on standard error
   --help         this text
   --version      the version
   --             the end of the options: what follows is the command and
@@ -53,8 +53,8 @@ only one of the two can run at a time on )" +
            std::string(OneReceiverScope()) + R"(.
 
 A request the system refuses to send is told at once, with the address and
-the system's reason ("cannot send to 10.10.9.9: Network is unreachable"); no
-answer is waited for when the request to the device itself could not go out.
+the system's own reason ("cannot send to 10.10.9.9: ..."); no answer is
+waited for when the request to the device itself could not go out.
 
 Exit status: 0 done and confirmed; 1 no answer, the device did not take the
 change, or discover's list may lack devices; 2 wrong arguments or batch file, nothing sent; 3 the ports could not be
