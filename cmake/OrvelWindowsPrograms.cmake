@@ -4,8 +4,11 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(_orvel_ico ${PROJECT_BINARY_DIR}/resources/orvel_config.ico)
-set(_orvel_pngs ${PROJECT_SOURCE_DIR}/ui/icons/orvel_config_16.png ${PROJECT_SOURCE_DIR}/ui/icons/orvel_config_32.png
-  ${PROJECT_SOURCE_DIR}/ui/icons/orvel_config_48.png)
+# 16, 32 and 48 px as ever; the others for 125-200 % scaling and Explorer.
+set(_orvel_pngs)
+foreach(_orvel_size IN ITEMS 16 20 24 32 40 48 64 256)
+  list(APPEND _orvel_pngs ${PROJECT_SOURCE_DIR}/ui/icons/orvel_config_${_orvel_size}.png)
+endforeach()
 add_custom_command(OUTPUT ${_orvel_ico}
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/packaging/windows/make_ico.py ${_orvel_ico} ${_orvel_pngs}
   DEPENDS ${PROJECT_SOURCE_DIR}/packaging/windows/make_ico.py ${_orvel_pngs} VERBATIM)

@@ -3,17 +3,26 @@
 
     make_ico.py OUT.ico IN.png...
 
-Each size goes in as a classic 32-bit DIB with its AND mask, which every
-Windows version and Wine's loader read.
+Each size below 256 goes in as a classic 32-bit DIB with its AND mask, which
+every Windows version and Wine's loader read; 256 px goes in as the PNG file
+itself, as Windows Vista and later keep their largest size (a DIB of it
+would be 256 KiB).
 """
 import struct
 import sys
 import zlib
 
+# The size from which an image is kept as its PNG file.
+PNG_FROM = 256
+
 
 def read_png(path):
     with open(path, "rb") as f:
         data = f.read()
+    return decode_png(path, data) + (data,)
+
+
+def decode_png(path, data):
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise SystemExit(f"{path}: not a PNG file")
     pos, idat, header = 8, b"", None
@@ -77,10 +86,10 @@ def main():
         raise SystemExit(__doc__)
     images = [read_png(p) for p in sys.argv[2:]]
     images.sort(key=lambda image: image[0])
-    blobs = [dib(*image) for image in images]
+    blobs = [png if width >= PNG_FROM else dib(width, height, rows) for width, height, rows, png in images]
     out = struct.pack("<HHH", 0, 1, len(blobs))
     offset = 6 + 16 * len(blobs)
-    for (width, height, _), blob in zip(images, blobs):
+    for (width, height, _, _), blob in zip(images, blobs):
         out += struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 32, len(blob), offset)
         offset += len(blob)
     with open(sys.argv[1], "wb") as f:

@@ -138,10 +138,9 @@ Outcome RunCase(const ExitCase& c, test::FakeSys& os)
     os.adapters = {{"eth0", "10.77.1.1", "255.255.255.0"}};
     ScriptedDevice device(os, c.deviceAnswers, c.deviceTakesChanges);
     os.onSend = [&](const test::SentDatagram& sent) { device.OnSend(sent); };
-    int calls = 0;
     if (c.fault) {
-        os.inject = [&](std::string_view call) {
-            return call == c.fault->call && ++calls >= c.fault->from ? c.fault->code : 0;
+        os.inject = [fault = *c.fault, calls = 0](std::string_view call) mutable {
+            return call == fault.call && ++calls >= fault.from ? fault.code : 0;
         };
     }
     std::istringstream in;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Renders the icon's PNG sizes from its SVG source (ImageMagick).
+# Renders the icon's larger and in-between PNG sizes from its SVG source
+# (rsvg-convert, Debian librsvg2-bin): the sizes Windows takes at 125-200 %
+# scaling and in Explorer. 16, 32 and 48 px are the icon's first images and
+# stay as they are: they are not rendered again.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
-for size in 16 32 48; do
-    convert -background none -density $((96 * size / 48)) orvel_config.svg -resize "${size}x${size}" \
-        "PNG32:orvel_config_${size}.png"
+for size in 20 24 40 64 256; do
+    rsvg-convert --width "$size" --height "$size" --format png orvel_config.svg --output "orvel_config_${size}.png"
 done
