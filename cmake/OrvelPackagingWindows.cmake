@@ -16,11 +16,14 @@ endif()
 
 set(_orvel_stamp ${ORVEL_WINDOWS_STAGE}.stamp)
 set(_orvel_files)
+set(_orvel_staged ${ORVEL_WINDOWS_STAGE}/LICENSE.txt)
 foreach(_orvel_program IN LISTS _orvel_programs)
   list(APPEND _orvel_files $<TARGET_FILE:${_orvel_program}>)
+  list(APPEND _orvel_staged ${ORVEL_WINDOWS_STAGE}/${_orvel_program}.exe)
 endforeach()
 add_custom_command(OUTPUT ${_orvel_stamp}
   COMMAND ${CMAKE_COMMAND} -DSTAGE=${ORVEL_WINDOWS_STAGE} -DLICENSE=${PROJECT_SOURCE_DIR}/packaging/windows/LICENSE.txt
+          -DSOURCE_DATE_EPOCH=${ORVEL_SOURCE_DATE_EPOCH}
           -P ${PROJECT_SOURCE_DIR}/cmake/OrvelWindowsStage.cmake ${_orvel_files}
   COMMAND ${CMAKE_COMMAND} -E touch ${_orvel_stamp}
   DEPENDS ${_orvel_programs} ${PROJECT_SOURCE_DIR}/cmake/OrvelWindowsStage.cmake
@@ -43,10 +46,12 @@ else()
 endif()
 
 if(ORVEL_ZIP)
-  # -X: no Unix extra fields; -D: no folder entries; the files at the top.
+  # -X: no Unix extra fields; -D: no folder entries; the files at the top, in
+  # a fixed order, with the stage's times written in UTC (zip writes local time).
+  orvel_source_date_command(_orvel_zip_command ${ORVEL_ZIP} -q -X -D -j ${ORVEL_WINDOWS_ZIP} ${_orvel_staged})
   add_custom_command(OUTPUT ${ORVEL_WINDOWS_ZIP}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${ORVEL_WINDOWS_ZIP}
-    COMMAND ${ORVEL_ZIP} -q -X -D -j ${ORVEL_WINDOWS_ZIP} ${ORVEL_WINDOWS_STAGE}/LICENSE.txt ${_orvel_files}
+    COMMAND ${_orvel_zip_command}
     DEPENDS ${_orvel_stamp}
     COMMENT "Building the portable archive ${ORVEL_WINDOWS_ZIP}" VERBATIM)
   list(APPEND _orvel_packages ${ORVEL_WINDOWS_ZIP})
@@ -56,9 +61,6 @@ endif()
 if(ORVEL_WIXL AND ORVEL_MSIBUILD AND TARGET orvel_config)
   if(NOT ORVEL_FAKETIME)
     message(STATUS "faketime not found: the MSI carries the time of the build")
-  endif()
-  if(NOT DEFINED ORVEL_SOURCE_DATE_EPOCH)
-    set(ORVEL_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
   endif()
   set(_orvel_wxs ${PROJECT_SOURCE_DIR}/packaging/windows/orvel-config.wxs)
   add_custom_command(OUTPUT ${ORVEL_WINDOWS_MSI}
@@ -73,4 +75,13 @@ if(ORVEL_WIXL AND ORVEL_MSIBUILD AND TARGET orvel_config)
 else()
   message(STATUS "wixl or msibuild not found (packages wixl, msitools): no MSI")
 endif()
-add_custom_target(orvel_windows_packages ALL DEPENDS ${_orvel_packages})
+
+# SHA256SUMS beside them, of the packages and the programs (paths relative to
+# this folder: sha256sum -c SHA256SUMS here checks them).
+set(ORVEL_WINDOWS_SUMS ${PROJECT_BINARY_DIR}/SHA256SUMS)
+add_custom_command(OUTPUT ${ORVEL_WINDOWS_SUMS}
+  COMMAND ${CMAKE_COMMAND} -DDIR=${PROJECT_BINARY_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/OrvelChecksums.cmake
+          ${_orvel_files} ${_orvel_packages}
+  DEPENDS ${_orvel_programs} ${_orvel_packages} ${PROJECT_SOURCE_DIR}/cmake/OrvelChecksums.cmake
+  COMMENT "Writing SHA256SUMS" VERBATIM)
+add_custom_target(orvel_windows_packages ALL DEPENDS ${_orvel_packages} ${ORVEL_WINDOWS_SUMS})

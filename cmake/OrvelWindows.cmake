@@ -7,7 +7,10 @@ endif()
 
 set(ORVEL_WINE_RUN ${PROJECT_SOURCE_DIR}/scripts/wine_run.sh)
 set(ORVEL_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine/prefix CACHE PATH "Wine prefix of this build's tests")
-set(CMAKE_CROSSCOMPILING_EMULATOR ${ORVEL_WINE_RUN};--prefix;${ORVEL_WINE_PREFIX};--)
+# The runner checks once per prefix that the dialog font is Wine's Tahoma
+# (tests/windows/dialog_font_probe.cpp, built with the tests).
+set(ORVEL_WINE_FONT_PROBE ${PROJECT_BINARY_DIR}/tests/windows/dialog_font_probe.exe)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${ORVEL_WINE_RUN};--prefix;${ORVEL_WINE_PREFIX};--font-probe;${ORVEL_WINE_FONT_PROBE};--)
 
 enable_language(RC)
 # Release programs without their symbol tables (debug builds keep them).

@@ -5,7 +5,8 @@
 #   BUILD_DIR=...   folder of the main build (default: build/); the sanitizer,
 #                   analysis and fuzz builds have folders of their own:
 #                   build-asan/, build-tsan/, build-static-analysis/, build-fuzz/
-#   ORVEL_QUICK=1   only the main build and its tests (and the Windows ones)
+#   ORVEL_QUICK=1   only the main build and its tests (and the Windows ones),
+#                   without the two builds of the reproducibility test (label repro)
 #   WINDOWS_BUILD_DIR=...  folder of the Windows cross build (default: build-windows/)
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -71,7 +72,9 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_WERROR
 cmake --build "$BUILD" -j "$JOBS"
 
 step "tests"
-counted "main build" ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
+quick=()
+[ "${ORVEL_QUICK:-0}" = 1 ] && quick=(-LE '^repro$')
+counted "main build" ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600 "${quick[@]}"
 
 # The Windows programs, cross-built, with their tests under Wine (label
 # windows); the lab tests take the simulator from the build above.

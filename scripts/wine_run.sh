@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine, the way every build and test of ours does:
-#   wine_run.sh --prefix DIR [--netns NAME | --netns-path PATH] [--wait-all] [--] PROGRAM.exe [ARG]...
+#   wine_run.sh --prefix DIR [--netns NAME | --netns-path PATH] [--wait-all]
+#               [--dpi N] [--face tahoma|fallback] [--font-probe PROBE.exe] [--] PROGRAM.exe [ARG]...
+#   wine_run.sh --prefix DIR [--dpi N] [--face ...] [--font-probe ...] --prepare
 #
 # - DIR is the Wine prefix of one build folder; it is made on first use
 #   (wineboot, 10-20 s) and reused afterwards.
@@ -16,6 +18,16 @@
 # - Once the program has ended, what else still runs in the prefix is ended
 #   too; --wait-all first waits (at most 120 s) for the processes it started,
 #   as an uninstaller that runs on from a copy of itself.
+# - The prefix shows what Windows shows: Wine's own fonts (Debian fonts-wine)
+#   go into its C:\windows\Fonts, since this Wine does not find them where it
+#   is installed and every dialog would otherwise get DejaVu Sans; with
+#   --face fallback they stay out, for the face a bare Wine picks. --dpi sets
+#   the scaling (LogPixels: 96, 120, 144, 192 for 100-200 %). A prefix keeps
+#   the face and scaling it was made with: another setting needs another DIR.
+#   With --font-probe (tests/windows/dialog_font_probe.exe) the runner checks
+#   once per prefix that "MS Shell Dlg" resolves to Tahoma (or, for the
+#   fallback, that it does not) and fails the run when it does not.
+#   --prepare makes and checks the prefix and runs nothing.
 # - ORVEL_WINE_OVERRIDES adds to Wine's DLL overrides (WINEDLLOVERRIDES syntax).
 # The program's exit status is passed on; 125 means the run could not start.
 set -euo pipefail
@@ -23,6 +35,10 @@ set -euo pipefail
 die() { echo "wine_run.sh: $*" >&2; exit 125; }
 
 PREFIX=${ORVEL_WINE_PREFIX:-}
+DPI=${ORVEL_WINE_DPI:-96}
+FACE=${ORVEL_WINE_FACE:-tahoma}
+FONT_PROBE=${ORVEL_WINE_FONT_PROBE:-}
+PREPARE=${ORVEL_WINE_PREPARE:-0}
 NETNS=
 NETNS_PATH=
 while (($#)); do
@@ -31,11 +47,58 @@ while (($#)); do
         --netns) NETNS=${2:?}; shift 2 ;;
         --netns-path) NETNS_PATH=${2:?}; shift 2 ;;
         --wait-all) export ORVEL_WINE_WAIT_ALL=1; shift ;;
+        --dpi) DPI=${2:?}; shift 2 ;;
+        --face) FACE=${2:?}; shift 2 ;;
+        --font-probe) FONT_PROBE=${2:?}; shift 2 ;;
+        --prepare) PREPARE=1; shift ;;
         --inside) shift; break ;;
         --) shift; break ;;
         *) break ;;
     esac
 done
+
+# The face and scaling of the prefix, set where it is made (or, for a prefix
+# made before it had a setting, the first time) and checked once.
+prepare_display() {
+    local marker=$WINEPREFIX/orvel-display setting="face=$FACE dpi=$DPI" fonts=$WINEPREFIX/drive_c/windows/Fonts
+    local found=
+    [[ -f $marker ]] && found=$(head -n 1 "$marker")
+    if [[ -n $found && ${found%% probe=*} != "$setting" ]]; then
+        die "the prefix $WINEPREFIX was made with ${found%% probe=*}, not $setting: use a prefix of its own"
+    fi
+    if [[ -z $found ]]; then
+        mkdir -p "$fonts"
+        if [[ $FACE == tahoma ]]; then
+            local wine_fonts=(/usr/share/wine/fonts/*.ttf)
+            [[ -f ${wine_fonts[0]} ]] || die "no Wine fonts in /usr/share/wine/fonts: install fonts-wine"
+            cp "${wine_fonts[@]}" "$fonts/"
+        elif [[ -e $fonts/tahoma.ttf ]]; then
+            die "the prefix $WINEPREFIX already has Wine's Tahoma: use a prefix of its own for the fallback face"
+        fi
+        local key
+        for key in 'HKCU\Control Panel\Desktop' 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+            wine reg add "$key" /v LogPixels /t REG_DWORD /d "$DPI" /f >/dev/null 2>&1 ||
+                die "could not set the scaling of $WINEPREFIX"
+        done
+        wineserver -w
+        found=$setting
+        echo "$found" >"$marker"
+    fi
+    [[ -z $FONT_PROBE || $found == *" probe="* ]] && return 0
+    [[ -f $FONT_PROBE ]] || die "no font probe at $FONT_PROBE"
+    # FACE|FAMILY|BASE UNITS|DPI, e.g. "MS Shell Dlg 2|Tahoma|6x13|96"
+    local probed family dpi
+    probed=$(wine "$FONT_PROBE" | tr -d '\r') || die "the font probe did not run"
+    IFS='|' read -r _ family _ dpi <<<"$probed"
+    [[ $dpi == "$DPI" ]] || die "the prefix's scaling is $dpi dpi, not $DPI ($probed)"
+    if [[ $FACE == tahoma && $family != Tahoma ]]; then
+        die "\"MS Shell Dlg\" resolves to $family, not Tahoma ($probed): are Wine's fonts in $fonts?"
+    fi
+    if [[ $FACE == fallback && $family == Tahoma ]]; then
+        die "\"MS Shell Dlg\" resolves to Tahoma in the fallback prefix ($probed)"
+    fi
+    echo "$setting probe=$probed" >"$marker"
+}
 
 # Second stage, already inside the namespace and holding the lock.
 if [[ ${ORVEL_WINE_STAGE:-} == inside ]]; then
@@ -44,6 +107,12 @@ if [[ ${ORVEL_WINE_STAGE:-} == inside ]]; then
         wineboot -i >/dev/null 2>&1 || true
         wineserver -w
         [[ -f $WINEPREFIX/system.reg ]] || die "could not make the Wine prefix $WINEPREFIX"
+    fi
+    prepare_display
+    if [[ $PREPARE == 1 ]]; then
+        wineserver -k 2>/dev/null || true
+        wineserver -w 2>/dev/null || true
+        exit 0
     fi
     rc=0
     wine "$@" || rc=$?
@@ -56,7 +125,11 @@ if [[ ${ORVEL_WINE_STAGE:-} == inside ]]; then
     exit "$rc"
 fi
 
-(($#)) || die "no program given"
+(($# || PREPARE)) || die "no program given"
+[[ $FACE == tahoma || $FACE == fallback ]] || die "--face is tahoma or fallback, not $FACE"
+[[ $DPI =~ ^[1-9][0-9]*$ ]] || die "--dpi takes a number of dots per inch, not $DPI"
+[[ -z $FONT_PROBE ]] || FONT_PROBE=$(readlink -f "$FONT_PROBE")
+export ORVEL_WINE_DPI=$DPI ORVEL_WINE_FACE=$FACE ORVEL_WINE_FONT_PROBE=$FONT_PROBE ORVEL_WINE_PREPARE=$PREPARE
 [[ -n $PREFIX ]] || die "no prefix: --prefix DIR or ORVEL_WINE_PREFIX"
 mkdir -p "$(dirname "$PREFIX")"
 PREFIX=$(cd "$(dirname "$PREFIX")" && pwd)/$(basename "$PREFIX")

@@ -109,6 +109,43 @@ constexpr std::array<ControlTemplate, 65> kControls{{
     {IDC_BUTTON_SEARCH, B, "Поиск устройств", kDefaultButton, 0, 14, 23, 115, 14},
 }};
 
+// What the displays, the edits and the list show at their widest: every byte
+// of a MAC and every octet of an address at the widest value the font has.
+constexpr std::array<WidestText, 32> kWidestTexts{{
+    {IDC_STATIC_MAC, "%x : %x : %x : %x : %x : %x"},
+    {IDC_STATIC_MODE, "Отключен"},
+    {IDC_STATIC_MODE, "Настройка"},
+    {IDC_STATIC_MODE, "Приложение"},
+    {IDC_STATIC_IP, "%d.%d.%d.%d"},
+    {IDC_STATIC_MASK, "%d.%d.%d.%d"},
+    {IDC_STATIC_GATEWAY, "%d.%d.%d.%d"},
+    {IDC_STATIC_CAN, "Неизвестная"},
+    {IDC_STATIC_CAN, "1000"},
+    {IDC_STATIC_DEBUG, "Обнаружено 8 сети:"},
+    {IDC_STATIC_DEBUG, "%d.%d.%d.%d"},
+    {IDC_LIST_DEVICES, "%d.%d.%d.%d  Приложение"},
+    {IDC_LIST_DEVICES, "%d.%d.%d.%d  Настройка "},
+    {IDC_EDIT_MAC[0], "%x"},
+    {IDC_EDIT_MAC[1], "%x"},
+    {IDC_EDIT_MAC[2], "%x"},
+    {IDC_EDIT_MAC[3], "%x"},
+    {IDC_EDIT_MAC[4], "%x"},
+    {IDC_EDIT_MAC[5], "%x"},
+    {IDC_EDIT_IP[0], "%d"},
+    {IDC_EDIT_IP[1], "%d"},
+    {IDC_EDIT_IP[2], "%d"},
+    {IDC_EDIT_IP[3], "%d"},
+    {IDC_EDIT_MASK[0], "%d"},
+    {IDC_EDIT_MASK[1], "%d"},
+    {IDC_EDIT_MASK[2], "%d"},
+    {IDC_EDIT_MASK[3], "%d"},
+    {IDC_EDIT_GATEWAY[0], "%d"},
+    {IDC_EDIT_GATEWAY[1], "%d"},
+    {IDC_EDIT_GATEWAY[2], "%d"},
+    {IDC_EDIT_GATEWAY[3], "%d"},
+    {IDC_EDIT_CAN, "1000"},
+}};
+
 }  // namespace
 
 const orvel::dialog::DialogTemplate kOrvelConfigTemplate{
@@ -123,4 +160,5 @@ const orvel::dialog::DialogTemplate kOrvelConfigTemplate{
     "MS Shell Dlg",
     8,
     kControls,
+    kWidestTexts,
 };

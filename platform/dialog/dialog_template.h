@@ -89,6 +89,16 @@ struct ControlTemplate {
     int labelFor = 0;  // a label: the id of the control it names, 0 for none
 };
 
+/// A text a control must show whole, each of its lines on one line: where the
+/// font in use needs more room than the control's box, a backend that
+/// measures at run time grows the control to it. "%x" stands for the widest of
+/// the 256 byte values printed "%2x" in that font, "%d" for the widest of
+/// 0..255 printed "%d". A list's lines are measured beside its scroll bar.
+struct WidestText {
+    int id;
+    const char* text;  // UTF-8
+};
+
 struct DialogTemplate {
     int id;
     const char* caption;  // UTF-8
@@ -99,6 +109,8 @@ struct DialogTemplate {
     const char* fontFace;  // with DIALOG_SETFONT; each backend picks its stand-in
     int pointSize;
     std::span<const ControlTemplate> controls;
+    // Beside the controls' own texts (labels, buttons), which count anyway.
+    std::span<const WidestText> widestTexts = {};
 };
 
 }  // namespace orvel::dialog

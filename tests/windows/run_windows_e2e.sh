@@ -7,7 +7,8 @@
 # it ends.
 #   run_windows_e2e.sh ORVEL_CONFIG_EXE WINDOW_PROBE_EXE ORVEL_DEVSIM WINE_PREFIX OUT_DIR
 # OUT_DIR gets a screenshot per step, window-after-search.png (the window
-# alone, as docs/screenshot-windows.png shows it) and the devices' logs.
+# alone) and the devices' logs. The prefix has Wine's Tahoma at 96 dpi, as
+# every prefix of scripts/wine_run.sh; ORVEL_WINE_FONT_PROBE checks it.
 set -euo pipefail
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)

@@ -6,9 +6,11 @@ windows) and answers one request per line; see window_probe.cpp for the requests
 are those of template 102.
 """
 
+import os
 import subprocess
 import time
 
+WINE_RUN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "wine_run.sh")
 VK_ESCAPE, VK_TAB, VK_RETURN, VK_SPACE = 0x1B, 0x09, 0x0D, 0x20
 
 
@@ -136,3 +138,19 @@ class Window:
             if time.monotonic() - start > timeout:
                 raise WindowError(f"{what}: not within {timeout:.1f} s")
             time.sleep(0.1)
+
+
+def prepare_desktop_prefix(env, desktop_size, face="tahoma", dpi=96, font_probe=None):
+    """Makes the prefix env["WINEPREFIX"] with the fonts and scaling every prefix of ours has
+    (scripts/wine_run.sh), then with Wine's own desktop window, which draws captions and frames
+    as Windows does (the display has no window manager); every program of the prefix shares it,
+    the probe included. Call it before taking the prefix's lock: the runner takes it too."""
+    command = [WINE_RUN, "--prefix", env["WINEPREFIX"], "--face", face, "--dpi", str(dpi), "--prepare"]
+    if font_probe:
+        command[1:1] = ["--font-probe", font_probe]
+    subprocess.run(command, check=True, timeout=180)
+    for key, name, value in ((r"HKCU\Software\Wine\Explorer", "Desktop", "Default"),
+                             (r"HKCU\Software\Wine\Explorer\Desktops", "Default", desktop_size)):
+        subprocess.run(["wine", "reg", "add", key, "/v", name, "/d", value, "/f"], env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60, check=True)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=60)

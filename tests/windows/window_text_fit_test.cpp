@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -166,6 +167,13 @@ RECT ClientRect(HWND control)
     RECT client{};
     GetClientRect(control, &client);
     return client;
+}
+
+std::wstring OwnText(HWND control)
+{
+    wchar_t text[256]{};
+    GetWindowTextW(control, text, 256);
+    return text;
 }
 
 std::wstring Wide(const std::u16string& text)
@@ -387,6 +395,64 @@ TEST(WindowTextFit, ListLinesFitWithAndWithoutTheScrollBar)
         }
         ASSERT_TRUE(HasVisibleVerticalScrollBar(list));
         ExpectListLinesFit(dialog, widestLines, "with the scroll bar");
+    });
+}
+
+// Where the font needs more room a control grows, but only to its right and
+// only into free space: its place, its height and every other control stay.
+TEST(WindowTextFit, ControlsKeepTheirPlacesAndGrowOnlyIntoFreeSpace)
+{
+    RunDialog(kOrvelConfigTemplate, [](orvel::dialog::WindowBackend&, HWND dialog) {
+        struct Placed {
+            HWND window;
+            RECT planned;  // the template's box in pixels
+            RECT shown;
+        };
+        std::vector<Placed> placed;
+        HWND child = GetWindow(dialog, GW_CHILD);
+        for (const orvel::dialog::ControlTemplate& control : kOrvelConfigTemplate.controls) {
+            ASSERT_NE(child, nullptr);
+            // The dialog manager maps a control's place and its size each on their own.
+            RECT planned{control.x, control.y, control.width, control.height};
+            MapDialogRect(dialog, &planned);
+            planned.right += planned.left;
+            planned.bottom += planned.top;
+            RECT shown{};
+            GetWindowRect(child, &shown);
+            MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&shown), 2);
+            placed.push_back({child, planned, shown});
+            child = GetWindow(child, GW_HWNDNEXT);
+        }
+        RECT client{};
+        GetClientRect(dialog, &client);
+        for (const Placed& one : placed) {
+            const int id = GetDlgCtrlID(one.window);
+            EXPECT_EQ(one.shown.left, one.planned.left) << id;
+            EXPECT_EQ(one.shown.top, one.planned.top) << id;
+            EXPECT_EQ(one.shown.bottom, one.planned.bottom) << id;
+            EXPECT_GE(one.shown.right, one.planned.right) << id;
+            if (one.shown.right == one.planned.right)
+                continue;
+            RECT units{0, 0, 4, 8};  // the dialog's base units in pixels
+            MapDialogRect(dialog, &units);
+            const long grown = one.shown.right - one.planned.right;
+            std::printf("grew: %d \"%s\" from %ld to %ld px: +%ld px, +%.1f dialog units\n", id,
+                        WideToUtf8(OwnText(one.window)).c_str(),
+                        static_cast<long>(one.planned.right - one.planned.left),
+                        static_cast<long>(one.shown.right - one.shown.left), grown,
+                        4.0 * static_cast<double>(grown) / static_cast<double>(units.right));
+            EXPECT_LE(one.shown.right, client.right) << id;
+            for (const Placed& other : placed) {
+                if (other.window == one.window)
+                    continue;
+                RECT before{};
+                RECT after{};
+                const bool overlapped = IntersectRect(&before, &one.planned, &other.planned) != FALSE;
+                const bool overlaps = IntersectRect(&after, &one.shown, &other.shown) != FALSE;
+                EXPECT_TRUE(!overlaps || (overlapped && EqualRect(&before, &after) != FALSE))
+                    << id << " grew over " << GetDlgCtrlID(other.window);
+            }
+        }
     });
 }
 

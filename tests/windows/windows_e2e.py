@@ -196,18 +196,6 @@ class Tour(TourChecks):
         self.expect_equal(status, 0, "exit status")
 
 
-def prepare_prefix(env):
-    if not os.path.exists(os.path.join(env["WINEPREFIX"], "system.reg")):
-        subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
-    # Wine's own desktop window, which draws captions and frames as Windows does (the display has no
-    # window manager); every program of the prefix shares it, the probe included.
-    for key, name, value in ((r"HKCU\Software\Wine\Explorer", "Desktop", "Default"),
-                             (r"HKCU\Software\Wine\Explorer\Desktops", "Default", DESKTOP_SIZE)):
-        subprocess.run(["wine", "reg", "add", key, "/v", name, "/d", value, "/f"], env=env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=60, check=True)
-    subprocess.run(["wineserver", "-w"], env=env, timeout=60)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", required=True, help="orvel_config.exe")
@@ -221,9 +209,9 @@ def main():
     env = dict(os.environ, WINEPREFIX=os.path.abspath(args.prefix), WINEDEBUG="-all",
                WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", WINEARCH="win64")
     os.makedirs(os.path.dirname(env["WINEPREFIX"]), exist_ok=True)
+    ww.prepare_desktop_prefix(env, DESKTOP_SIZE, font_probe=os.environ.get("ORVEL_WINE_FONT_PROBE"))
     lock = open(env["WINEPREFIX"] + ".lock", "w")
     fcntl.flock(lock, fcntl.LOCK_EX)  # one user of the prefix (and of its server) at a time
-    prepare_prefix(env)
 
     devices = lab_devices(args.lab_dir)
     subject = next(d for d in devices if d.description.get("mode") == "app" and d.start_ip.startswith("10.10.2."))
@@ -238,7 +226,7 @@ def main():
         path = os.path.join(args.out, f"{len(shots) + 1:02d}-{name}.png")
         subprocess.run(["import", "-window", "root", path], env=env, check=False)
         shots.append(path)
-        if name == "search" and len(shots) == 2:  # the window alone, for docs/screenshot-windows.png
+        if name == "search" and len(shots) == 2:  # the window alone, as scripts/screenshot_windows.sh takes it
             left, top, width, height = window.rect()
             subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{left}+{top}", "+repage",
                             os.path.join(args.out, "window-after-search.png")], env=env, check=False)

@@ -4,6 +4,7 @@
 # The display listens on its socket file, so a program in another network
 # namespace (Wine inside a lab or a private namespace) reaches it too; the
 # abstract socket would stay behind in this one. Exits 77 without Xvfb.
+# ORVEL_DISPLAY_SIZE: the screen, WIDTHxHEIGHT (1280x800 by default).
 set -euo pipefail
 command -v Xvfb >/dev/null || { echo "SKIPPED: missing Xvfb (scripts/deps/e2e.txt)"; exit 77; }
 # A display number of our own, away from the low ones: an X server started
@@ -19,7 +20,7 @@ unset DISPLAY
 for attempt in $(seq 20); do
     number=$((200 + ($$ * 7 + attempt * 131) % 3000))
     [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
-    Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp -listen unix -noreset >/dev/null 2>&1 &
+    Xvfb ":$number" -screen 0 "${ORVEL_DISPLAY_SIZE:-1280x800}x24" -nolisten tcp -listen unix -noreset >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 100); do
         [[ -S /tmp/.X11-unix/X$number ]] && break

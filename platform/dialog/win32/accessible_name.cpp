@@ -22,7 +22,7 @@ constexpr UINT_PTR kSubclassId = 0x4F52;  // ours among a control's subclasses
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class NamedAccessible final : public IAccessible, public IOleWindow {
 public:
-    NamedAccessible(HWND control, IAccessible* inner, std::wstring name)
+    NamedAccessible(HWND control, IAccessible* inner, AccessibleName name)
         : m_control(control), m_inner(inner), m_name(std::move(name))
     {
     }
@@ -94,7 +94,7 @@ public:
             return m_inner->get_accName(child, name);
         if (name == nullptr)
             return E_INVALIDARG;
-        *name = SysAllocStringLen(m_name.data(), static_cast<UINT>(m_name.size()));
+        *name = SysAllocStringLen(m_name.name.data(), static_cast<UINT>(m_name.name.size()));
         return *name != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override
@@ -115,7 +115,15 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override
     {
-        return m_inner->get_accDescription(child, description);
+        if (!m_name.describedByText || child.vt != VT_I4 || child.lVal != CHILDID_SELF || IsWindow(m_control) == FALSE)
+            return m_inner->get_accDescription(child, description);
+        if (description == nullptr)
+            return E_INVALIDARG;
+        const int length = GetWindowTextLengthW(m_control);
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextW(m_control, text.data(), length + 1)));
+        *description = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+        return *description != nullptr ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override
     {
@@ -185,13 +193,13 @@ private:
     }
 
     HWND m_control;
-    IAccessible* m_inner;       // owned: one reference
-    const std::wstring m_name;  // a copy: a client may keep the object after the window is gone
+    IAccessible* m_inner;         // owned: one reference
+    const AccessibleName m_name;  // a copy: a client may keep the object after the window is gone
     LONG m_references = 1;
 };
 #pragma GCC diagnostic pop
 
-LRESULT AnswerAccessibilityQuery(HWND control, WPARAM wParam, const std::wstring& name)
+LRESULT AnswerAccessibilityQuery(HWND control, WPARAM wParam, const AccessibleName& name)
 {
     IAccessible* standard = nullptr;
     if (FAILED(CreateStdAccessibleObject(control, OBJID_CLIENT, __uuidof(IAccessible),
@@ -210,7 +218,7 @@ LRESULT CALLBACK NamedControlProc(HWND control, UINT message, WPARAM wParam, LPA
     case WM_GETOBJECT:
         if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
             if (const LRESULT result =
-                    AnswerAccessibilityQuery(control, wParam, *reinterpret_cast<const std::wstring*>(name)))
+                    AnswerAccessibilityQuery(control, wParam, *reinterpret_cast<const AccessibleName*>(name)))
                 return result;
         }
         break;
@@ -225,7 +233,7 @@ LRESULT CALLBACK NamedControlProc(HWND control, UINT message, WPARAM wParam, LPA
 
 }  // namespace
 
-bool SetAccessibleName(HWND control, const std::wstring* name)
+bool SetAccessibleName(HWND control, const AccessibleName* name)
 {
     if (SetWindowSubclass(control, &NamedControlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(name)) == FALSE) {
         ReportSystemError("SetWindowSubclass");

@@ -11,8 +11,15 @@
 
 namespace orvel::dialog::win32 {
 
+struct AccessibleName {
+    std::wstring name;
+    // A display tells its text as its description too, which holds what the
+    // box may have no room to show.
+    bool describedByText = false;
+};
+
 /// name must outlive the control; each object handed to a client keeps a copy
 /// of its own. False when the control cannot be subclassed.
-bool SetAccessibleName(HWND control, const std::wstring* name);
+bool SetAccessibleName(HWND control, const AccessibleName* name);
 
 }  // namespace orvel::dialog::win32

@@ -8,10 +8,12 @@
 #include "platform/dialog/win32/accessible_name.h"
 #include "platform/dialog/win32/dialog_template_builder.h"
 #include "platform/dialog/win32/enter_on_button.h"
+#include "platform/dialog/win32/grow_to_text.h"
 #include "platform/dialog/win32/message_boxes.h"
 #include "platform/dialog/win32/paint_surface.h"
 #include "platform/dialog/win32/system_error.h"
 #include "platform/dialog/win32/wide_text.h"
+#include "platform/dialog/win32/whole_lines.h"
 
 namespace orvel::dialog::win32 {
 
@@ -105,6 +107,8 @@ INT_PTR CALLBACK Win32Window::DialogProc(HWND window, UINT message, WPARAM wPara
 INT_PTR Win32Window::OnInitDialog(HWND window)
 {
     m_window = window;
+    GrowControlsToTheirTexts(window, m_template);
+    KeepDisplayLinesWhole();
     NameControls();
     TakeEnterOnButtons();
     const bool focusFirstTabStop = m_events.OnCreated();
@@ -198,10 +202,23 @@ void Win32Window::NameControls()
                     return;
                 }
             }
-            m_accessibleNames.push_back(WideFromUtf8(control.accessibleName));
+            const bool display = control.controlClass == ControlClass::Static && control.id != ID_STATIC;
+            m_accessibleNames.push_back({WideFromUtf8(control.accessibleName), display});
             SetAccessibleName(child, &m_accessibleNames.back());
         }
         child = GetWindow(child, GW_HWNDNEXT);
+    }
+}
+
+void Win32Window::KeepDisplayLinesWhole() const
+{
+    for (const ControlTemplate& control : m_template.controls) {
+        const bool wordBreaking = (control.style & STATIC_TYPEMASK) == STATIC_LEFT;
+        if (control.controlClass == ControlClass::Static && control.id != ID_STATIC && wordBreaking &&
+            (control.exStyle & EXSTYLE_CLIENTEDGE) != 0) {
+            if (HWND display = Control(control.id); display != nullptr)
+                ShowWholeLinesOnly(m_window, display);
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dialog/dialog_template.h"
+#include "platform/dialog/win32/accessible_name.h"
 #include "platform/dialog/win32/posted_calls.h"
 #include "platform/dialog/win32/unique_icon.h"
 #include "platform/dialog/win32/windows_api.h"
@@ -80,6 +81,8 @@ private:
     void CentreOnScreen() const;
     /// The template's accessible names, given to the controls once they exist.
     void NameControls();
+    /// The displays of several lines show whole lines only.
+    void KeepDisplayLinesWhole() const;
     /// Enter on a push button presses it, whatever the dialog manager takes
     /// for its default button.
     void TakeEnterOnButtons() const;
@@ -92,9 +95,9 @@ private:
     PostedCalls m_posted;
     UniqueIcon m_bigIcon;
     UniqueIcon m_smallIcon;
-    int m_iconId = 0;                            // resource of m_bigIcon
-    bool m_listAddsBatched = false;              // ListAdd leaves the paint to ListAddMany
-    std::deque<std::wstring> m_accessibleNames;  // stable addresses: the controls point at them
+    int m_iconId = 0;                              // resource of m_bigIcon
+    bool m_listAddsBatched = false;                // ListAdd leaves the paint to ListAddMany
+    std::deque<AccessibleName> m_accessibleNames;  // stable addresses: the controls point at them
 };
 
 }  // namespace orvel::dialog::win32

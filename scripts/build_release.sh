@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds what is published, from the tree this script is in, into a folder:
+#   build_release.sh [--linux | --windows] OUT
+# OUT then holds the Debian package orvel-config_VERSION_ARCH.deb, the
+# Windows programs orvel_config.exe and orvelctl.exe, the installer
+# orvel-config-VERSION-setup.exe, the portable
+# orvel-config-VERSION-windows-x64.zip, and SHA256SUMS of them; the build
+# folders are OUT/build/linux and OUT/build/windows (each with a SHA256SUMS of
+# its own), and BUILDINFO.txt the versions of the tools that made them.
+# --linux or --windows builds only that side.
+#
+# The same commit gives the same bytes wherever and whenever it is built
+# (docs/packaging.md): every time is SOURCE_DATE_EPOCH, the caller's or else
+# the last commit's; the umask is 022, as dpkg-buildpackage sets it, since cpack
+# writes the .deb's members with the modes it gives. JOBS=N parallel jobs.
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+JOBS=${JOBS:-$(nproc)}
+die() { echo "build_release.sh: $*" >&2; exit 2; }
+
+sides=(linux windows)
+case ${1:-} in
+    --linux) sides=(linux); shift ;;
+    --windows) sides=(windows); shift ;;
+esac
+[[ $# -eq 1 ]] || die "usage: build_release.sh [--linux | --windows] OUT"
+mkdir -p "$1"
+OUT=$(cd "$1" && pwd)
+
+umask 022
+# cmake takes SOURCE_DATE_EPOCH from the caller or from the last commit and says which.
+describe=$(git -c "safe.directory=$ROOT" -C "$ROOT" describe --always --dirty 2>/dev/null || echo "no git history")
+echo "build_release.sh: $describe${SOURCE_DATE_EPOCH:+, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH}"
+configure() { cmake "$@" | { grep -E '^-- source date' || true; }; }
+
+version=$(sed -n 's/^project(orvel_config VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+[[ -n $version ]] || die "no version in CMakeLists.txt"
+artefacts=()
+rm -f "$OUT"/*.deb "$OUT"/*.exe "$OUT"/*.zip "$OUT/SHA256SUMS"
+
+for side in "${sides[@]}"; do
+    build=$OUT/build/$side
+    case $side in
+        linux)
+            # No build type: the packaged Release build; the programs alone.
+            configure -S "$ROOT" -B "$build" -G Ninja -DORVEL_WERROR=ON -DBUILD_TESTING=OFF
+            cmake --build "$build" -j "$JOBS" --target package
+            arch=$(dpkg --print-architecture)
+            cp "$build/orvel-config_${version}_${arch}.deb" "$OUT/"
+            artefacts+=("$OUT/orvel-config_${version}_${arch}.deb")
+            ;;
+        windows)
+            configure -S "$ROOT" --preset windows -B "$build" -DBUILD_TESTING=OFF
+            cmake --build "$build" -j "$JOBS" --target orvel_windows_packages
+            for file in app/orvel_config.exe tools/orvelctl/orvelctl.exe "orvel-config-$version-setup.exe" \
+                "orvel-config-$version-windows-x64.zip"; do
+                cp "$build/$file" "$OUT/"
+                artefacts+=("$OUT/$(basename "$file")")
+            done
+            ;;
+    esac
+done
+
+cmake -DDIR="$OUT" -P "$ROOT/cmake/OrvelChecksums.cmake" "${artefacts[@]}"
+# Other versions of these give other bytes: a rebuild that is to match
+# installs the same (docs/packaging.md).
+dpkg-query -W -f='${Package} ${Version}\n' cmake ninja-build gcc-12 g++-12 binutils libc6-dev libstdc++-12-dev \
+    qt6-base-dev qt6-base-dev-tools libqt6widgets6 libxcb1-dev fonts-dejavu-extra dpkg-dev gzip \
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
+    nsis zip python3 2>/dev/null | LC_ALL=C sort > "$OUT/BUILDINFO.txt" || true
+echo "build_release.sh: $OUT/SHA256SUMS"
+cat "$OUT/SHA256SUMS"
