@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include <QLineEdit>
 #include <QAbstractItemModelTester>
@@ -598,6 +600,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog.W()));
         auto* view = qobject_cast<QListView*>(WidgetOf(dialog, 14));
         std::vector<CString> lines;
+        lines.reserve(60);
         for (int i = 0; i < 60; ++i)
             lines.push_back(
                 CString::FromUtf8(std::string(1, static_cast<char>('a' + i / 20)) + std::to_string(10 + i)));
@@ -733,6 +736,30 @@ private slots:
         QCOMPARE(dialog.Ticks(7), static_cast<int>(dialog.events.size()));
         QVERIFY(dialog.KillTimer(7));
         QVERIFY(!dialog.KillTimer(7));
+    }
+
+    // Calls posted from another thread run in order and see what that thread
+    // wrote before each post. The data is plain, the post its only hand-over:
+    // under ThreadSanitizer that hand-over must be one the sanitizer sees.
+    void testCallsPostedFromAnotherThreadSeeWhatItWroteBefore()
+    {
+        constexpr int kCalls = 200;
+        SmallDialog dialog;
+        dialog.Create();
+        std::vector<int> written(kCalls, 0);
+        std::vector<int> seen;
+        std::thread poster([&] {
+            for (int i = 0; i < kCalls; ++i) {
+                written[static_cast<std::size_t>(i)] = 7 * i + 1;
+                dialog.Post([&, i] { seen.push_back(written[static_cast<std::size_t>(i)]); });
+            }
+        });
+        // Joined only after the calls ran: the join would order everything.
+        const bool ran = QTest::qWaitFor([&] { return seen.size() == static_cast<std::size_t>(kCalls); }, 10000);
+        poster.join();
+        QVERIFY(ran);
+        for (int i = 0; i < kCalls; ++i)
+            QCOMPARE(seen[static_cast<std::size_t>(i)], 7 * i + 1);
     }
 
 private:

@@ -18,6 +18,7 @@
 #include "platform/dialog/dialog_ids.h"
 #include "platform/dialog/qt/limited_edit.h"
 #include "platform/dialog/qt/line_list_model.h"
+#include "platform/dialog/qt/posted_call.h"
 #include "platform/dialog/qt/qt_icon.h"
 #include "platform/dialog/qt/qt_message_box.h"
 #include "platform/dialog/qt/qt_text.h"
@@ -507,8 +508,17 @@ int QtDialogWindow::ShowMessage(const std::u16string& text, const std::u16string
 
 void QtDialogWindow::Post(std::function<void()> call)
 {
-    // Queued calls die with the widget, so none runs after the window is gone.
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    // Posted events die with the widget, so none runs after the window is gone.
+    QCoreApplication::postEvent(this, new PostedCall(std::move(call)));
+}
+
+void QtDialogWindow::customEvent(QEvent* event)
+{
+    if (event->type() == PostedCall::EventType()) {
+        static_cast<PostedCall*>(event)->Run();
+        return;
+    }
+    QDialog::customEvent(event);
 }
 
 void QtDialogWindow::paintEvent(QPaintEvent* event)

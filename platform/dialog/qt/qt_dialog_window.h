@@ -63,6 +63,7 @@ public:
     void reject() override;  // Escape
 
 protected:
+    void customEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;

@@ -99,6 +99,15 @@ INT_PTR CALLBACK Win32Window::DialogProc(HWND window, UINT message, WPARAM wPara
     case PostedCalls::kMessage:
         self->m_posted.ServeOne();
         return TRUE;
+    case WM_DPICHANGED:
+        // Moved to a monitor of another scaling: the dialog manager lays the
+        // dialog out anew in the font of that scaling; the texts are measured
+        // again once it has.
+        PostMessageW(window, kMeasureAgain, 0, 0);
+        return FALSE;
+    case kMeasureAgain:
+        GrowControlsToTheirTexts(window, self->m_template);
+        return TRUE;
     default:
         return FALSE;
     }

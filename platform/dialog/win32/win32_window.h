@@ -63,6 +63,8 @@ public:
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    /// Posted to the dialog after a change of scaling: the controls grow to their texts again.
+    static constexpr UINT kMeasureAgain = WM_APP + 2;
 
     // One handler per message; each returns what the dialog procedure returns.
     INT_PTR OnInitDialog(HWND window);
