@@ -162,8 +162,8 @@ echo "| 10,000 / 0 | $(div "$(gb window RenderNewReply/10000/manual_time)" "$(gb
 cat << EOF
 
 The lookups go through the list's hash index and the insertion point is a binary search, so the rendering path
-stays flat; what little grows is the insertion's move of the lines behind the new one (two arrays of strings: the
-list box's mirror and the list view's model, which keeps one text per line and no item objects).
+stays flat; what little grows is the insertion's move of the lines behind the new one (one array of strings, the
+list view's model, which keeps one text per line and no item objects; the list box keeps a hash count per line).
 In the last column the list is also laid out and painted once per answer. At 0 lines one row is painted, from
 1,000 on a full viewport; from 1,000 to 10,000 lines Qt's list view adds about $(div "$shown_growth" 9000 0) ns
 per listed line, its layout pass over every row after an insertion. That pass runs once per batch, not per
@@ -359,8 +359,8 @@ thread may not be away for more than about half a millisecond. What stood in the
   found the queues empty and rested; while a flood lasts the window's thread comes back by itself (the next slice
   after one turn of its event loop, or a 2 ms window timer), and the receive threads post nothing.
 - *Rendering in one piece.* The window's thread renders at most 2,048 answers a turn of its event loop, so paints
-  and input go on between slices, and a slice's new lines enter the list together: the list box places them in
-  its mirror in one pass from the indices the window gave (instead of moving every line behind each new one).
+  and input go on between slices, and a slice's new lines enter the list together: the list view's model merges
+  them in one pass (instead of moving every line behind each new one).
 - *A receive thread asleep in the middle of a burst.* A trace of the context switches (with the kernel's stacks)
   showed every lossy run start the same way: a receive thread slept for a few microseconds, on \`orvelctl\`'s
   collector lock or in the kernel, waiting for the process's memory map while the other receive thread mapped

@@ -9,7 +9,6 @@
 #include "platform/dialog/win32/dialog_template_builder.h"
 #include "platform/dialog/win32/enter_on_button.h"
 #include "platform/dialog/win32/grow_to_text.h"
-#include "platform/dialog/win32/message_boxes.h"
 #include "platform/dialog/win32/paint_surface.h"
 #include "platform/dialog/win32/system_error.h"
 #include "platform/dialog/win32/wide_text.h"
@@ -339,11 +338,11 @@ int Win32Window::ListAdd(int id, const std::u16string& line)
     return index < 0 ? LIST_ERROR : index;  // LB_ERR, LB_ERRSPACE
 }
 
-void Win32Window::ListAddMany(int id, std::vector<std::u16string> lines, std::vector<int>* places)
+void Win32Window::ListAddMany(int id, std::vector<std::u16string> lines)
 {
     HWND list = Control(id);
     if (list == nullptr || lines.empty()) {
-        WindowBackend::ListAddMany(id, std::move(lines), places);
+        WindowBackend::ListAddMany(id, std::move(lines));
         return;
     }
     // With redraw on, a sorted list box with a scroll bar repaints the bar on
@@ -356,7 +355,7 @@ void Win32Window::ListAddMany(int id, std::vector<std::u16string> lines, std::ve
     SendMessageW(list, LB_INITSTORAGE, static_cast<WPARAM>(lines.size()),
                  static_cast<LPARAM>(characters * sizeof(wchar_t)));
     m_listAddsBatched = true;
-    WindowBackend::ListAddMany(id, std::move(lines), places);
+    WindowBackend::ListAddMany(id, std::move(lines));
     m_listAddsBatched = false;
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     // The scroll bar is the frame's: RDW_FRAME repaints it with the lines.
@@ -465,11 +464,6 @@ void Win32Window::SetIcon(int iconId)
 bool Win32Window::IsIconic() const
 {
     return m_window != nullptr && ::IsIconic(m_window) != FALSE;
-}
-
-int Win32Window::ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon)
-{
-    return ShowMessageBoxOwnedBy(m_window, text, caption, icon);
 }
 
 void Win32Window::Post(std::function<void()> call)
