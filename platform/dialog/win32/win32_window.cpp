@@ -115,6 +115,11 @@ INT_PTR CALLBACK Win32Window::DialogProc(HWND window, UINT message, WPARAM wPara
 INT_PTR Win32Window::OnInitDialog(HWND window)
 {
     m_window = window;
+    // The controls live as long as the window: their handles are looked up once.
+    for (const auto& [id, controlClass] : m_classes) {
+        if (HWND control = GetDlgItem(window, id); control != nullptr)
+            m_controls.emplace(id, control);
+    }
     GrowControlsToTheirTexts(window, m_template);
     KeepDisplayLinesWhole();
     NameControls();
@@ -188,6 +193,7 @@ INT_PTR Win32Window::OnDestroy()
 {
     m_posted.Close();
     m_window = nullptr;
+    m_controls.clear();
     return FALSE;
 }
 
@@ -263,7 +269,12 @@ void Win32Window::CentreOnScreen() const
 
 HWND Win32Window::Control(int id) const
 {
-    return m_window != nullptr ? GetDlgItem(m_window, id) : nullptr;
+    if (m_window == nullptr)
+        return nullptr;
+    // GetDlgItem lists the window's children through the server under Wine:
+    // tens of microseconds, several times for every line of a slice.
+    const auto found = m_controls.find(id);
+    return found != m_controls.end() ? found->second : GetDlgItem(m_window, id);
 }
 
 LRESULT Win32Window::SendToControl(int id, UINT message, WPARAM wParam, LPARAM lParam) const

@@ -98,6 +98,7 @@ private:
     WindowEvents& m_events;
     std::vector<std::uint16_t> m_templateWords;
     std::unordered_map<int, ControlClass> m_classes;
+    std::unordered_map<int, HWND> m_controls;  // by id, once the window exists
     HWND m_window = nullptr;
     PostedCalls m_posted;
     UniqueIcon m_bigIcon;
