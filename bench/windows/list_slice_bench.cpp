@@ -129,7 +129,6 @@ void Run(WindowBackend& window, HWND dialog, const Options& options)
 {
     const std::vector<Line> slice = Addresses(options.preload, kSlice);
     const std::vector<Line> rest = Addresses(0, options.preload);
-    std::vector<int> places;
     auto timed = [](const std::function<void()>& add) {
         const double start = NowMs();
         add();
@@ -144,11 +143,10 @@ void Run(WindowBackend& window, HWND dialog, const Options& options)
                     window.ListAddMany(IDC_LIST_DEVICES,
                                        std::vector<Line>(rest.begin() + static_cast<std::ptrdiff_t>(i),
                                                          rest.begin() + static_cast<std::ptrdiff_t>(
-                                                                            std::min(i + kSlice, rest.size()))),
-                                       &places);
+                                                                            std::min(i + kSlice, rest.size()))));
                 }
             }
-            times.push_back(timed([&] { window.ListAddMany(IDC_LIST_DEVICES, slice, &places); }));
+            times.push_back(timed([&] { window.ListAddMany(IDC_LIST_DEVICES, slice); }));
         }
         return Median(times);
     };
@@ -183,7 +181,7 @@ void Run(WindowBackend& window, HWND dialog, const Options& options)
     // A line at a time, redraw on: once each, seconds.
     window.ListReset(IDC_LIST_DEVICES);
     std::printf("window_per_line_slice_ms=%.1f\n",
-                timed([&] { window.WindowBackend::ListAddMany(IDC_LIST_DEVICES, slice, &places); }));
+                timed([&] { window.WindowBackend::ListAddMany(IDC_LIST_DEVICES, slice); }));
     bare.Reset();
     std::printf("bare_per_line_slice_ms=%.1f\n", timed([&] { bare.AddPainted(slice); }));
     std::fflush(stdout);
