@@ -121,7 +121,7 @@ constexpr std::array<WidestText, 32> kWidestTexts{{
     {IDC_STATIC_GATEWAY, "%d.%d.%d.%d"},
     {IDC_STATIC_CAN, "Неизвестная"},
     {IDC_STATIC_CAN, "1000"},
-    {IDC_STATIC_DEBUG, "Обнаружено 8 сети:"},
+    {IDC_STATIC_DEBUG, "Обнаружено 10 сети:"},  // at most ten networks are searched
     {IDC_STATIC_DEBUG, "%d.%d.%d.%d"},
     {IDC_LIST_DEVICES, "%d.%d.%d.%d  Приложение"},
     {IDC_LIST_DEVICES, "%d.%d.%d.%d  Настройка "},

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The display of the workstation's own addresses on a machine with one to
-// eight networks: what it paints holds whole lines only, none cut through
+// ten networks: what it paints holds whole lines only, none cut through
 // at the box's bottom edge, and every address is still there for the operator
 // in the display's tooltip and for a screen reader in its description.
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ std::wstring AddressesText(int networks)
 {
     std::wstring text = L"Обнаружено " + std::to_wstring(networks) + L" сети:\n";
     for (int i = 0; i < networks; ++i)
-        text += L"192.168.20" + std::to_wstring(i) + L".200\n";
+        text += L"192.168." + std::to_wstring(200 + i) + L".200\n";
     return text;
 }
 
@@ -148,9 +148,9 @@ TEST(AddressesDisplay, PaintsWholeLinesOnlyAndTellsEveryAddressElsewhere)
         ASSERT_GT(line, 0);
         const int wholeLines = client.bottom / line;
         const int wholeHeight = wholeLines * line;
-        // One to eight networks: the heading and one line per address, the
+        // One to ten networks (the most a search uses): the heading and one line per address, the
         // last of them beyond the box from wholeLines networks on.
-        for (int networks = 1; networks <= 8; ++networks) {
+        for (int networks = 1; networks <= 10; ++networks) {
             const std::wstring text = AddressesText(networks);
             window.SetText(IDC_STATIC_DEBUG, std::u16string(text.begin(), text.end()));
             const std::vector<std::uint32_t> pixels = ShownPixels(display, client);
