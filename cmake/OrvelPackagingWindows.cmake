@@ -14,6 +14,8 @@ if(NOT TARGET orvelctl)
   return()
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/OrvelCodeSigning.cmake)
+
 set(_orvel_stamp ${ORVEL_WINDOWS_STAGE}.stamp)
 set(_orvel_files)
 set(_orvel_staged ${ORVEL_WINDOWS_STAGE}/LICENSE.txt)
@@ -21,10 +23,21 @@ foreach(_orvel_program IN LISTS _orvel_programs)
   list(APPEND _orvel_files $<TARGET_FILE:${_orvel_program}>)
   list(APPEND _orvel_staged ${ORVEL_WINDOWS_STAGE}/${_orvel_program}.exe)
 endforeach()
+# Signed in the stage, before anything packs them, and given the commit's
+# time again; the build's own programs stay unsigned, as the commit makes them.
+set(_orvel_sign_staged)
+if(ORVEL_SIGN)
+  foreach(_orvel_program IN LISTS _orvel_programs)
+    set(_orvel_exe ${ORVEL_WINDOWS_STAGE}/${_orvel_program}.exe)
+    list(APPEND _orvel_sign_staged COMMAND ${ORVEL_SIGN_COMMAND} ${_orvel_exe}
+      COMMAND touch --no-dereference --date=@${ORVEL_SOURCE_DATE_EPOCH} ${_orvel_exe})
+  endforeach()
+endif()
 add_custom_command(OUTPUT ${_orvel_stamp}
   COMMAND ${CMAKE_COMMAND} -DSTAGE=${ORVEL_WINDOWS_STAGE} -DLICENSE=${PROJECT_SOURCE_DIR}/packaging/windows/LICENSE.txt
           -DSOURCE_DATE_EPOCH=${ORVEL_SOURCE_DATE_EPOCH}
           -P ${PROJECT_SOURCE_DIR}/cmake/OrvelWindowsStage.cmake ${_orvel_files}
+  ${_orvel_sign_staged}
   COMMAND ${CMAKE_COMMAND} -E touch ${_orvel_stamp}
   DEPENDS ${_orvel_programs} ${PROJECT_SOURCE_DIR}/cmake/OrvelWindowsStage.cmake
           ${PROJECT_SOURCE_DIR}/packaging/windows/LICENSE.txt
@@ -35,6 +48,9 @@ if(ORVEL_MAKENSIS)
   set(_orvel_nsis_defines -DVERSION=${PROJECT_VERSION} -DSTAGE=${ORVEL_WINDOWS_STAGE} -DOUTFILE=${ORVEL_WINDOWS_SETUP})
   if(TARGET orvel_config)
     list(APPEND _orvel_nsis_defines -DWITH_WINDOW)
+  endif()
+  if(ORVEL_SIGN)
+    list(APPEND _orvel_nsis_defines -DSIGN_COMMAND=${ORVEL_SIGN_COMMAND})
   endif()
   add_custom_command(OUTPUT ${ORVEL_WINDOWS_SETUP}
     COMMAND ${ORVEL_MAKENSIS} -V2 -NOCD ${_orvel_nsis_defines} ${PROJECT_SOURCE_DIR}/packaging/windows/orvel-config.nsi
@@ -63,11 +79,16 @@ if(ORVEL_WIXL AND ORVEL_MSIBUILD AND TARGET orvel_config)
     message(STATUS "faketime not found: the MSI carries the time of the build")
   endif()
   set(_orvel_wxs ${PROJECT_SOURCE_DIR}/packaging/windows/orvel-config.wxs)
+  set(_orvel_sign_msi)
+  if(ORVEL_SIGN)
+    set(_orvel_sign_msi COMMAND ${ORVEL_SIGN_COMMAND} ${ORVEL_WINDOWS_MSI})
+  endif()
   add_custom_command(OUTPUT ${ORVEL_WINDOWS_MSI}
     COMMAND ${CMAKE_COMMAND} -DSTAGE=${ORVEL_WINDOWS_STAGE} -DICON=${PROJECT_BINARY_DIR}/resources/orvel_config.ico
             -DWXS=${_orvel_wxs} -DOUT=${ORVEL_WINDOWS_MSI} -DVERSION=${PROJECT_VERSION} -DWIXL=${ORVEL_WIXL}
             -DMSIBUILD=${ORVEL_MSIBUILD} -DFAKETIME=${ORVEL_FAKETIME} -DSOURCE_DATE_EPOCH=${ORVEL_SOURCE_DATE_EPOCH}
             -P ${PROJECT_SOURCE_DIR}/cmake/OrvelWindowsMsi.cmake
+    ${_orvel_sign_msi}
     DEPENDS ${_orvel_stamp} ${_orvel_wxs} ${PROJECT_SOURCE_DIR}/cmake/OrvelWindowsMsi.cmake
             ${PROJECT_BINARY_DIR}/resources/orvel_config.ico
     COMMENT "Building the Windows Installer package ${ORVEL_WINDOWS_MSI}" VERBATIM)

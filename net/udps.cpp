@@ -86,6 +86,16 @@ UDPs::~UDPs()
     m_sockBoot.Close();
 }
 
+int UDPs::ReceiveDrops(std::uint64_t* count) const
+{
+    std::uint64_t boot = 0;
+    std::uint64_t app = 0;
+    if (m_sockBoot.ReceiveDrops(&boot) != 0 || m_sockApp.ReceiveDrops(&app) != 0)
+        return -1;
+    *count = boot + app;
+    return 0;
+}
+
 void UDPs::LoadLocalAddresses()
 {
     std::vector<sys::AdapterAddress> adapters;

@@ -38,6 +38,20 @@ public:
     int SendAppBroadcast(const std::uint8_t* message, std::int32_t length);
     int SendAppRequest(const char* addressText, const std::uint8_t* message, std::int32_t length);
 
+    /// How many answers the system dropped on the two receive sockets so far
+    /// (a full receive buffer): 0, or -1 where it does not tell.
+    int ReceiveDrops(std::uint64_t* count) const;
+
+    /// The latest send the system refused: where to (a dotted-quad value; 0
+    /// for a broadcast whose socket could not be made ready) and the system's
+    /// error code, 0 while none was refused. Read it right after a send
+    /// returned -1 (or a broadcast lost one network).
+    struct SendRefusal {
+        std::uint32_t to = 0;
+        int error = 0;
+    };
+    SendRefusal m_lastRefusal;
+
     sys::UdpSocket m_sockBoot;
     sys::UdpSocket m_sockApp;
     std::uint32_t m_dwAppThreadId = 0;

@@ -6,11 +6,15 @@
 #   BUILD_DIR=...          build folder (default: build-bench/)
 #   OUT=...                report (default: docs/performance.md)
 #   ORVEL_BENCH_QUICK=1    short runs (a few minutes less; idle window 10 s)
+#   ORVEL_BENCH_ONLY=windows   only the Windows section (under Wine), put in place of the one in OUT
+#   ORVEL_BENCH_WINDOWS=0  no Windows section (left out anyway without MinGW-w64 and Wine)
+#   WINDOWS_BUILD_DIR=...  the Windows build for it (default: build-bench-windows/)
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${BUILD_DIR:-$ROOT/build-bench}
 OUT=${OUT:-$ROOT/docs/performance.md}
 QUICK=${ORVEL_BENCH_QUICK:-0}
+WINDOWS_BUILD=${WINDOWS_BUILD_DIR:-$ROOT/build-bench-windows}
 cd "$ROOT"
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -32,6 +36,33 @@ trap 'rm -rf "$RAW"' EXIT
 step() { printf '\n=== %s (%s)\n' "$*" "$(date +%T)" >&2; }
 
 LOAD_BEFORE=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# The Windows build under Wine: its own section of OUT (bench/windows/windows_section.sh).
+windows_section() {
+    step "Windows build under Wine (cross build, then its figures)"
+    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DORVEL_WERROR=ON > "$RAW/cmake.log"
+    cmake --build "$BUILD" -j "${JOBS:-6}" --target orvel_linerate > "$RAW/build.log"
+    cmake --preset windows -B "$WINDOWS_BUILD" -DCMAKE_BUILD_TYPE=Release -DORVEL_LINUX_BUILD_DIR="$BUILD" \
+        > "$RAW/cmake-windows.log"
+    cmake --build "$WINDOWS_BUILD" -j "${JOBS:-6}" --target orvel_config bench_list_slice window_scale_probe intake_receiver \
+        > "$RAW/build-windows.log"
+    local args=""
+    [ "$QUICK" = 1 ] && args="--slice-reps 2 --intake-runs 1"
+    if ORVEL_BENCH_WINDOWS_ARGS="$args" bash scripts/bench_windows.sh "$WINDOWS_BUILD" "$BUILD" "$RAW/windows"; then
+        bash bench/windows/windows_section.sh "$RAW/windows" "$OUT"
+    else
+        echo "bench_windows.sh: exit $? (no Windows section written)" >&2
+    fi
+}
+windows_tools() { command -v x86_64-w64-mingw32-g++-posix > /dev/null && command -v wine > /dev/null; }
+
+if [ "${ORVEL_BENCH_ONLY:-}" = windows ]; then
+    [ -f "$OUT" ] || { echo "bench.sh: no $OUT to put the Windows section in" >&2; exit 1; }
+    windows_section
+    step "wrote the Windows section of $OUT"
+    exit 0
+fi
 
 step "build"
 # -O2: gcc 12 at -O3 reports a false -Wrestrict in std::string (bug 105329).
@@ -162,8 +193,8 @@ echo "| 10,000 / 0 | $(div "$(gb window RenderNewReply/10000/manual_time)" "$(gb
 cat << EOF
 
 The lookups go through the list's hash index and the insertion point is a binary search, so the rendering path
-stays flat; what little grows is the insertion's move of the lines behind the new one (two arrays of strings: the
-list box's mirror and the list view's model, which keeps one text per line and no item objects).
+stays flat; what little grows is the insertion's move of the lines behind the new one (one array of strings, the
+list view's model, which keeps one text per line and no item objects; the list box keeps a hash count per line).
 In the last column the list is also laid out and painted once per answer. At 0 lines one row is painted, from
 1,000 on a full viewport; from 1,000 to 10,000 lines Qt's list view adds about $(div "$shown_growth" 9000 0) ns
 per listed line, its layout pass over every row after an insertion. That pass runs once per batch, not per
@@ -359,8 +390,8 @@ thread may not be away for more than about half a millisecond. What stood in the
   found the queues empty and rested; while a flood lasts the window's thread comes back by itself (the next slice
   after one turn of its event loop, or a 2 ms window timer), and the receive threads post nothing.
 - *Rendering in one piece.* The window's thread renders at most 2,048 answers a turn of its event loop, so paints
-  and input go on between slices, and a slice's new lines enter the list together: the list box places them in
-  its mirror in one pass from the indices the window gave (instead of moving every line behind each new one).
+  and input go on between slices, and a slice's new lines enter the list together: the list view's model merges
+  them in one pass (instead of moving every line behind each new one).
 - *A receive thread asleep in the middle of a burst.* A trace of the context switches (with the kernel's stacks)
   showed every lossy run start the same way: a receive thread slept for a few microseconds, on \`orvelctl\`'s
   collector lock or in the kernel, waiting for the process's memory map while the other receive thread mapped
@@ -378,6 +409,7 @@ thread may not be away for more than about half a millisecond. What stood in the
 \`\`\`sh
 sudo scripts/bench.sh                        # everything, this file (about 11 minutes)
 sudo ORVEL_BENCH_QUICK=1 scripts/bench.sh    # shorter runs, 10 s idle window
+sudo ORVEL_BENCH_ONLY=windows scripts/bench.sh   # only the Windows section, under Wine (about 3 minutes)
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 cmake --build build-bench --target bench_codec bench_window bench_intake bench_scale bench_timing bench_startup
 build-bench/bench/codec/bench_codec
@@ -390,4 +422,7 @@ ctest --test-dir build-bench -L bench                        # the smoke runs
 \`\`\`
 EOF
 } > "$OUT"
+if [ "${ORVEL_BENCH_WINDOWS:-1}" = 1 ] && windows_tools; then
+    windows_section
+fi
 step "wrote $OUT"

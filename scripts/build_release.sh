@@ -4,7 +4,8 @@
 # OUT then holds the Debian package orvel-config_VERSION_ARCH.deb, the
 # Windows programs orvel_config.exe and orvelctl.exe, the installer
 # orvel-config-VERSION-setup.exe, the portable
-# orvel-config-VERSION-windows-x64.zip, and SHA256SUMS of them; the build
+# orvel-config-VERSION-windows-x64.zip, the Windows Installer package
+# orvel-config-VERSION-x64.msi, and SHA256SUMS of them; the build
 # folders are OUT/build/linux and OUT/build/windows (each with a SHA256SUMS of
 # its own), and BUILDINFO.txt the versions of the tools that made them.
 # --linux or --windows builds only that side.
@@ -36,7 +37,7 @@ configure() { cmake "$@" | { grep -E '^-- source date' || true; }; }
 version=$(sed -n 's/^project(orvel_config VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
 [[ -n $version ]] || die "no version in CMakeLists.txt"
 artefacts=()
-rm -f "$OUT"/*.deb "$OUT"/*.exe "$OUT"/*.zip "$OUT/SHA256SUMS"
+rm -f "$OUT"/*.deb "$OUT"/*.exe "$OUT"/*.zip "$OUT"/*.msi "$OUT/SHA256SUMS"
 
 for side in "${sides[@]}"; do
     build=$OUT/build/$side
@@ -52,8 +53,10 @@ for side in "${sides[@]}"; do
         windows)
             configure -S "$ROOT" --preset windows -B "$build" -DBUILD_TESTING=OFF
             cmake --build "$build" -j "$JOBS" --target orvel_windows_packages
-            for file in app/orvel_config.exe tools/orvelctl/orvelctl.exe "orvel-config-$version-setup.exe" \
-                "orvel-config-$version-windows-x64.zip"; do
+            # The programs as the packages hold them: signed when the build
+            # was given a key (docs/packaging.md), else the build's own.
+            for file in windows-stage/orvel_config.exe windows-stage/orvelctl.exe "orvel-config-$version-setup.exe" \
+                "orvel-config-$version-windows-x64.zip" "orvel-config-$version-x64.msi"; do
                 cp "$build/$file" "$OUT/"
                 artefacts+=("$OUT/$(basename "$file")")
             done
@@ -67,6 +70,6 @@ cmake -DDIR="$OUT" -P "$ROOT/cmake/OrvelChecksums.cmake" "${artefacts[@]}"
 dpkg-query -W -f='${Package} ${Version}\n' cmake ninja-build gcc-12 g++-12 binutils libc6-dev libstdc++-12-dev \
     qt6-base-dev qt6-base-dev-tools libqt6widgets6 libxcb1-dev fonts-dejavu-extra dpkg-dev gzip \
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
-    nsis zip python3 2>/dev/null | LC_ALL=C sort > "$OUT/BUILDINFO.txt" || true
+    nsis zip wixl msitools faketime osslsigncode python3 2>/dev/null | LC_ALL=C sort > "$OUT/BUILDINFO.txt" || true
 echo "build_release.sh: $OUT/SHA256SUMS"
 cat "$OUT/SHA256SUMS"

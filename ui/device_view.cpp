@@ -59,7 +59,7 @@ public:
     /// The batch's new lines into the list, all at once.
     void Flush()
     {
-        m_dialog.m_listDevices.AddStrings(std::move(m_added));
+        m_dialog.m_listDevices.AddStrings(m_added);
         m_added.clear();
     }
     void ShowReply(const orvel::DeviceConfig& reply) override

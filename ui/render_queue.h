@@ -66,11 +66,12 @@ public:
     /// A configuration reply of at least CONFIG_REPLY_MIN_SIZE bytes.
     bool PushConfigReply(const std::uint8_t* reply, int length);
 
-    /// What has arrived, at most maxArrivals of it in arrival order. The
+    /// What has arrived, at most maxArrivals of it in arrival order, up to
+    /// an arrival stamped but not yet pushed (it comes next). The
     /// wake-up stays pending: while answers keep coming the window's thread
     /// comes back for them itself, and the receive threads post nothing.
     RenderBatch Take(std::size_t maxArrivals = SIZE_MAX);
-    /// Whether arrivals wait that the last Take left (window's thread).
+    /// Whether the next arrival in arrival order is in (window's thread).
     bool Waiting();
     /// The window's thread found nothing: the next arrival posts a wake-up.
     /// True when arrivals came meanwhile; the wake-up is then the caller's.

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "net/udps.h"
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/widget_access.h"
 #include "platform/sys/sys.h"
 #include "tests/support/spin_until.h"
 #include "tests/support/window_harness.h"

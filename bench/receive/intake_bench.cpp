@@ -93,10 +93,12 @@ Run Orvelctl(WindowLab& lab, int devices, long* distinct)
     if (!StartCrowd(lab, crowd, devices, {"--answer", "--kinds", "split"}))
         return run;
     const std::uint64_t before = Drops();
-    ::setenv("LD_PRELOAD", STOCK_RCVBUF_PRELOAD, 1);
+    ::setenv("LD_PRELOAD", RCVBUF_CAP_PRELOAD, 1);
+    ::setenv("ORVEL_RCVBUF_CAP", std::to_string(orvel::bench::STOCK_RMEM_MAX).c_str(), 1);
     std::string output;
     orvel::test::RunInNamespace(-1, {ORVELCTL_BIN, "--csv", "discover"}, 60000, &output);
     ::unsetenv("LD_PRELOAD");
+    ::unsetenv("ORVEL_RCVBUF_CAP");
     run.dropped = static_cast<long>(Drops() - before);
     crowd.Ended(10000);
     TakeFigures(crowd, &run);

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/widget_access.h"
 #include "window_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "net/address_readings.h"
 #include "net/subnet.h"
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/widget_access.h"
 #include "protocol/app_messages.h"
 #include "ui/resource_ids.h"
 

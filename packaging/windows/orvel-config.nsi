@@ -14,6 +14,14 @@ SetCompressor /SOLID lzma
   !error "makensis needs /DOUTFILE="
 !endif
 
+; With a signing key the build passes the command that signs a file in
+; place: it signs the uninstaller before it goes into the installer, and the
+; installer itself.
+!ifdef SIGN_COMMAND
+  !uninstfinalize '"${SIGN_COMMAND}" "%1"' = 0
+  !finalize '"${SIGN_COMMAND}" "%1"' = 0
+!endif
+
 !define PRODUCT "Orvel configurator"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\OrvelConfigurator"
 !define FIREWALL_RULE "Orvel configurator (UDP 50025, 50027)"

@@ -20,19 +20,12 @@ void SetMessageBoxHook(MessageBoxHook hook)
     Hook() = std::move(hook);
 }
 
-CString AppName()
-{
-    return CString(ApplicationName());
-}
-
 int ShowMessageBox(WindowBackend* owner, const CString& text, const CString& caption, MessageIcon icon)
 {
-    const MessageBoxCall call{text, caption.IsEmpty() ? AppName() : caption, icon, owner != nullptr};
+    const MessageBoxCall call{text, caption.IsEmpty() ? CString(ApplicationName()) : caption, icon, owner != nullptr};
     if (Hook())
         return Hook()(call);
-    if (owner != nullptr)
-        return owner->ShowMessage(call.text.Utf16(), call.caption.Utf16(), call.icon);
-    return ShowAppMessageBox(call.text.Utf16(), call.caption.Utf16(), call.icon);
+    return ShowPlatformMessageBox(owner, call.text.Utf16(), call.caption.Utf16(), call.icon);
 }
 
 }  // namespace orvel::dialog

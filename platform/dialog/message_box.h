@@ -21,16 +21,13 @@ struct MessageBoxCall {
 using MessageBoxHook = std::function<int(const MessageBoxCall&)>;
 void SetMessageBoxHook(MessageBoxHook hook);
 
-/// The program file's name without its extension.
-CString AppName();
-
-/// A box owned by owner, or the application's when owner is null; an empty
-/// caption gives AppName().
+/// The one way to a box: owned by owner, or the application's when owner is
+/// null; an empty caption gives ApplicationName().
 int ShowMessageBox(WindowBackend* owner, const CString& text, const CString& caption, MessageIcon icon);
 
 }  // namespace orvel::dialog
 
-/// The application's box: caption AppName(), and the warning icon unless
+/// The application's box: caption ApplicationName(), and the warning icon unless
 /// another is asked for.
 int AfxMessageBox(const orvel::dialog::CString& text,
                   orvel::dialog::MessageIcon icon = orvel::dialog::MessageIcon::Warning);

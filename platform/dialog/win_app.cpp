@@ -28,11 +28,4 @@ void CWinApp::SetRegistryKey(const CString& key)
     m_registryKey = key;
 }
 
-CString CWinApp::ProfileKey() const
-{
-    if (m_registryKey.IsEmpty())
-        return CString();
-    return CString(u"Software\\") + m_registryKey + CString(u"\\") + AppName();
-}
-
 }  // namespace orvel::dialog

@@ -25,8 +25,6 @@ public:
     {
         return m_registryKey;
     }
-    /// The key a setting would be stored under; empty before SetRegistryKey.
-    CString ProfileKey() const;
 
 private:
     CString m_registryKey;

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog/free_places.h"
-
 namespace orvel::dialog {
 
 struct DialogTemplate;
@@ -89,32 +87,13 @@ public:
     virtual int ListCount(int id) const = 0;
     /// Inserts at the sorted place; returns the index or LIST_ERROR.
     virtual int ListAdd(int id, const std::u16string& line) = 0;
-    /// ListAdd for each line in turn, with the same end order; places gets
-    /// each line's index in the list afterwards (LIST_ERROR where one failed).
-    /// A backend may merge them and update its window once. (Inline: the
-    /// Windows backend links without the dialog layer.)
-    virtual void ListAddMany(int id, std::vector<std::u16string> lines, std::vector<int>* places)
+    /// ListAdd for each line in turn, with the same end order. A backend may
+    /// merge them and update its window once (so it takes the lines).
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): a backend's own merge moves them
+    virtual void ListAddMany(int id, std::vector<std::u16string> lines)
     {
-        places->assign(lines.size(), LIST_ERROR);
-        std::vector<std::size_t> added;  // the lines the window took, in turn
-        std::vector<std::size_t> indices;
-        int count = ListCount(id);
-        if (count < 0)
-            return;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const int index = ListAdd(id, lines[i]);
-            if (index < 0 || index > count)
-                continue;
-            ++count;
-            added.push_back(i);
-            indices.push_back(static_cast<std::size_t>(index));
-        }
-        // Where each line stands now, from the indices alone (so whatever order
-        // the window sorts by): the last one added stands at its index; each
-        // earlier one at its index among the places the later ones left free.
-        FreePlaces free(static_cast<std::size_t>(count));
-        for (std::size_t j = added.size(); j-- > 0;)
-            (*places)[added[j]] = static_cast<int>(free.TakeNth(indices[j]));
+        for (const std::u16string& line : lines)
+            ListAdd(id, line);
     }
     /// Returns the number of lines left or LIST_ERROR.
     virtual int ListDelete(int id, int index) = 0;
@@ -138,10 +117,6 @@ public:
     virtual void SetIcon(int iconId) = 0;
     virtual bool IsIconic() const = 0;
 
-    /// Modal box owned by this window with an OK button; returns when closed.
-    /// (Not named MessageBox: the Windows headers make that a macro.)
-    virtual int ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon) = 0;
-
     /// Thread-safe: runs call on the window's thread from its event loop (also
     /// from a message box's loop); dropped once the window is gone.
     virtual void Post(std::function<void()> call) = 0;
@@ -158,9 +133,13 @@ void SetWindowBackendFactory(WindowBackendFactory factory);
 /// The backend's own window, made when no factory is set.
 std::unique_ptr<WindowBackend> CreatePlatformWindowBackend(const DialogTemplate& dialogTemplate, WindowEvents& events);
 
-/// A message box without a window (the application's), with an OK button.
-int ShowAppMessageBox(const std::u16string& text, const std::u16string& caption, MessageIcon icon);
-/// The program file's name without its folder and extension.
+/// The platform's modal box with an OK button, owned by owner's window, or the
+/// application's when owner is null; returns when it is closed. The dialog
+/// layer's ShowMessageBox is the one caller.
+int ShowPlatformMessageBox(const WindowBackend* owner, const std::u16string& text, const std::u16string& caption,
+                           MessageIcon icon);
+/// The program file's name without its folder and extension: the caption of a
+/// box without one of its own.
 std::u16string ApplicationName();
 
 /// The platform's application run: sets up the window system for argv and

@@ -163,13 +163,6 @@ CString CString::Left(int count) const
     return CString(m_text.substr(0, static_cast<std::size_t>(count)));
 }
 
-std::u16string CString::Folded() const
-{
-    std::u16string folded = m_text;
-    std::transform(folded.begin(), folded.end(), folded.begin(), FoldChar);
-    return folded;
-}
-
 std::uint64_t CString::FoldedHash() const
 {
     // FNV-1a over the folded units, then a final mix so that texts differing

@@ -48,9 +48,8 @@ public:
     bool StartsWithNoCase(const CString& prefix) const;
     /// -1, 0 or 1 as the texts compare ignoring case.
     int CompareNoCase(const CString& other) const;
-    /// The text in lower case (Latin and Cyrillic letters), for lookups that ignore case.
-    std::u16string Folded() const;
-    /// A 64-bit hash of Folded(), made without building it.
+    /// A 64-bit hash of the text in lower case (Latin and Cyrillic letters),
+    /// made without building it: texts equal ignoring case share it.
     std::uint64_t FoldedHash() const;
 
     CString& operator+=(const CString& tail)

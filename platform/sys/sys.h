@@ -75,6 +75,10 @@ public:
     virtual int ShutdownReceive(SocketHandle socket);
     /// Once no receive on the socket runs (ShutdownReceive, then wait for it).
     virtual int Close(SocketHandle socket);
+    /// How many datagrams for this socket the system has dropped since it was
+    /// opened, above all for a full receive buffer: 0, or -1 where the
+    /// system keeps no such count (Windows) or cannot tell it.
+    virtual int ReceiveDrops(SocketHandle socket, std::uint64_t* count);
     /// Error code of the last failed call on this thread.
     virtual int LastError();
 
@@ -103,6 +107,10 @@ public:
     /// write (closed pipe) loses the line and nothing else.
     virtual void Log(const char* text);
 };
+
+/// The system's own words for an error code that LastError() gave (strerror;
+/// FormatMessage on Windows), without a closing full stop or line end.
+std::string ErrorText(int code);
 
 /// The Sys in use; a process-wide default until a test installs its own.
 Sys& Current();

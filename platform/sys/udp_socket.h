@@ -41,6 +41,7 @@ public:
     int SendTo(const std::uint8_t* data, std::size_t length, const Ipv4Endpoint& to) const;
     int ReceiveBatch(Datagram* slots, int count) const;
     int TryReceiveBatch(Datagram* slots, int count) const;
+    int ReceiveDrops(std::uint64_t* count) const;
     /// Safe from another thread while one receives: wakes it for good.
     int ShutdownReceive() const;
     /// Closes now (0, or -1 as Sys::Close); later calls and the destructor do nothing.

@@ -123,7 +123,8 @@ CommandBench::CommandBench(std::vector<sys::AdapterAddress> adapters, bool withT
 {
     m_fake.adapters = std::move(adapters);
     m_harness.onBox = [this](const dialog::MessageBoxCall& call) {
-        const std::string caption = call.caption == dialog::AppName() ? std::string("(app)") : call.caption.ToUtf8();
+        const std::string caption =
+            call.caption == dialog::CString(dialog::ApplicationName()) ? std::string("(app)") : call.caption.ToUtf8();
         m_fake.Note("box " + caption + ": " + Escaped(call.text.ToUtf8()));
     };
     WindowHarness::TransportFactory makeTransport;

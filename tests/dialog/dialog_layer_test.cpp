@@ -110,7 +110,7 @@ TEST_F(DialogLayerTest, ReadBackStopsAtTheFirstOverlongEdit)
     EXPECT_EQ(dialog.second, CString("abc"));  // keeps the text just read
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, CString("Enter no more than 2 characters."));
-    EXPECT_EQ(boxes[0].caption, AppName());
+    EXPECT_EQ(boxes[0].caption, CString(ApplicationName()));
     EXPECT_EQ(boxes[0].icon, MessageIcon::Warning);
     EXPECT_TRUE(boxes[0].owned);
     EXPECT_EQ(Window().focus, 12);
@@ -184,8 +184,8 @@ TEST_F(DialogLayerTest, ContainsLineIsAWholeLineIgnoringCase)
         line.Format("10.0.1.%d  Настройка ", i);
         slice.push_back(line);
     }
-    list.AddStrings(std::move(slice));
-    // The mirror is the window's list, line for line.
+    list.AddStrings(slice);
+    // The list box reads the window's list, line for line.
     const std::vector<std::u16string>& shown = Window().Find(14)->lines;
     ASSERT_EQ(list.GetCount(), static_cast<int>(shown.size()));
     for (int i = 0; i < list.GetCount(); ++i) {
@@ -246,7 +246,7 @@ TEST_F(DialogLayerTest, MessageBoxesOwnedOrTheApplications)
     EXPECT_EQ(boxes[1].icon, MessageIcon::Information);
     EXPECT_EQ(boxes[2].icon, MessageIcon::None);
     EXPECT_TRUE(boxes[2].owned);
-    EXPECT_EQ(boxes[2].caption, AppName());
+    EXPECT_EQ(boxes[2].caption, CString(ApplicationName()));
     EXPECT_EQ(boxes[3].caption, CString("Предупреждение"));
     EXPECT_EQ(boxes[3].text, CString("four"));
 }
@@ -254,12 +254,11 @@ TEST_F(DialogLayerTest, MessageBoxesOwnedOrTheApplications)
 TEST(WinAppTest, RegistryKeyIsTheOneWindowsWouldUse)
 {
     // The program file's name without its extension, with or without a window system.
-    EXPECT_EQ(AppName(), CString("dialog_layer_test"));
+    EXPECT_EQ(CString(ApplicationName()), CString("dialog_layer_test"));
     CWinApp app;
-    EXPECT_TRUE(app.ProfileKey().IsEmpty());
+    EXPECT_TRUE(app.RegistryKey().IsEmpty());
     app.SetRegistryKey("Local AppWizard-Generated Applications");
     EXPECT_EQ(app.RegistryKey(), CString("Local AppWizard-Generated Applications"));
-    EXPECT_EQ(app.ProfileKey(), CString("Software\\Local AppWizard-Generated Applications\\") + AppName());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include <QLineEdit>
 #include <QAbstractItemModelTester>
@@ -23,7 +25,7 @@
 #include "platform/dialog/list_box.h"
 #include "platform/dialog/message_box.h"
 #include "platform/dialog/qt/dialog_units.h"
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/widget_access.h"
 #include "small_dialog.h"
 #include "tests/support/qt_window_test.h"
 
@@ -322,7 +324,7 @@ private slots:
         QVERIFY(dialog.list.IsAttached());               // bindings before the stop ran
         QCOMPARE(m_boxes.size(), std::size_t{1});
         QCOMPARE(m_boxes[0].text, QStringLiteral("Enter no more than 2 characters."));
-        QCOMPARE(m_boxes[0].caption, AppName());
+        QCOMPARE(m_boxes[0].caption, CString(ApplicationName()));
         QCOMPARE(m_boxes[0].icon, MessageIcon::Warning);
         QCOMPARE(dialog.W()->focusWidget(), dialog.Edit(12));
         QCOMPARE(dialog.Edit(12)->selectedText(), QStringLiteral("abc"));
@@ -378,9 +380,8 @@ private slots:
     void testLinesAddedTogetherStandAsAddedOneByOne()
     {
         // Equal texts ignoring case, lines before, between and after those
-        // present: the mirror's merge must give the window's own order.
+        // present: the model's merge must give the order of one by one.
         const std::vector<const char*> present{"b", "10.0.0.2  x", "Line"};
-        // More than the few lines the list box adds one by one.
         const std::vector<const char*> added{"line", "A",           "10.0.0.10  x", "B", "LINE", "c",
                                              "a2",   "10.0.0.2  X", "zz",           "0", "b",    "line"};
         SmallDialog together;
@@ -396,7 +397,7 @@ private slots:
             batch.emplace_back(line);
             oneByOne.list.AddString(line);
         }
-        together.list.AddStrings(std::move(batch));
+        together.list.AddStrings(batch);
         QCOMPARE(together.list.GetCount(), oneByOne.list.GetCount());
         const QAbstractItemModel* shown = qobject_cast<QListView*>(WidgetOf(together, 14))->model();
         for (int i = 0; i < together.list.GetCount(); ++i) {
@@ -405,7 +406,8 @@ private slots:
             together.list.GetText(i, mine);
             oneByOne.list.GetText(i, theirs);
             QCOMPARE(ToQString(mine), ToQString(theirs));
-            QCOMPARE(shown->index(i, 0).data().toString(), ToQString(mine));  // the mirror is what the window shows
+            QCOMPARE(shown->index(i, 0).data().toString(),
+                     ToQString(mine));  // what the list box reads is what the window shows
         }
         QVERIFY(together.list.ContainsLine(CString("LINE")));
         QVERIFY(together.list.ContainsLine(CString("10.0.0.10  X")));
@@ -461,7 +463,7 @@ private slots:
                 slice.push_back(ToCString(text));
                 oneByOne.list.AddString(ToCString(text));
             }
-            together.list.AddStrings(std::move(slice));
+            together.list.AddStrings(slice);
             for (const SmallDialog* dialog : {&together, &oneByOne}) {
                 QStringList listed;
                 for (int i = 0; i < dialog->list.GetCount(); ++i) {
@@ -521,7 +523,7 @@ private slots:
             slice.push_back(CString::FromUtf8(text));
             oneByOne.list.AddString(CString::FromUtf8(text));
         }
-        together.list.AddStrings(std::move(slice));
+        together.list.AddStrings(slice);
         QVERIFY(followed);
         QVERIFY(insertions > 1);
         QVERIFY(insertions < 300);  // lines that land together come as one insertion
@@ -558,7 +560,7 @@ private slots:
             slice.push_back(CString::FromUtf8("a" + std::to_string(i)));  // above
             slice.push_back(CString::FromUtf8("z" + std::to_string(i)));  // below
         }
-        dialog.list.AddStrings(std::move(slice));
+        dialog.list.AddStrings(slice);
         QCoreApplication::processEvents();
         QCOMPARE(dialog.list.GetCurSel(), 190);
         CString selected;
@@ -598,10 +600,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog.W()));
         auto* view = qobject_cast<QListView*>(WidgetOf(dialog, 14));
         std::vector<CString> lines;
+        lines.reserve(60);
         for (int i = 0; i < 60; ++i)
             lines.push_back(
                 CString::FromUtf8(std::string(1, static_cast<char>('a' + i / 20)) + std::to_string(10 + i)));
-        dialog.list.AddStrings(std::move(lines));
+        dialog.list.AddStrings(lines);
         view->setFocus();
         dialog.list.SetCurSel(start);
         const auto notices = dialog.events.size();
@@ -674,8 +677,8 @@ private slots:
     void testMessageBoxCaptionsAndIcons()
     {
         // The application name is the program file's name without extension.
-        QCOMPARE(AppName(), QStringLiteral("tst_dialog_layer"));
-        QCOMPARE(AppName(), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+        QCOMPARE(CString(ApplicationName()), QStringLiteral("tst_dialog_layer"));
+        QCOMPARE(CString(ApplicationName()), QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
         AfxMessageBox("one");
         AfxMessageBox("two", MessageIcon::Information);
         SmallDialog dialog;
@@ -687,9 +690,10 @@ private slots:
             MessageIcon icon;
         };
         const Expected expected[] = {
-            {"one", ToQString(AppName()), MessageIcon::Warning},  // the application's box warns unless told otherwise
-            {"two", ToQString(AppName()), MessageIcon::Information},
-            {"three", ToQString(AppName()), MessageIcon::None},
+            {"one", ToQString(CString(ApplicationName())),
+             MessageIcon::Warning},  // the application's box warns unless told otherwise
+            {"two", ToQString(CString(ApplicationName())), MessageIcon::Information},
+            {"three", ToQString(CString(ApplicationName())), MessageIcon::None},
             {"four", QStringLiteral("Предупреждение"), MessageIcon::None},
         };
         QCOMPARE(m_boxes.size(), std::size(expected));
@@ -733,6 +737,30 @@ private slots:
         QCOMPARE(dialog.Ticks(7), static_cast<int>(dialog.events.size()));
         QVERIFY(dialog.KillTimer(7));
         QVERIFY(!dialog.KillTimer(7));
+    }
+
+    // Calls posted from another thread run in order and see what that thread
+    // wrote before each post. The data is plain, the post its only hand-over:
+    // under ThreadSanitizer that hand-over must be one the sanitizer sees.
+    void testCallsPostedFromAnotherThreadSeeWhatItWroteBefore()
+    {
+        constexpr int kCalls = 200;
+        SmallDialog dialog;
+        dialog.Create();
+        std::vector<int> written(kCalls, 0);
+        std::vector<int> seen;
+        std::thread poster([&] {
+            for (int i = 0; i < kCalls; ++i) {
+                written[static_cast<std::size_t>(i)] = 7 * i + 1;
+                dialog.Post([&, i] { seen.push_back(written[static_cast<std::size_t>(i)]); });
+            }
+        });
+        // Joined only after the calls ran: the join would order everything.
+        const bool ran = QTest::qWaitFor([&] { return seen.size() == static_cast<std::size_t>(kCalls); }, 10000);
+        poster.join();
+        QVERIFY(ran);
+        for (int i = 0; i < kCalls; ++i)
+            QCOMPARE(seen[static_cast<std::size_t>(i)], 7 * i + 1);
     }
 
 private:

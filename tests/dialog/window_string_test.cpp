@@ -59,8 +59,8 @@ TEST(WindowStringTest, FormatIsPrintf)
 
 TEST(WindowStringTest, CaseIsIgnoredForLatinAndCyrillic)
 {
-    EXPECT_EQ(CString("10.0.0.1  ПРИЛОЖЕНИЕ").Folded(), CString("10.0.0.1  приложение").Folded());
-    EXPECT_EQ(CString("Ёж").Folded(), CString("ёж").Folded());
+    EXPECT_EQ(CString("10.0.0.1  ПРИЛОЖЕНИЕ").CompareNoCase("10.0.0.1  приложение"), 0);
+    EXPECT_EQ(CString("Ёж").CompareNoCase("ёж"), 0);
     EXPECT_TRUE(CString("10.0.0.5  Настройка ").StartsWithNoCase("10.0.0.5  НАСТ"));
     EXPECT_FALSE(CString("10.0.0.5").StartsWithNoCase("10.0.0.50"));
     EXPECT_EQ(CString("a").CompareNoCase("B"), -1);
@@ -70,7 +70,7 @@ TEST(WindowStringTest, CaseIsIgnoredForLatinAndCyrillic)
     EXPECT_EQ(CString("ab").CompareNoCase("abc"), -1);
 }
 
-TEST(WindowStringTest, FoldedHashFollowsTheFoldedText)
+TEST(WindowStringTest, FoldedHashFollowsCaseInsensitiveEquality)
 {
     // Texts equal ignoring case share a hash; the others here, each a
     // character apart or in another place, do not.
@@ -90,7 +90,7 @@ TEST(WindowStringTest, FoldedHashFollowsTheFoldedText)
                            "b"};
     for (const char* a : texts) {
         for (const char* b : texts) {
-            EXPECT_EQ(CString(a).FoldedHash() == CString(b).FoldedHash(), CString(a).Folded() == CString(b).Folded())
+            EXPECT_EQ(CString(a).FoldedHash() == CString(b).FoldedHash(), CString(a).CompareNoCase(CString(b)) == 0)
                 << a << " / " << b;
         }
     }

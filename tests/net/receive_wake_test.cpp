@@ -77,6 +77,27 @@ TEST_F(ReceiveWake, ABatchTakesWhatIsQueuedWithRealLengthsAndSenders)
     }
 }
 
+// What a full receive buffer drops is counted on the socket, datagram for
+// datagram, also when nothing arrives after the drops.
+TEST_F(ReceiveWake, TheSocketCountsWhatItsFullBufferDropped)
+{
+    std::uint64_t before = 1;
+    ASSERT_EQ(receiver.ReceiveDrops(&before), 0) << os.LastError();
+    EXPECT_EQ(before, 0u);
+    ASSERT_EQ(receiver.SetOption(SocketOption::ReceiveBuffer, 1), 0) << os.LastError();  // the kernel's least
+    constexpr int kSent = 200;
+    for (int i = 0; i < kSent; ++i)
+        Send(104, 0xAB);
+    int taken = 0;
+    Slots slots(64);
+    for (int n = 0; (n = receiver.TryReceiveBatch(slots.slots.data(), slots.Count())) > 0;)
+        taken += n;
+    std::uint64_t dropped = 0;
+    ASSERT_EQ(receiver.ReceiveDrops(&dropped), 0) << os.LastError();
+    EXPECT_GT(dropped, 0u) << "a buffer of a few datagrams took " << taken;
+    EXPECT_EQ(dropped + static_cast<std::uint64_t>(taken), static_cast<std::uint64_t>(kSent));
+}
+
 TEST_F(ReceiveWake, ABatchLargerThanTheQueueDoesNotWaitForMore)
 {
     Send(10, 1);

@@ -259,6 +259,78 @@ TEST_F(SharedAddressTest, ADeviceInEachModeAtOneAddressIsSharedToo)
     EXPECT_FALSE(WasSent("config 10.0.0.5 A4"));
 }
 
+struct DiscoverLossCase {
+    const char* name;
+    std::vector<int> dropsPerBroadcast;  // two broadcasts a round
+    bool countKnown;
+    int exit;
+    std::size_t rounds;  // configuration broadcasts / 2
+    const char* err;
+};
+
+const DiscoverLossCase DISCOVER_LOSS_CASES[] = {
+    {"nothing lost: one round", {}, true, EXIT_DONE, 1, ""},
+    {"round 1 loses the last device twice: asked until a round finds nothing new",
+     {1, 1},
+     true,
+     EXIT_DONE,
+     3,
+     "orvelctl: in round 1 the system dropped 2 answers (its receive buffer was full); asking again (round 2 of at "
+     "most 4)\n"
+     "orvelctl: round 2 found 1 more device; asking again (round 3 of at most 4)\n"},
+    {"round 1 loses one answer of a device heard all the same: one round more",
+     {1},
+     true,
+     EXIT_DONE,
+     2,
+     "orvelctl: in round 1 the system dropped 1 answer (its receive buffer was full); asking again (round 2 of at "
+     "most 4)\n"},
+    {"every round loses: at most four, then the list may lack devices",
+     {2, 2, 2, 2, 2, 2, 2, 2},
+     true,
+     EXIT_NOT_DONE,
+     4,
+     "orvelctl: in round 1 the system dropped 4 answers (its receive buffer was full); asking again (round 2 of at "
+     "most 4)\n"
+     "orvelctl: in round 2 the system dropped 4 answers (its receive buffer was full); asking again (round 3 of at "
+     "most 4)\n"
+     "orvelctl: in round 3 the system dropped 4 answers (its receive buffer was full); asking again (round 4 of at "
+     "most 4)\n"
+     "orvelctl: in round 4 the system dropped 4 answers (its receive buffer was full), the last: the list may lack "
+     "devices\n"},
+    {"no count kept: what is known is said",
+     {1, 1},
+     false,
+     EXIT_DONE,
+     1,
+     "orvelctl: this system keeps no count of the answers it drops for a full receive buffer: 2 devices heard; one "
+     "that answered unheard cannot be told\n"},
+};
+
+// An answer the system dropped is never lost in silence: discover says so
+// and asks again, until a round adds no device and drops nothing.
+TEST_F(CommandsTest, DiscoverSaysWhatTheSystemDroppedAndAsksAgain)
+{
+    for (const DiscoverLossCase& c : DISCOVER_LOSS_CASES) {
+        SCOPED_TRACE(c.name);
+        FakeDevices lossy{replies, sys};
+        lossy.devices = {SettingsDevice({10, 0, 0, 20}), SettingsDevice({10, 0, 0, 30}),
+                         SettingsDevice({10, 0, 0, 40})};
+        lossy.dropsPerBroadcast = c.dropsPerBroadcast;
+        if (!c.countKnown)
+            lossy.dropped = std::nullopt;
+        std::ostringstream cOut;
+        std::ostringstream cErr;
+        Session s{lossy, replies, cOut, cErr, Timing{1000, 5, 100, 150}};
+        EXPECT_EQ(RunDiscover(s, OutputFormat::Csv), c.exit) << cErr.str();
+        EXPECT_EQ(cErr.str(), c.err);
+        const auto sent = lossy.Sent();
+        EXPECT_EQ(static_cast<std::size_t>(std::count(sent.begin(), sent.end(), "config broadcast AB")), 2 * c.rounds);
+        const bool lastHeard = cOut.str().find("10.0.0.40,") != std::string::npos;
+        EXPECT_EQ(lastHeard, c.exit == EXIT_DONE && c.countKnown) << cOut.str();
+    }
+}
+
 TEST_F(CommandsTest, DiscoverWithoutAnswersSaysSoAndExitsOne)
 {
     EXPECT_EQ(RunDiscover(session, OutputFormat::Json), EXIT_NOT_DONE);
@@ -274,12 +346,101 @@ TEST_F(CommandsTest, ShowTellsTheModeOfADeviceWithoutSettings)
     EXPECT_NE(err.str().find("orvelctl to-settings 10.0.0.5"), std::string::npos);
 }
 
-TEST_F(CommandsTest, SendsThatCannotGoOutEndWithExitThree)
+struct RefusedCase {
+    const char* name;
+    std::vector<Octets> unreachable;
+    bool broadcastsRefused;
+    std::function<int(Session&)> run;
+    int exit;
+    const char* out;
+    const char* err;
+    std::vector<std::string> sent;  // every send, when nothing was waited for
+};
+
+const Octets ABSENT = {10, 0, 0, 9};
+
+const RefusedCase REFUSED_CASES[] = {
+    {"show, the device refused",
+     {ABSENT},
+     false,
+     [](Session& s) { return RunShow(s, ABSENT, OutputFormat::Table); },
+     EXIT_TRANSPORT,
+     "",
+     "orvelctl: cannot send to 10.0.0.9: Network is unreachable\n",
+     {"config 10.0.0.9 AB"}},
+    {"set, the device refused",
+     {ABSENT},
+     false,
+     [](Session& s) { return RunSetCan(s, ABSENT, 29); },
+     EXIT_TRANSPORT,
+     "",
+     "orvelctl: cannot send to 10.0.0.9: Network is unreachable\n10.0.0.9 cannot be reached: nothing was sent\n",
+     {"config 10.0.0.9 AB"}},
+    {"mode switch, the device refused",
+     {ABSENT},
+     true,
+     [](Session& s) { return RunToSettings(s, ABSENT); },
+     EXIT_TRANSPORT,
+     "",
+     "orvelctl: cannot send to 10.0.0.9: Network is unreachable\n10.0.0.9 cannot be reached: nothing was sent\n",
+     {"config 10.0.0.9 AB"}},
+    {"discover, every broadcast refused",
+     {},
+     true,
+     [](Session& s) { return RunDiscover(s, OutputFormat::Json); },
+     EXIT_TRANSPORT,
+     "[]\n",
+     "orvelctl: cannot send to 10.0.0.255: Network is unreachable\n",
+     {"config broadcast AB", "app broadcast 10"}},
+    // The device itself is reached: the refusal is told once, the answer counts.
+    {"show, only the broadcasts refused",
+     {},
+     true,
+     [](Session& s) { return RunShow(s, DEVICE, OutputFormat::Csv); },
+     EXIT_DONE,
+     "address,mode,mac,mask,gateway,can_speed,can_speed_code,shared_address\n"
+     "10.0.0.5,settings,02:00:0a:00:00:05,255.255.255.0,10.0.0.1,500,28,false\n",
+     "orvelctl: cannot send to 10.0.0.255: Network is unreachable\n",
+     {}},
+};
+
+// A request the system will not send is told at once, in the operator's
+// words: which address, and the system's reason; where it was the request
+// to the device, nothing is waited for.
+TEST_F(CommandsTest, ARefusedSendIsToldWithItsAddressAndReasonAndNotWaitedFor)
 {
-    link.failSends = true;
-    link.devices = {SettingsDevice(DEVICE)};
-    EXPECT_EQ(RunShow(session, DEVICE, OutputFormat::Table), EXIT_TRANSPORT);
-    EXPECT_NE(err.str().find("could not be sent"), std::string::npos) << err.str();
+    for (const RefusedCase& c : REFUSED_CASES) {
+        SCOPED_TRACE(c.name);
+        FakeDevices refusing{replies, sys};
+        refusing.devices = {SettingsDevice(DEVICE)};
+        refusing.unreachable = c.unreachable;
+        refusing.failBroadcasts = c.broadcastsRefused;
+        std::ostringstream cOut;
+        std::ostringstream cErr;
+        Session s{refusing, replies, cOut, cErr, Timing{1000, 5, 100, 150}};
+        s.BeginCommand();
+        EXPECT_EQ(c.run(s), c.exit) << cErr.str();
+        EXPECT_EQ(cOut.str(), c.out);
+        EXPECT_EQ(cErr.str(), c.err);
+        if (!c.sent.empty()) {
+            EXPECT_EQ(refusing.Sent(), c.sent) << "asked once, then not waited for";
+        }
+    }
+}
+
+// A refusal belongs to its command: the next command that gets no answer
+// says so with exit 1, not as a transport fault.
+TEST_F(CommandsTest, ARefusalEndsWithItsCommand)
+{
+    link.unreachable = {ABSENT};
+    Invocation show;
+    show.command = Command::Show;
+    show.address = ABSENT;
+    EXPECT_EQ(RunCommand(session, show), EXIT_TRANSPORT);
+    show.address = {10, 0, 0, 7};  // reachable, but nobody there
+    EXPECT_EQ(RunCommand(session, show), EXIT_NOT_DONE);
+    EXPECT_EQ(err.str(), "orvelctl: cannot send to 10.0.0.9: Network is unreachable\n"
+                         "no answer from 10.0.0.7 within 0.1 s\n");
 }
 
 TEST_F(CommandsTest, BatchGoesOnAfterAFailureAndSumsUp)

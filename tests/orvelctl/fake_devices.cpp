@@ -2,6 +2,7 @@
 #include "fake_devices.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "net/address_readings.h"
 #include "protocol/app_messages.h"
@@ -41,17 +42,25 @@ FakeDevice AppDevice(Octets ip)
 bool FakeDevices::BroadcastConfig(const ConfigPacket& packet)
 {
     Note("config broadcast " + Hex(packet[0]));
-    if (failSends)
+    if (Refused(failBroadcasts, Octets{10, 0, 0, 255}))
         return false;
-    for (FakeDevice& device : devices)
-        Act(device, packet);
+    const std::size_t nth = m_configBroadcasts++;
+    const std::size_t lose = nth < dropsPerBroadcast.size() ? static_cast<std::size_t>(dropsPerBroadcast[nth]) : 0;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (i + lose >= devices.size() && packet[0] == OP_GET_CONFIG) {
+            if (dropped)
+                ++*dropped;
+            continue;
+        }
+        Act(devices[i], packet);
+    }
     return true;
 }
 
 bool FakeDevices::SendConfig(const Octets& to, const ConfigPacket& packet)
 {
     Note("config " + FormatIpv4(to) + " " + Hex(packet[0]));
-    if (failSends)
+    if (Refused(std::find(unreachable.begin(), unreachable.end(), to) != unreachable.end(), to))
         return false;
     // A unicast reaches one MAC address: of devices sharing an address, the first.
     for (FakeDevice& device : devices)
@@ -65,7 +74,7 @@ bool FakeDevices::SendConfig(const Octets& to, const ConfigPacket& packet)
 bool FakeDevices::BroadcastApp(const std::uint8_t* message, std::int32_t length)
 {
     Note("app broadcast " + Hex(message[0]));
-    if (failSends)
+    if (Refused(failBroadcasts, Octets{10, 0, 0, 255}))
         return false;
     if (length == APP_DISCOVER_SIZE && message[0] == MSG_APP_DISCOVER)
         for (const FakeDevice& device : devices)
@@ -81,7 +90,7 @@ bool FakeDevices::BroadcastApp(const std::uint8_t* message, std::int32_t length)
 bool FakeDevices::SendApp(const Octets& to, const std::uint8_t* message, std::int32_t length)
 {
     Note("app " + FormatIpv4(to) + " " + Hex(message[0]));
-    if (failSends)
+    if (Refused(std::find(unreachable.begin(), unreachable.end(), to) != unreachable.end(), to))
         return false;
     for (FakeDevice& device : devices)
         if (device.config.ip == to) {
@@ -91,6 +100,23 @@ bool FakeDevices::SendApp(const Octets& to, const std::uint8_t* message, std::in
             break;
         }
     return true;
+}
+
+bool FakeDevices::Refused(bool refuse, std::optional<Octets> to)
+{
+    if (refuse)
+        m_failure = SendFailure{to, refusal};
+    return refuse;
+}
+
+std::optional<std::uint64_t> FakeDevices::DroppedAnswers() const
+{
+    return dropped;
+}
+
+std::optional<SendFailure> FakeDevices::TakeFailure()
+{
+    return std::exchange(m_failure, std::nullopt);
 }
 
 bool FakeDevices::OnLocalNetwork(const Octets& address) const

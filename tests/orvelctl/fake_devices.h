@@ -8,6 +8,7 @@
 // starts in one order.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,21 @@ public:
     FakeDevices(ReplyCollector& replies, orvel::test::FakeSys& sys) : m_replies(replies), m_sys(sys) {}
 
     std::vector<FakeDevice> devices;
-    bool failSends = false;
+    std::vector<Octets> unreachable;                 // every send to these is refused
+    bool failBroadcasts = false;                     // every broadcast is refused
+    std::string refusal = "Network is unreachable";  // the system's reason
+    // The system's drop count (none: it keeps none), and how many answers
+    // the nth configuration broadcast loses, the last devices' (then counted).
+    std::optional<std::uint64_t> dropped = 0;
+    std::vector<int> dropsPerBroadcast;
     Octets localNetwork{10, 0, 0, 0};  // the workstation's one network, a /24
 
     bool BroadcastConfig(const ConfigPacket& packet) override;
     bool SendConfig(const Octets& to, const ConfigPacket& packet) override;
     bool BroadcastApp(const std::uint8_t* message, std::int32_t length) override;
     bool SendApp(const Octets& to, const std::uint8_t* message, std::int32_t length) override;
+    std::optional<SendFailure> TakeFailure() override;
+    std::optional<std::uint64_t> DroppedAnswers() const override;
     bool OnLocalNetwork(const Octets& address) const override;
 
     /// The notes of the sends, e.g. "config 10.0.0.5 A4" or "app broadcast 10".
@@ -50,10 +59,14 @@ private:
     void Act(FakeDevice& device, const ConfigPacket& packet);
     void Answer(const FakeDevice& device);
     void Note(const std::string& text);
+    // False, with the refusal to take, when the send fails.
+    bool Refused(bool refuse, std::optional<Octets> to);
 
     ReplyCollector& m_replies;
     orvel::test::FakeSys& m_sys;
     std::vector<std::string> m_sent;
+    std::optional<SendFailure> m_failure;
+    std::size_t m_configBroadcasts = 0;
 };
 
 }  // namespace orvel::ctl::test

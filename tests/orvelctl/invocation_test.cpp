@@ -58,10 +58,14 @@ TEST(ParseCommandLine, TakesOptionsAnywhere)
     EXPECT_EQ(inv.format, OutputFormat::Json);
     EXPECT_EQ(inv.timeoutMs, 750);
 
-    ASSERT_TRUE(ParseCommandLine(Words({"show", "10.0.0.5", "--timeout=1500", "--csv"}), &inv, &error)) << error;
+    EXPECT_FALSE(inv.verbose);
+
+    ASSERT_TRUE(ParseCommandLine(Words({"show", "10.0.0.5", "--timeout=1500", "--verbose", "--csv"}), &inv, &error))
+        << error;
     EXPECT_EQ(inv.command, Command::Show);
     EXPECT_EQ(inv.format, OutputFormat::Csv);
     EXPECT_EQ(inv.timeoutMs, 1500);
+    EXPECT_TRUE(inv.verbose);
 
     ASSERT_TRUE(ParseCommandLine(Words({"set-can", "10.0.0.5", "bogus", "--help"}), &inv, &error));
     EXPECT_EQ(inv.command, Command::Help) << "--help wins over a bad command";
@@ -96,7 +100,7 @@ TEST(ParseCommandLine, RejectsWhatCannotBeSentWithAClearReason)
     } cases[] = {
         {Words({}), "no command given"},
         {Words({"frobnicate"}), "unknown command \"frobnicate\""},
-        {Words({"--verbose", "discover"}), "unknown option \"--verbose\""},
+        {Words({"--quiet", "discover"}), "unknown option \"--quiet\""},
         {Words({"discover", "10.0.0.1"}), "discover takes no operands (got 1)"},
         {Words({"show"}), "show takes 1 operand: show ADDR (got 0)"},
         {Words({"set-net", "10.0.0.5", "10.0.0.6"}), "set-net takes 4 operands: set-net ADDR IP MASK GW (got 2)"},

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -162,6 +163,31 @@ void OrvelLab::Stop(pid_t pid)
         orvel::test::WaitChild(pid, 1000);
     }
     std::erase(m_started, pid);
+}
+
+bool OrvelLab::WaitUntilBound(pid_t pid, const std::vector<int>& ports, int timeoutMs)
+{
+    // The table of the process's own network namespace.
+    const std::string table = "/proc/" + std::to_string(pid) + "/net/udp";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        // "  12: 00000000:C36B 00000000:0000 07 ...": the local address and port in hex.
+        std::istringstream lines(ReadAll(table));
+        std::string line;
+        std::vector<int> missing = ports;
+        while (std::getline(lines, line)) {
+            const std::size_t colon = line.find(':', line.find(':') + 1);
+            if (colon == std::string::npos || colon + 5 > line.size())
+                continue;
+            const int port = static_cast<int>(std::strtol(line.substr(colon + 1, 4).c_str(), nullptr, 16));
+            std::erase(missing, port);
+        }
+        if (missing.empty())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 std::string OrvelLab::SimulatorState(int rack) const

@@ -42,6 +42,10 @@ public:
     pid_t StartInHost(const std::vector<std::string>& argv, const std::string& outputPath);
     /// SIGTERM and reap, for what StartInHost started.
     void Stop(pid_t pid);
+    /// Waits up to timeoutMs until a UDP socket is bound to each of the ports
+    /// in the namespace of pid (one StartInHost started); false when one
+    /// stays unbound or the process is gone.
+    bool WaitUntilBound(pid_t pid, const std::vector<int>& ports, int timeoutMs);
 
     /// A rack simulator's state dump: "device0.ip=10.77.1.20" lines.
     std::string SimulatorState(int rack = 0) const;

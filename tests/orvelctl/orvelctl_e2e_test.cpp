@@ -2,9 +2,9 @@
 // orvelctl against the device simulator in a private virtual network.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
+#include <sstream>
+#include <string>
 
 #include "orvel_lab.h"
 
@@ -216,17 +216,92 @@ TEST_F(OrvelctlLab, TwoDevicesAtOneAddressAreBothListedAndNeitherIsChanged)
     EXPECT_FALSE(Contains(lab.SimulatorLog(), "10.77.1.20 staged")) << "nothing was sent to the shared address";
 }
 
+// A crowd's burst into a receive buffer of a few datagrams: each round says
+// how many answers the system dropped, and the kernel's own count agrees;
+// asked again until a round loses nothing, at most four times.
+TEST_F(OrvelctlLab, DiscoverTellsWhatAFullReceiveBufferDroppedRoundByRound)
+{
+    Launch({"10.77.1.20/24"}, {"--device", "ip=10.77.1.20/24", "--many", "20000"});
+    orvel::test::UdpCounters before;
+    ASSERT_TRUE(lab.Lab().ReadUdpCounters(lab.HostNamespace(), &before));
+    const RunResult run = lab.RunInHost({"/usr/bin/env", "LD_PRELOAD=" RCVBUF_CAP_PRELOAD, "ORVEL_RCVBUF_CAP=1",
+                                         ORVELCTL_BIN, "discover", "--csv", "--timeout", "1000"},
+                                        60000);
+    orvel::test::UdpCounters after;
+    ASSERT_TRUE(lab.Lab().ReadUdpCounters(lab.HostNamespace(), &after));
+
+    // "orvelctl: in round 2 the system dropped 13 answers (...); asking again
+    // (round 3 of at most 4)", or "orvelctl: round 2 found 5 more devices; ...".
+    std::uint64_t told = 0;
+    std::vector<std::string> rounds;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string round = std::to_string(rounds.size() + 1);
+        const std::string dropped = "orvelctl: in round " + round + " the system dropped ";
+        if (line.rfind(dropped, 0) == 0)
+            told += std::stoull(line.substr(dropped.size()));
+        else if (line.rfind("orvelctl: round " + round + " found ", 0) != 0)
+            continue;
+        rounds.push_back(line);
+    }
+    ASSERT_FALSE(rounds.empty()) << run.output;
+    EXPECT_GT(told, 0u) << run.output;
+    EXPECT_EQ(told, after.rcvbufErrors - before.rcvbufErrors) << "the kernel's count of full-buffer drops";
+    ASSERT_LE(rounds.size(), 4u) << run.output;
+    for (std::size_t i = 0; i < rounds.size(); ++i)
+        EXPECT_TRUE(Contains(rounds[i], i == 3 ? ", the last: the list may lack devices"
+                                               : "; asking again (round " + std::to_string(i + 2) + " of at most 4)"))
+            << rounds[i];
+    // Four rounds that each lost: the list may lack devices; fewer: the
+    // last round lost nothing and found nobody new.
+    EXPECT_EQ(run.status, rounds.size() == 4 ? 1 : 0) << run.output;
+}
+
+// The answers one process has heard in all bound nothing: each command of a
+// batch among a crowd of thousands still hears its device.
+TEST_F(OrvelctlLab, EveryCommandOfABatchHearsItsDeviceAmongACrowd)
+{
+    // Each query broadcast is answered 20,000 times: a few rounds of asking
+    // pass 100,000 answers.
+    Launch({"10.77.1.20/24"}, {"--device", "ip=10.77.1.20/24", "--many", "20000"});
+    const std::string plan = lab.ScratchPath("plan.csv");
+    std::ofstream(plan) << "show,10.77.1.20\nshow,10.77.1.20\nshow,10.77.1.20\nshow,10.77.1.20\n";
+    const RunResult batch = lab.Orvelctl({"batch", plan}, 60000);
+    EXPECT_EQ(batch.status, 0) << batch.output;
+    EXPECT_TRUE(Contains(batch.output, "batch: 4 of 4 commands done\n")) << batch.output;
+    EXPECT_FALSE(Contains(batch.output, "no answer")) << batch.output;
+}
+
 TEST_F(OrvelctlLab, ASecondInstanceInTheSameNamespaceCannotReceive)
 {
     Launch({"10.77.1.20/24"}, {"--device", "ip=10.77.1.20/24"});
     const pid_t first = lab.StartInHost({ORVELCTL_BIN, "discover", "--timeout", "3000"}, lab.ScratchPath("first"));
     ASSERT_GT(first, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(lab.WaitUntilBound(first, {50025, 50027}, 10000)) << "the first copy never bound its ports";
     const RunResult second = lab.Orvelctl({"discover", "--timeout", "500"});
     EXPECT_EQ(second.status, 3) << second.output;
-    EXPECT_TRUE(Contains(second.output, "cannot receive on UDP ports 50025 and 50027")) << second.output;
-    EXPECT_TRUE(Contains(second.output, "orvelctl: transport: Can't bind udp BOOT socket")) << second.output;
+    EXPECT_EQ(second.output, "orvelctl: cannot receive on UDP ports 50025 and 50027: is orvel_config or another "
+                             "orvelctl running in this network namespace?\n");
+    const RunResult verbose = lab.Orvelctl({"discover", "--timeout", "500", "--verbose"});
+    EXPECT_EQ(verbose.status, 3) << verbose.output;
+    EXPECT_TRUE(Contains(verbose.output, "orvelctl: transport: Can't bind udp BOOT socket")) << verbose.output;
     lab.Stop(first);
+}
+
+// No route to the address: told at once, in the system's words, and exit 3;
+// the transport's own line only with --verbose.
+TEST_F(OrvelctlLab, AnAddressWithoutARouteIsToldAtOnceWithTheSystemsReason)
+{
+    Launch({"10.77.1.20/24"}, {"--device", "ip=10.77.1.20/24"});
+    const RunResult show = lab.Orvelctl({"show", "10.10.9.9"});
+    EXPECT_EQ(show.status, 3) << show.output;
+    EXPECT_EQ(show.output, "orvelctl: cannot send to 10.10.9.9: Network is unreachable\n");
+
+    const RunResult set = lab.Orvelctl({"set-can", "10.10.9.9", "250", "--verbose"});
+    EXPECT_EQ(set.status, 3) << set.output;
+    EXPECT_EQ(set.output, "orvelctl: transport: Can't send message in func UDPs::SendRequest. ErrNo=101\n"
+                          "orvelctl: cannot send to 10.10.9.9: Network is unreachable\n"
+                          "10.10.9.9 cannot be reached: nothing was sent\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "net/udps.h"
+#include "platform/sys/sys.h"
 #include "protocol/config_packet.h"
 #include "session.h"
 #include "tests/support/fake_sys.h"
@@ -22,6 +23,16 @@ namespace orvel::ctl {
 namespace {
 
 constexpr sys::Ipv4Endpoint kDevice{0x14014D0A, PORT_BOOT_DEVICE};  // 10.77.1.20
+
+// The codes each platform's socket calls fail with.
+#if defined(_WIN32)
+constexpr int kNoRoute = 10051;    // WSAENETUNREACH
+constexpr int kNoSockets = 10024;  // WSAEMFILE
+#else
+constexpr int kNoRoute = ENETUNREACH;
+constexpr int kNoSockets = EMFILE;
+#endif
+constexpr char kCannotSend[] = "orvelctl: cannot send to 10.77.1.20: ";  // and the system's reason
 
 // Every call of `call` from the nth on fails with code.
 struct Fault {
@@ -95,16 +106,16 @@ const ExitCase kCases[] = {
      {"show", "10.77.1.20", "--timeout", "300"},
      true,
      true,
-     Fault{"SendTo", 1, ENETUNREACH},
+     Fault{"SendTo", 1, kNoRoute},
      EXIT_TRANSPORT,
-     "could not be sent"},
+     kCannotSend},
     {"no send socket",
      {"show", "10.77.1.20", "--timeout", "300"},
      true,
      true,
-     Fault{"OpenUdpSocket", 3, EMFILE},
+     Fault{"OpenUdpSocket", 3, kNoSockets},
      EXIT_TRANSPORT,
-     "could not be sent"},
+     kCannotSend},
     {"port taken", {"show", "10.77.1.20"}, true, true, Fault{"Bind", 1, EADDRINUSE}, EXIT_TRANSPORT, "cannot receive"},
     {"no receive thread", {"discover"}, true, true, Fault{"StartThread", 2, EAGAIN}, EXIT_TRANSPORT, "cannot receive"},
 };
@@ -150,6 +161,9 @@ TEST_P(ExitStatus, IsTheOneTheManualNames)
     const Outcome outcome = RunCase(c, os);
     EXPECT_EQ(outcome.exit, c.exit) << outcome.err;
     EXPECT_NE(outcome.err.find(c.errSays), std::string::npos) << outcome.err;
+    if (c.errSays == kCannotSend) {
+        EXPECT_EQ(outcome.err, kCannotSend + sys::ErrorText(c.fault->code) + "\n") << "told once, and not waited for";
+    }
     EXPECT_EQ(os.OpenSockets(), 0u) << "the transport closed every socket";
     EXPECT_NE(&sys::Current(), &os) << "installed for the run only";
     if (c.exit == EXIT_USAGE) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The collector as the two receive threads feed it: a batch at a time, each
 // thread's answers in its own order, none lost however long the batch or the
-// lock is held, the cap kept, and a waiting command woken by the batch that
-// holds its answer.
+// lock is held, the newest kept whatever came before, and a waiting command
+// woken by the batch that holds its answer.
 #include "reply_collector.h"
 
 #include <gtest/gtest.h>
@@ -71,19 +71,49 @@ TEST(ReplyCollector, BatchesOfAnyLengthArriveWholeAndInEachThreadsOrder)
     }
 }
 
-TEST(ReplyCollector, AFloodStopsAtTheCapAndKeepsTheFirstAnswers)
+void Flood(ReplyCollector& replies, int from, int count)
 {
-    ReplyCollector replies;
-    for (int n = 0; n < 100100; ++n) {
+    for (int n = from; n < from + count; ++n) {
         Announce(replies, n);
         if (n % 50 == 49)
             replies.OnBatchEnd(ReplySink::Channel::App);
     }
     replies.OnBatchEnd(ReplySink::Channel::App);
-    const std::vector<FoundDevice> got = replies.Since(0);
-    ASSERT_EQ(got.size(), 100000u);
-    EXPECT_EQ(got.front().ip, Address(0));
-    EXPECT_EQ(got.back().ip, Address(99999));
+}
+
+// What a process has heard in all bounds nothing: the newest answers are
+// kept, and a command that takes its mark after any number of them still
+// finds, and waits for, the next.
+TEST(ReplyCollector, AFloodKeepsTheNewestAnswersAndEveryLaterMarkHearsTheNext)
+{
+    constexpr int kept = static_cast<int>(ReplyCollector::REPLIES_KEPT);
+    ReplyCollector replies;
+    Flood(replies, 0, kept + 100);
+    std::uint64_t lost = 0;
+    const std::vector<FoundDevice> got = replies.Since(0, &lost);
+    ASSERT_EQ(got.size(), ReplyCollector::REPLIES_KEPT);
+    EXPECT_EQ(lost, 100u) << "the oldest answers are counted as gone";
+    EXPECT_EQ(got.front().ip, Address(100));
+    EXPECT_EQ(got.back().ip, Address(kept + 99));
+
+    // Marks taken after 1, 2 and 3 times what is kept.
+    for (int round = 1; round <= 3; ++round) {
+        const std::uint64_t mark = replies.Mark();
+        EXPECT_EQ(mark, static_cast<std::uint64_t>(kept + 100 + (round - 1) * (kept + 1))) << round;
+        Flood(replies, 0, kept);
+        Reply(replies, 7);
+        replies.OnBatchEnd(ReplySink::Channel::Boot);
+        const std::optional<FoundDevice> found = replies.WaitFor(
+            mark, [](const FoundDevice& d) { return d.hasConfig; }, Clock::now() + std::chrono::seconds(5));
+        ASSERT_TRUE(found.has_value()) << "a command after " << round << " floods hears its device";
+        EXPECT_EQ(found->ip, Address(7));
+        const std::vector<FoundDevice> since = replies.Since(mark, &lost);
+        EXPECT_EQ(since.size(), ReplyCollector::REPLIES_KEPT) << round;
+        EXPECT_EQ(lost, 1u) << round;
+        EXPECT_TRUE(since.back().hasConfig) << round;
+    }
+    EXPECT_TRUE(replies.Since(replies.Mark(), &lost).empty());
+    EXPECT_EQ(lost, 0u);
 }
 
 // A receive thread never sleeps on the lock at a batch end: a batch that finds

@@ -38,7 +38,7 @@
 #include "net/udps.h"
 #include "ui/arrival_queue.h"
 #include "ui/resource_ids.h"
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/widget_access.h"
 #include "window_lab.h"
 
 namespace orvel::test {

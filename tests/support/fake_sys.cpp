@@ -292,6 +292,33 @@ int FakeSys::ShutdownReceive(sys::SocketHandle socket)
     return 0;
 }
 
+void FakeSys::SetReceiveDrops(std::uint16_t port, std::uint64_t count)
+{
+    std::lock_guard lock(m_mutex);
+    m_drops[port] = count;
+}
+
+void FakeSys::SetReceiveDropsUnknown()
+{
+    std::lock_guard lock(m_mutex);
+    m_dropsUnknown = true;
+}
+
+int FakeSys::ReceiveDrops(sys::SocketHandle socket, std::uint64_t* count)
+{
+    if (const int code = Injected("ReceiveDrops"))
+        return FailWith(code);
+    if (realSockets)
+        return Sys::ReceiveDrops(socket, count);
+    std::lock_guard lock(m_mutex);
+    const auto bound = m_boundPorts.find(socket);
+    if (m_dropsUnknown || bound == m_boundPorts.end())
+        return FailWith(m_dropsUnknown ? EOPNOTSUPP : EBADF);
+    const auto drops = m_drops.find(bound->second);
+    *count = drops != m_drops.end() ? drops->second : 0;
+    return 0;
+}
+
 int FakeSys::Close(sys::SocketHandle socket)
 {
     if (const int code = Injected("Close"))

@@ -98,7 +98,7 @@ public:
     int spawnResult = 0;      // 0, or the error code SpawnDetached returns
     bool runThreads = false;  // false: StartThread records the routine without running it
     /// Called at the start of every OpenUdpSocket, Bind, SetOption, SendTo,
-    /// ReceiveBatch, TryReceiveBatch, ShutdownReceive, Close, StartThread and SpawnDetached
+    /// ReceiveBatch, TryReceiveBatch, ShutdownReceive, Close, ReceiveDrops, StartThread and SpawnDetached
     /// with the call's name; a non-zero result fails the call with that
     /// error code. Unset: only the faults set with Fail apply.
     std::function<int(std::string_view call)> inject;
@@ -119,6 +119,11 @@ public:
         realTime = !on;
         realSpawn = !on;
     }
+
+    /// What the system has dropped so far on the socket bound to port.
+    void SetReceiveDrops(std::uint16_t port, std::uint64_t count);
+    /// As a system that keeps no drop count.
+    void SetReceiveDropsUnknown();
 
     /// A datagram from `from` for the virtual socket bound to port: the next
     /// ReceiveBatch on it takes it (a blocked one wakes).
@@ -142,6 +147,9 @@ public:
     int TryReceiveBatch(sys::SocketHandle socket, sys::Datagram* slots, int count) override;
     int ShutdownReceive(sys::SocketHandle socket) override;
     int Close(sys::SocketHandle socket) override;
+    /// Virtual: the count set with SetReceiveDrops for the socket's port (0
+    /// unset); fails with EOPNOTSUPP once SetReceiveDropsUnknown was called.
+    int ReceiveDrops(sys::SocketHandle socket, std::uint64_t* count) override;
     int LastError() override;
     bool AdapterAddresses(std::vector<sys::AdapterAddress>* out) override;
     bool StartThread(sys::ThreadRoutine routine, void* arg, sys::ThreadHandle* handle,
@@ -224,6 +232,8 @@ private:
     std::set<sys::SocketHandle> m_shut;
     std::map<sys::SocketHandle, std::uint16_t> m_boundPorts;
     std::map<std::uint16_t, std::deque<Incoming>> m_incoming;
+    std::map<std::uint16_t, std::uint64_t> m_drops;
+    bool m_dropsUnknown = false;
     std::map<sys::ThreadHandle, std::thread> m_threads;
     std::vector<FakeEvent> m_events;
     std::vector<SentDatagram> m_sends;

@@ -240,12 +240,6 @@ bool FakeWindow::IsIconic() const
     return false;
 }
 
-int FakeWindow::ShowMessage(const std::u16string& /*text*/, const std::u16string& /*caption*/,
-                            dialog::MessageIcon /*icon*/)
-{
-    return dialog::kIdOk;  // the tests' message box hook answers before this is reached
-}
-
 void FakeWindow::Post(std::function<void()> call)
 {
     std::lock_guard lock(m_postMutex);

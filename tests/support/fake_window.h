@@ -70,7 +70,6 @@ public:
     bool KillTimer(std::uintptr_t id) override;
     void SetIcon(int iconId) override;
     bool IsIconic() const override;
-    int ShowMessage(const std::u16string& text, const std::u16string& caption, dialog::MessageIcon icon) override;
     void Post(std::function<void()> call) override;
 
 private:

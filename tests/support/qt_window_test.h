@@ -11,7 +11,7 @@
 
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/qt/qt_text.h"
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/widget_access.h"
 #include "platform/dialog/window_string.h"
 #include "tests/support/spin_until.h"
 

@@ -12,7 +12,7 @@
 #include <QtTest>
 
 #include "platform/dialog/dialog_ids.h"
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/widget_access.h"
 #include "net/udps.h"
 #include "platform/sys/sys.h"
 #include "tests/support/fake_sys.h"

@@ -5,7 +5,7 @@
 
 #include "ui/resource_ids.h"
 #include "platform/dialog/dialog_ids.h"
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/widget_access.h"
 #include "tests/support/qt_window_test.h"
 #include "tests/support/window_harness.h"
 
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(m_window->UpdateData(true), false);
         QCOMPARE(m_fixture.boxes.size(), std::size_t{1});
         QCOMPARE(m_fixture.boxes[0].text, QStringLiteral("Enter no more than 4 characters."));
-        QCOMPARE(m_fixture.boxes[0].caption, AppName());
+        QCOMPARE(m_fixture.boxes[0].caption, CString(ApplicationName()));
         QCOMPARE(m_fixture.boxes[0].icon, MessageIcon::Warning);
         QCOMPARE(DialogWidget(*m_window)->focusWidget(), Edit(IDC_EDIT_CAN));
         QCOMPARE(Edit(IDC_EDIT_CAN)->selectedText(), QStringLiteral("Неизвестная"));

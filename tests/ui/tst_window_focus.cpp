@@ -10,7 +10,7 @@
 #include <QtTest>
 
 #include "platform/dialog/dialog_ids.h"
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/widget_access.h"
 #include "tests/support/qt_window_test.h"
 #include "tests/support/window_harness.h"
 #include "ui/resource_ids.h"

@@ -14,7 +14,7 @@
 #include "ui/dialog_template_102.h"
 #include "ui/resource_ids.h"
 #include "platform/dialog/dialog_ids.h"
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/widget_access.h"
 #include "tests/support/qt_window_test.h"
 #include "tests/support/window_harness.h"
 

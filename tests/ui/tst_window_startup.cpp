@@ -9,7 +9,7 @@
 #include "app/orvel_config_app.h"
 #include "platform/dialog/data_exchange.h"
 #include "platform/dialog/dialog_ids.h"
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/widget_access.h"
 #include "net/udps.h"
 #include "platform/sys/sys.h"
 #include "tests/support/qt_window_test.h"
@@ -149,7 +149,7 @@ private slots:
         auto* window = m_fixture.Start();
         QCOMPARE(m_fixture.boxes.size(), std::size_t{1});
         QCOMPARE(m_fixture.boxes[0].text, QStringLiteral("Can't init WinSock by func WSAStartup"));
-        QCOMPARE(m_fixture.boxes[0].caption, AppName());
+        QCOMPARE(m_fixture.boxes[0].caption, CString(ApplicationName()));
         QCOMPARE(m_fixture.boxes[0].icon, MessageIcon::None);
         QCOMPARE(g_pDlg, window);
         QCOMPARE(m_fixture.transportsMade, 0);
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(boxes.size(), std::size_t{1});
         QCOMPARE(boxes[0].text, QStringLiteral("Windows sockets initialization failed."));
         QCOMPARE(boxes[0].icon, MessageIcon::Warning);
-        QCOMPARE(boxes[0].caption, AppName());
+        QCOMPARE(boxes[0].caption, CString(ApplicationName()));
         QCOMPARE(failing.calls, 1);
         QVERIFY(g_pDlg == nullptr);  // no window was made
     }
@@ -208,8 +208,6 @@ private slots:
         QVERIFY(!pluginsLoaded);
         QCOMPARE(working.calls, 2);  // the application's and the window's start-up
         QCOMPARE(theApp.RegistryKey(), QStringLiteral("Local AppWizard-Generated Applications"));
-        QCOMPARE(theApp.ProfileKey(), QStringLiteral("Software\\Local AppWizard-Generated Applications\\") +
-                                          QStringLiteral("tst_window_startup"));
         QVERIFY(g_pDlg == nullptr);
     }
 

@@ -12,7 +12,7 @@
 #include <QStyleOptionViewItem>
 #include <QtTest>
 
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/widget_access.h"
 #include "ui/resource_ids.h"
 #include "tests/support/qt_window_test.h"
 #include "tests/support/window_harness.h"

@@ -12,7 +12,7 @@
 #include "net/udps.h"
 #include "platform/sys/sys.h"
 #include "platform/dialog/dialog_ids.h"
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/widget_access.h"
 #include "tests/support/qt_window_test.h"
 #include "tests/support/window_harness.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A slice of lines added to the device list at once on the Windows API: the
-// list box's own sorted order, each line's place reported where it stands,
-// the selection kept on its line, and the list shown and drawn again after.
+// list box's own sorted order, the selection kept on its line, and the list
+// shown and drawn again after.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,7 +30,7 @@ std::vector<Text> Lines(const WindowBackend& window)
     return lines;
 }
 
-TEST(ListAddMany, LinesStandSortedWherePlacesSayAndTheSelectionStaysOnItsLine)
+TEST(ListAddMany, LinesStandSortedAndTheSelectionStaysOnItsLine)
 {
     struct Case {
         const char* what;
@@ -64,8 +64,7 @@ TEST(ListAddMany, LinesStandSortedWherePlacesSayAndTheSelectionStaysOnItsLine)
                 selectedLine = c.listed[static_cast<std::size_t>(c.selected)];
                 window.ListSetSelection(IDC_LIST_DEVICES, window.ListCount(IDC_LIST_DEVICES) > 0 ? c.selected : -1);
             }
-            std::vector<int> places;
-            window.ListAddMany(IDC_LIST_DEVICES, c.added, &places);
+            window.ListAddMany(IDC_LIST_DEVICES, c.added);
 
             const std::vector<Text> lines = Lines(window);
             ASSERT_EQ(lines.size(), c.expected.size()) << c.what;
@@ -75,11 +74,6 @@ TEST(ListAddMany, LinesStandSortedWherePlacesSayAndTheSelectionStaysOnItsLine)
                                                reinterpret_cast<const wchar_t*>(c.expected[i].c_str()), -1, TRUE),
                           CSTR_EQUAL)
                     << c.what << ", line " << i;
-            }
-            ASSERT_EQ(places.size(), c.added.size()) << c.what;
-            for (std::size_t i = 0; i < places.size(); ++i) {
-                ASSERT_GE(places[i], 0) << c.what;
-                EXPECT_EQ(lines[static_cast<std::size_t>(places[i])], c.added[i]) << c.what << ", added line " << i;
             }
             if (c.selected >= 0) {
                 const int selection = window.ListGetSelection(IDC_LIST_DEVICES);
@@ -99,8 +93,7 @@ TEST(ListAddMany, ALineAddedAfterASliceIsPaintedAtOnce)
 {
     RunDialog(kOrvelConfigTemplate, [&](WindowBackend& window, HWND dialog) {
         HWND list = GetDlgItem(dialog, IDC_LIST_DEVICES);
-        std::vector<int> places;
-        window.ListAddMany(IDC_LIST_DEVICES, {u"b", u"c"}, &places);
+        window.ListAddMany(IDC_LIST_DEVICES, {u"b", u"c"});
         window.ListAdd(IDC_LIST_DEVICES, u"a");
         RECT update{};
         EXPECT_EQ(GetUpdateRect(list, &update, FALSE), FALSE);

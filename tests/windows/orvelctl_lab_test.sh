@@ -35,6 +35,23 @@ linux=$(ip netns exec "$HOST" "$ORVELCTL" discover --json --timeout 1500) || fai
 [[ $windows == "$linux" ]] || fail "the two programs list the lab differently; Linux: $linux"
 echo "orvelctl.exe lists the lab as the Linux orvelctl does"
 
+# Windows keeps no count of the answers a full receive buffer dropped: said, not guessed.
+notes=$("$WINE_RUN" --prefix "$PREFIX" --netns "$HOST" -- "$ORVELCTL_EXE" discover --timeout 1000 2>&1 >/dev/null |
+    tr -d '\r') || fail "orvelctl.exe discover failed: $notes"
+grep -q "this system keeps no count of the answers it drops for a full receive buffer: 4 devices heard" <<<"$notes" ||
+    fail "orvelctl.exe did not say that drops are not counted: $notes"
+echo "orvelctl.exe says that Windows keeps no count of dropped answers"
+
+# No route to the address: told at once with the system's own reason, exit 3.
+status=0
+refused=$("$WINE_RUN" --prefix "$PREFIX" --netns "$HOST" -- "$ORVELCTL_EXE" show 10.10.9.9 2>&1 | tr -d '\r') ||
+    status=$?
+[[ $status -eq 3 ]] || fail "orvelctl.exe show 10.10.9.9 exited $status: $refused"
+grep -Eq '^orvelctl: cannot send to 10\.10\.9\.9: .+' <<<"$refused" ||
+    fail "orvelctl.exe did not name the address and the reason: $refused"
+grep -q "no answer" <<<"$refused" && fail "orvelctl.exe waited for an answer to a request that never left: $refused"
+echo "orvelctl.exe tells an unreachable address with the system's reason: $refused"
+
 # A batch file whose folder and name hold letters outside any single-byte
 # code page but Cyrillic's and Latin's own: the path reaches orvelctl.exe as
 # the wide command line has it, and the file opens through the wide API.

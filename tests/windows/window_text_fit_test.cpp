@@ -398,31 +398,42 @@ TEST(WindowTextFit, ListLinesFitWithAndWithoutTheScrollBar)
     });
 }
 
+struct Placed {
+    HWND window;
+    RECT planned;  // the template's box in pixels
+    RECT shown;
+};
+
+// Every control of the window in template order, where the template puts it and where it is.
+std::vector<Placed> PlacedControls(HWND dialog)
+{
+    std::vector<Placed> placed;
+    HWND child = GetWindow(dialog, GW_CHILD);
+    for (const orvel::dialog::ControlTemplate& control : kOrvelConfigTemplate.controls) {
+        if (child == nullptr) {
+            ADD_FAILURE() << "fewer controls than the template has";
+            break;
+        }
+        // The dialog manager maps a control's place and its size each on their own.
+        RECT planned{control.x, control.y, control.width, control.height};
+        MapDialogRect(dialog, &planned);
+        planned.right += planned.left;
+        planned.bottom += planned.top;
+        RECT shown{};
+        GetWindowRect(child, &shown);
+        MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&shown), 2);
+        placed.push_back({child, planned, shown});
+        child = GetWindow(child, GW_HWNDNEXT);
+    }
+    return placed;
+}
+
 // Where the font needs more room a control grows, but only to its right and
 // only into free space: its place, its height and every other control stay.
 TEST(WindowTextFit, ControlsKeepTheirPlacesAndGrowOnlyIntoFreeSpace)
 {
     RunDialog(kOrvelConfigTemplate, [](orvel::dialog::WindowBackend&, HWND dialog) {
-        struct Placed {
-            HWND window;
-            RECT planned;  // the template's box in pixels
-            RECT shown;
-        };
-        std::vector<Placed> placed;
-        HWND child = GetWindow(dialog, GW_CHILD);
-        for (const orvel::dialog::ControlTemplate& control : kOrvelConfigTemplate.controls) {
-            ASSERT_NE(child, nullptr);
-            // The dialog manager maps a control's place and its size each on their own.
-            RECT planned{control.x, control.y, control.width, control.height};
-            MapDialogRect(dialog, &planned);
-            planned.right += planned.left;
-            planned.bottom += planned.top;
-            RECT shown{};
-            GetWindowRect(child, &shown);
-            MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&shown), 2);
-            placed.push_back({child, planned, shown});
-            child = GetWindow(child, GW_HWNDNEXT);
-        }
+        const std::vector<Placed> placed = PlacedControls(dialog);
         RECT client{};
         GetClientRect(dialog, &client);
         for (const Placed& one : placed) {
@@ -452,6 +463,35 @@ TEST(WindowTextFit, ControlsKeepTheirPlacesAndGrowOnlyIntoFreeSpace)
                 EXPECT_TRUE(!overlaps || (overlapped && EqualRect(&before, &after) != FALSE))
                     << id << " grew over " << GetDlgCtrlID(other.window);
             }
+        }
+    });
+}
+
+// Moved to a monitor of another scaling, the dialog manager lays the dialog
+// out anew from the template in the new font: the controls that need it grow
+// again, as far as when the window was made.
+TEST(WindowTextFit, ControlsGrowAgainAfterAChangeOfScaling)
+{
+    RunDialog(kOrvelConfigTemplate, [](orvel::dialog::WindowBackend&, HWND dialog) {
+        const std::vector<Placed> grown = PlacedControls(dialog);
+        for (const Placed& one : grown) {
+            SetWindowPos(one.window, nullptr, 0, 0, one.planned.right - one.planned.left,
+                         one.planned.bottom - one.planned.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        RECT frame{};
+        GetWindowRect(dialog, &frame);
+        HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+        ReleaseDC(nullptr, screen);
+        SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&frame));
+        orvel::test::ServeWindow(dialog);
+        const std::vector<Placed> again = PlacedControls(dialog);
+        ASSERT_EQ(again.size(), grown.size());
+        for (std::size_t i = 0; i < grown.size(); ++i) {
+            EXPECT_TRUE(EqualRect(&again[i].shown, &grown[i].shown) != FALSE)
+                << GetDlgCtrlID(grown[i].window) << " \"" << WideToUtf8(OwnText(grown[i].window)) << "\" is "
+                << again[i].shown.right - again[i].shown.left << " px wide, was "
+                << grown[i].shown.right - grown[i].shown.left;
         }
     });
 }

@@ -5,28 +5,20 @@
 
 namespace orvel::ctl {
 
-namespace {
-
-bool SameDevice(const FoundDevice& a, const FoundDevice& b)
+bool DeviceTally::Add(const FoundDevice& answer)
 {
-    return a.ip == b.ip && ModeName(a) == ModeName(b) && MacName(a) == MacName(b);
+    // One device: one address, one mode and one MAC address.
+    const auto [entry, added] = m_index.try_emplace({answer.ip, ModeName(answer), MacName(answer)}, m_devices.size());
+    if (added)
+        m_devices.push_back(answer);
+    else
+        m_devices[entry->second] = answer;
+    return added;
 }
 
-}  // namespace
-
-std::vector<FoundDevice> DistinctDevices(const std::vector<FoundDevice>& answers)
+std::vector<FoundDevice> DeviceTally::Devices() const
 {
-    std::vector<FoundDevice> devices;
-    for (const FoundDevice& answer : answers) {
-        bool known = false;
-        for (FoundDevice& device : devices)
-            if (SameDevice(device, answer)) {
-                device = answer;
-                known = true;
-            }
-        if (!known)
-            devices.push_back(answer);
-    }
+    std::vector<FoundDevice> devices = m_devices;
     SortDevices(&devices);
     for (std::size_t i = 0; i < devices.size(); ++i) {
         const bool samePrevious = i > 0 && devices[i - 1].ip == devices[i].ip;
@@ -34,6 +26,14 @@ std::vector<FoundDevice> DistinctDevices(const std::vector<FoundDevice>& answers
         devices[i].sharedAddress = samePrevious || sameNext;
     }
     return devices;
+}
+
+std::vector<FoundDevice> DistinctDevices(const std::vector<FoundDevice>& answers)
+{
+    DeviceTally tally;
+    for (const FoundDevice& answer : answers)
+        tally.Add(answer);
+    return tally.Devices();
 }
 
 std::string SharedAddressMessage(const std::vector<FoundDevice>& devicesAtAddress)

@@ -5,12 +5,32 @@
 // announcement tells only the address and stands for one device.
 #pragma once
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "device_report.h"
 
 namespace orvel::ctl {
+
+/// Answers taken in as they come: each distinct device once, with its latest
+/// answer, however many times it answered.
+class DeviceTally {
+public:
+    /// True when the answer is from a device not seen before.
+    bool Add(const FoundDevice& answer);
+    std::size_t size() const
+    {
+        return m_devices.size();
+    }
+    /// As DistinctDevices of every answer added.
+    std::vector<FoundDevice> Devices() const;
+
+private:
+    std::vector<FoundDevice> m_devices;  // in the order first seen
+    std::map<std::tuple<Octets, std::string, std::string>, std::size_t> m_index;
+};
 
 /// Every distinct device once, with its latest answer, sorted by address;
 /// sharedAddress set on each device whose address another one answers from.

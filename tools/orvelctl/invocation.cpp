@@ -171,6 +171,8 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, Invocation* out
         } else if (arg == "--json") {
             result.format = OutputFormat::Json;
             ++formats;
+        } else if (arg == "--verbose") {
+            result.verbose = true;
         } else if (arg == "--csv") {
             result.format = OutputFormat::Csv;
             ++formats;

@@ -41,7 +41,8 @@ struct Invocation {
     std::uint8_t canSpeedCode = 0;
     std::string batchFile;  // "-": standard input
     OutputFormat format = OutputFormat::Table;
-    int timeoutMs = 0;  // 0: the command's own default
+    int timeoutMs = 0;     // 0: the command's own default
+    bool verbose = false;  // the transport's own log lines on standard error
 };
 
 /// The program's arguments (without argv[0]); options may stand anywhere

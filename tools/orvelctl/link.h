@@ -4,10 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "protocol/config_packet.h"
 
 namespace orvel::ctl {
+
+/// A datagram the system would not send.
+struct SendFailure {
+    std::optional<Octets> to;  // none: no network at all (the broadcast socket could not be made)
+    std::string reason;        // the system's own words
+};
 
 class Link {
 public:
@@ -17,6 +25,12 @@ public:
     virtual bool SendConfig(const Octets& device, const ConfigPacket& packet) = 0;
     virtual bool BroadcastApp(const std::uint8_t* message, std::int32_t length) = 0;
     virtual bool SendApp(const Octets& device, const std::uint8_t* message, std::int32_t length) = 0;
+    /// What the system refused of the latest send, all of it or one network
+    /// of a broadcast; none when everything went out. Each refusal is told once.
+    virtual std::optional<SendFailure> TakeFailure() = 0;
+    /// How many answers the system has dropped so far (a full receive
+    /// buffer); none where it keeps no such count.
+    virtual std::optional<std::uint64_t> DroppedAnswers() const = 0;
     /// Whether the address lies on one of the workstation's own networks.
     virtual bool OnLocalNetwork(const Octets& address) const = 0;
 };

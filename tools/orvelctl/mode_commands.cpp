@@ -39,18 +39,21 @@ int RunToApp(Session& session, const Octets& device)
 {
     if (const auto done = Precheck(session, device, false))
         return *done;
-    if (!session.link().SendConfig(device, MakeConfigRequest(OP_TO_APP))) {
+    if (!session.Sent(session.link().SendConfig(device, MakeConfigRequest(OP_TO_APP)))) {
         session.err() << "the request could not be sent (see the messages above)\n";
         return EXIT_TRANSPORT;
     }
     const AppDiscoverMessage discover = MakeAppDiscover();
     const int timeoutMs = session.ChangeMs();
-    const bool confirmed =
-        session
-            .AskUntil(
-                timeoutMs, [&](Link& link, int) { return link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE); },
-                [&](const FoundDevice& answer) { return !answer.hasConfig && answer.ip == device; })
-            .has_value();
+    const bool confirmed = session
+                               .AskUntil(
+                                   timeoutMs,
+                                   [&](Link& link, int) {
+                                       // Only this broadcast makes the device announce itself.
+                                       return session.Sent(link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE));
+                                   },
+                                   [&](const FoundDevice& answer) { return !answer.hasConfig && answer.ip == device; })
+                               .has_value();
     return Report(session, device, confirmed, "application", timeoutMs);
 }
 
@@ -59,7 +62,7 @@ int RunToSettings(Session& session, const Octets& device)
     if (const auto done = Precheck(session, device, true))
         return *done;
     const std::uint8_t toSettings = MSG_APP_TO_SETTINGS;
-    if (!session.link().SendApp(device, &toSettings, 1)) {
+    if (!session.Sent(session.link().SendApp(device, &toSettings, 1))) {
         session.err() << "the request could not be sent (see the messages above)\n";
         return EXIT_TRANSPORT;
     }
@@ -70,8 +73,11 @@ int RunToSettings(Session& session, const Octets& device)
             .AskUntil(
                 timeoutMs,
                 [&](Link& link, int round) {
-                    const bool unicast = link.SendConfig(device, query);
-                    return (round % 2 != 0 || link.BroadcastConfig(query)) && unicast;
+                    // Whatever of it is refused, the change is under way: asked on.
+                    session.Sent(link.SendConfig(device, query));
+                    if (round % 2 == 0)
+                        session.Sent(link.BroadcastConfig(query));
+                    return true;
                 },
                 [&](const FoundDevice& answer) { return InSettingsMode(answer) && answer.ip == device; })
             .has_value();

@@ -69,16 +69,9 @@ public:
     InstalledSys& operator=(const InstalledSys&) = delete;
 };
 
-}  // namespace
-
-int RunProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream& err)
-{
-    StderrLogSys os;
-    return RunProgram(args, in, out, err, os);
-}
-
-int RunProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream& err,
-               sys::Sys& os)
+// log, when given, is os: its transport lines are shown only with --verbose.
+int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream& err, sys::Sys& os,
+        StderrLogSys* log)
 {
     Invocation invocation;
     std::string error;
@@ -98,6 +91,8 @@ int RunProgram(const std::vector<std::string_view>& args, std::istream& in, std:
     if (invocation.command == Command::Batch && !ReadBatch(invocation.batchFile, in, &entries, err))
         return EXIT_USAGE;
 
+    if (log != nullptr)
+        log->SetVerbose(invocation.verbose);
     const InstalledSys installed(os);
     if (!os.SocketStartup()) {
         err << "orvelctl: Windows sockets initialization failed.\n";
@@ -120,6 +115,20 @@ int RunProgram(const std::vector<std::string_view>& args, std::istream& in, std:
     if (invocation.command == Command::Batch)
         return RunBatch(session, entries);
     return RunCommand(session, invocation);
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    StderrLogSys os;
+    return Run(args, in, out, err, os, &os);
+}
+
+int RunProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream& err,
+               sys::Sys& os)
+{
+    return Run(args, in, out, err, os, nullptr);
 }
 
 }  // namespace orvel::ctl

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <string>
+
 #include "net/address_readings.h"
 #include "commands.h"
 #include "device_list.h"
@@ -8,12 +10,13 @@ namespace orvel::ctl {
 
 namespace {
 
-bool AskEveryone(Link& link)
+// Whether either broadcast went out.
+bool AskEveryone(Session& session, Link& link)
 {
     const AppDiscoverMessage discover = MakeAppDiscover();
-    const bool config = link.BroadcastConfig(MakeConfigRequest(OP_GET_CONFIG));
-    const bool app = link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE);
-    return config && app;
+    const bool config = session.Sent(link.BroadcastConfig(MakeConfigRequest(OP_GET_CONFIG)));
+    const bool app = session.Sent(link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE));
+    return config || app;
 }
 
 }  // namespace
@@ -30,18 +33,22 @@ std::vector<FoundDevice> LocateAll(Session& session, const Octets& device)
     const auto atAddress = [&](const FoundDevice& answer) { return answer.ip == device; };
     // Either mode answers one of them; application mode only hears the
     // broadcast, and a second device at the address only hears the broadcasts
-    // (the unicast goes to one MAC address).
+    // (the unicast goes to one MAC address). Where the system cannot send to
+    // the address at all, no answer is waited for.
     const std::optional<FoundDevice> first = session.AskUntil(
         session.AnswerMs(),
         [&](Link& link, int) {
-            const bool unicast = link.SendConfig(device, query);
-            return AskEveryone(link) && unicast;
+            if (!session.Sent(link.SendConfig(device, query)))
+                return false;
+            AskEveryone(session, link);
+            return true;
         },
         atAddress);
     if (!first)
         return {};
     session.Pause(session.timing().othersMs);
-    std::vector<FoundDevice> answers;
+    // The first answer counts even when a crowd has pushed it out of the collector since.
+    std::vector<FoundDevice> answers = {*first};
     for (const FoundDevice& answer : session.replies().Since(mark))
         if (atAddress(answer))
             answers.push_back(answer);
@@ -51,6 +58,13 @@ std::vector<FoundDevice> LocateAll(Session& session, const Octets& device)
 std::optional<FoundDevice> Locate(Session& session, const Octets& device, std::string_view consequence, int* exitCode)
 {
     const std::vector<FoundDevice> found = LocateAll(session, device);
+    if (found.empty() && session.GaveUp()) {
+        // Why has been told: which address the system refused, and its reason.
+        if (!consequence.empty())
+            session.err() << FormatIpv4(device) << " cannot be reached" << consequence << "\n";
+        *exitCode = EXIT_TRANSPORT;
+        return std::nullopt;
+    }
     if (found.empty()) {
         session.err() << "no answer from " << FormatIpv4(device) << " within " << SecondsText(session.AnswerMs())
                       << consequence << "\n";
@@ -65,20 +79,97 @@ std::optional<FoundDevice> Locate(Session& session, const Octets& device, std::s
     return found.front();
 }
 
+namespace {
+
+// A search that lost answers asks again, a bounded number of times.
+constexpr int kDiscoverRounds = 4;
+
+// "1 answer", "12 answers".
+std::string Counted(std::uint64_t n, const std::string& noun)
+{
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+// "the system dropped 12 answers (its receive buffer was full)", and what
+// came faster than orvelctl took it in.
+std::string LossText(std::uint64_t dropped, std::uint64_t overrun)
+{
+    std::string text;
+    if (dropped > 0)
+        text = "the system dropped " + Counted(dropped, "answer") + " (its receive buffer was full)";
+    if (overrun > 0)
+        text += (text.empty() ? "" : " and ") + Counted(overrun, "answer") + " came faster than orvelctl took them in";
+    return text;
+}
+
+}  // namespace
+
 int RunDiscover(Session& session, OutputFormat format)
 {
     const int timeoutMs = session.AnswerMs();
-    const std::uint64_t mark = session.replies().Mark();
-    // Asked twice, so that one lost broadcast does not hide a device.
-    session.AskUntil(
-        timeoutMs, [&](Link& link, int round) { return round > 1 || AskEveryone(link); }, nullptr);
+    std::uint64_t mark = session.replies().Mark();
+    std::uint64_t overrun = 0;  // answers the collector no longer held when taken
+    std::size_t added = 0;      // devices first heard in this round
+    DeviceTally tally;
+    // What came in is taken every poll interval, so the collector, which
+    // keeps only its newest answers, need hold no more than one interval's.
+    const auto take = [&] {
+        std::uint64_t lost = 0;
+        const std::vector<FoundDevice> answers = session.replies().Since(mark, &lost);
+        for (const FoundDevice& answer : answers)
+            added += tally.Add(answer) ? 1 : 0;
+        mark += lost + answers.size();
+        overrun += lost;
+    };
+    std::optional<std::uint64_t> drops = session.link().DroppedAnswers();
+    bool complete = true;
+    // A round that lost answers is followed by another, and so is one that
+    // found devices after such a round, until one adds none and loses none.
+    for (int round = 1;; ++round) {
+        added = 0;
+        overrun = 0;
+        // Asked twice, so that one lost broadcast does not hide a device;
+        // not waited for when nothing of the first asking went out.
+        session.AskUntil(
+            timeoutMs,
+            [&](Link& link, int ask) {
+                take();
+                return ask > 1 || AskEveryone(session, link) || ask > 0;
+            },
+            nullptr);
+        take();
+        if (session.GaveUp())
+            break;
+        const std::optional<std::uint64_t> dropsNow = session.link().DroppedAnswers();
+        const std::uint64_t dropped = drops && dropsNow ? *dropsNow - *drops : 0;
+        drops = dropsNow;
+        const std::string loss = LossText(dropped, overrun);
+        // cppcheck-suppress knownConditionTrueFalse ; take() counts into it, called back by AskUntil
+        if (loss.empty() && (round == 1 || added == 0))
+            break;
+        const std::string what = !loss.empty()
+                                     ? "in round " + std::to_string(round) + " " + loss
+                                     : "round " + std::to_string(round) + " found " + Counted(added, "more device");
+        if (round == kDiscoverRounds) {
+            session.err() << "orvelctl: " << what << ", the last: the list may lack devices\n";
+            complete = false;
+            break;
+        }
+        session.err() << "orvelctl: " << what << "; asking again (round " << round + 1 << " of at most "
+                      << kDiscoverRounds << ")\n";
+    }
 
-    const std::vector<FoundDevice> devices = DistinctDevices(session.replies().Since(mark));
+    const std::vector<FoundDevice> devices = tally.Devices();
     session.out() << FormatDeviceList(devices, format);
+    if (devices.empty() && session.GaveUp())
+        return EXIT_TRANSPORT;  // no broadcast went out, as told
     if (devices.empty()) {
         session.err() << "no device answered within " << SecondsText(timeoutMs) << "\n";
         return session.NoAnswerExit();
     }
+    if (!drops)
+        session.err() << "orvelctl: this system keeps no count of the answers it drops for a full receive buffer: "
+                      << Counted(devices.size(), "device") << " heard; one that answered unheard cannot be told\n";
     // The list is whole all the same; each shared address is told once.
     for (std::size_t first = 0; first < devices.size();) {
         std::size_t end = first + 1;
@@ -89,7 +180,7 @@ int RunDiscover(Session& session, OutputFormat format)
                                                    devices.begin() + static_cast<std::ptrdiff_t>(end)});
         first = end;
     }
-    return EXIT_DONE;
+    return complete ? EXIT_DONE : EXIT_NOT_DONE;
 }
 
 int RunShow(Session& session, const Octets& device, OutputFormat format)

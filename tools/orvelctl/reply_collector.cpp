@@ -7,20 +7,12 @@
 
 namespace orvel::ctl {
 
-namespace {
-
-// A flood of answers must not grow the process without limit; a command's
-// window of interest is the last few seconds, far below this.
-constexpr std::size_t MAX_REPLIES = 100000;
-
-}  // namespace
-
-// All the room a flood may take, reserved here on the command's thread: a
-// receive thread that grew the list would map and unmap memory mid-burst,
-// and every page fault of the other receive thread would wait for that.
-ReplyCollector::ReplyCollector()
+// The whole ring, made and touched here on the command's thread: a receive
+// thread that grew a list would map memory mid-burst, and one that touched a
+// page first would fault it in; the other receive thread would wait for
+// either.
+ReplyCollector::ReplyCollector() : m_replies(REPLIES_KEPT)
 {
-    m_replies.reserve(MAX_REPLIES);
     for (Gathered& gathered : m_gathered)
         gathered.devices.resize(kGathered);
 }
@@ -73,9 +65,10 @@ void ReplyCollector::PassOn(Gathered& gathered, bool waitForLock)
         lock.lock();
     else if (!lock.try_lock())
         return;  // kept for the next batch end, or for the quiet
-    const std::size_t room = MAX_REPLIES - std::min(MAX_REPLIES, m_replies.size());
-    const auto begin = gathered.devices.begin();
-    m_replies.insert(m_replies.end(), begin, begin + static_cast<std::ptrdiff_t>(std::min(room, gathered.count)));
+    // The newest overwrite the oldest.
+    for (std::size_t i = 0; i < gathered.count; ++i)
+        m_replies[(m_count + i) % REPLIES_KEPT] = gathered.devices[i];
+    m_count += gathered.count;
     lock.unlock();
     gathered.count = 0;
     m_arrived.notify_all();
@@ -84,15 +77,26 @@ void ReplyCollector::PassOn(Gathered& gathered, bool waitForLock)
 std::uint64_t ReplyCollector::Mark() const
 {
     std::lock_guard lock(m_mutex);
-    return m_replies.size();
+    return m_count;
 }
 
-std::vector<FoundDevice> ReplyCollector::Since(std::uint64_t mark) const
+std::uint64_t ReplyCollector::Oldest() const
+{
+    return m_count - std::min<std::uint64_t>(m_count, REPLIES_KEPT);
+}
+
+std::vector<FoundDevice> ReplyCollector::Since(std::uint64_t mark, std::uint64_t* lost) const
 {
     std::lock_guard lock(m_mutex);
-    if (mark >= m_replies.size())
-        return {};
-    return {m_replies.begin() + static_cast<std::ptrdiff_t>(mark), m_replies.end()};
+    const std::uint64_t first = std::max(mark, Oldest());
+    if (lost != nullptr)
+        *lost = first - std::min(first, mark);
+    std::vector<FoundDevice> devices;
+    if (first < m_count)
+        devices.reserve(static_cast<std::size_t>(m_count - first));
+    for (std::uint64_t n = first; n < m_count; ++n)
+        devices.push_back(m_replies[n % REPLIES_KEPT]);
+    return devices;
 }
 
 std::optional<FoundDevice> ReplyCollector::WaitFor(std::uint64_t mark,
@@ -100,12 +104,12 @@ std::optional<FoundDevice> ReplyCollector::WaitFor(std::uint64_t mark,
                                                    Clock::time_point deadline) const
 {
     std::unique_lock lock(m_mutex);
-    std::size_t next = mark;
+    std::uint64_t next = mark;
     while (true) {
-        for (; next < m_replies.size(); ++next)
-            if (test(m_replies[next]))
-                return m_replies[next];
-        if (m_arrived.wait_until(lock, deadline) == std::cv_status::timeout && next == m_replies.size())
+        for (next = std::max(next, Oldest()); next < m_count; ++next)
+            if (test(m_replies[next % REPLIES_KEPT]))
+                return m_replies[next % REPLIES_KEPT];
+        if (m_arrived.wait_until(lock, deadline) == std::cv_status::timeout && next == m_count)
             return std::nullopt;
     }
 }

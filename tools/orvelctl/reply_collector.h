@@ -2,7 +2,9 @@
 // Gathers what the receive threads hand over, so that a command can wait for
 // the answer it needs with a deadline. Every reply gets a sequence number; a
 // command asks only for replies newer than a mark it took before sending, so
-// a late answer to an earlier question cannot confirm a change. Each receive
+// a late answer to an earlier question cannot confirm a change. Only the
+// newest REPLIES_KEPT are kept, in a ring made once: a long run, or a batch
+// among a crowd, hears the next answer however many came before. Each receive
 // thread gathers its answers on its own and passes them on at the end of a
 // batch only if the lock is free at that moment; otherwise it keeps them for
 // the next batch end, or passes them on, waiting for the lock, when its
@@ -28,6 +30,9 @@ using Clock = std::chrono::steady_clock;
 
 class ReplyCollector : public ReplySink {
 public:
+    /// Far more than a command takes in between two looks at the answers.
+    static constexpr std::size_t REPLIES_KEPT = 100000;
+
     ReplyCollector();
 
     void OnConfigDatagram(const std::uint8_t* reply, int length) override;
@@ -37,10 +42,12 @@ public:
 
     /// Sequence number of the newest reply so far.
     std::uint64_t Mark() const;
-    /// Every device that answered after the mark, in arrival order.
-    std::vector<FoundDevice> Since(std::uint64_t mark) const;
+    /// Every device that answered after the mark and is still kept, in arrival
+    /// order; *lost, when given, gets how many answers after the mark are not.
+    std::vector<FoundDevice> Since(std::uint64_t mark, std::uint64_t* lost = nullptr) const;
     /// The first answer after the mark that satisfies the test, waiting for it
-    /// until the deadline.
+    /// until the deadline; answers that left the ring before it looked are not
+    /// seen.
     std::optional<FoundDevice> WaitFor(std::uint64_t mark, const std::function<bool(const FoundDevice&)>& test,
                                        Clock::time_point deadline) const;
 
@@ -55,11 +62,14 @@ private:
     void Add(Channel channel, const FoundDevice& device);
     // Without waitForLock, returns at once (keeping everything) when the lock is held.
     void PassOn(Gathered& gathered, bool waitForLock);
+    // Sequence number of the oldest reply still kept, less one; under the lock.
+    std::uint64_t Oldest() const;
 
     Gathered m_gathered[2];  // by channel, each touched only by its thread
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_arrived;
-    std::vector<FoundDevice> m_replies;  // index + 1 is the sequence number
+    std::vector<FoundDevice> m_replies;  // sequence number n at index (n - 1) % REPLIES_KEPT
+    std::uint64_t m_count = 0;           // sequence number of the newest
 };
 
 }  // namespace orvel::ctl

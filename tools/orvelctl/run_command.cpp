@@ -5,6 +5,7 @@ namespace orvel::ctl {
 
 int RunCommand(Session& session, const Invocation& invocation)
 {
+    session.BeginCommand();
     switch (invocation.command) {
     case Command::Discover:
         return RunDiscover(session, invocation.format);

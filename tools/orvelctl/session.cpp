@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "net/address_readings.h"
 #include "platform/sys/sys.h"
 
 namespace orvel::ctl {
@@ -15,14 +16,39 @@ Session::Session(Link& link, ReplyCollector& replies, std::ostream& out, std::os
 {
 }
 
+void Session::BeginCommand()
+{
+    m_sendFailed = false;
+    m_gaveUp = false;
+    m_told.clear();
+}
+
+bool Session::Sent(bool sent)
+{
+    if (!sent)
+        m_sendFailed = true;
+    if (const std::optional<SendFailure> failure = m_link.TakeFailure()) {
+        m_sendFailed = true;
+        const std::string line = "orvelctl: cannot send " +
+                                 (failure->to ? "to " + FormatIpv4(*failure->to) : std::string("broadcasts")) + ": " +
+                                 failure->reason + "\n";
+        if (m_told.insert(line).second)
+            m_err << line;
+    }
+    return sent;
+}
+
 std::optional<FoundDevice> Session::AskUntil(int timeoutMs, const std::function<bool(Link&, int round)>& ask,
                                              const std::function<bool(const FoundDevice&)>& test)
 {
     const std::uint64_t mark = m_replies.Mark();
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    m_gaveUp = false;
     for (int round = 0;; ++round) {
-        if (!ask(m_link, round))
-            m_sendFailed = true;
+        if (!ask(m_link, round)) {
+            m_gaveUp = true;
+            return std::nullopt;
+        }
         const Clock::time_point next =
             std::min(deadline, Clock::now() + std::chrono::milliseconds(std::max(1, m_timing.pollIntervalMs)));
         if (!test)
@@ -34,12 +60,10 @@ std::optional<FoundDevice> Session::AskUntil(int timeoutMs, const std::function<
     }
 }
 
-int Session::NoAnswerExit()
+int Session::NoAnswerExit() const
 {
-    if (!m_sendFailed)
-        return EXIT_NOT_DONE;
-    m_err << "orvelctl: some requests could not be sent (see the messages above)\n";
-    return EXIT_TRANSPORT;
+    // What could not be sent has been told as it happened.
+    return m_sendFailed ? EXIT_TRANSPORT : EXIT_NOT_DONE;
 }
 
 void Session::Pause(int milliseconds)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "link.h"
@@ -18,7 +19,7 @@ namespace orvel::ctl {
 inline constexpr int EXIT_DONE = 0;
 inline constexpr int EXIT_NOT_DONE = 1;   // no answer, or the device did not change
 inline constexpr int EXIT_USAGE = 2;      // an argument or the batch file is wrong; nothing sent
-inline constexpr int EXIT_TRANSPORT = 3;  // the ports could not be bound or nothing could be sent
+inline constexpr int EXIT_TRANSPORT = 3;  // the ports could not be bound or a request could not be sent
 inline constexpr int EXIT_SHARED = 4;     // more than one device answers from the address; nothing sent
 
 struct Timing {
@@ -65,16 +66,31 @@ public:
         return m_timeoutMs > 0 ? m_timeoutMs : m_timing.changeMs;
     }
 
+    /// A new command begins: what earlier ones could not send is theirs.
+    void BeginCommand();
+
+    /// Passes on what a send of the link returned; when the system refused
+    /// it, or one network of a broadcast, tells the operator which address
+    /// and why (each distinct refusal once a command).
+    bool Sent(bool sent);
+
     /// Sends through ask (round 0, 1, ...) every poll interval until an answer
-    /// newer than the start passes the test or timeoutMs has passed. With no
-    /// test it asks and sleeps for the whole time: a command that takes every
-    /// answer gains nothing from being woken per batch, and in a burst each
-    /// wake-up takes the processor from a receive thread.
+    /// newer than the start passes the test or timeoutMs has passed. ask
+    /// returns false when the answer cannot come (what it needs could not be
+    /// sent): then nothing is waited for, and GaveUp() tells. With no test it
+    /// asks and sleeps for the whole time: a command that takes every answer
+    /// gains nothing from being woken per batch, and in a burst each wake-up
+    /// takes the processor from a receive thread.
     std::optional<FoundDevice> AskUntil(int timeoutMs, const std::function<bool(Link&, int round)>& ask,
                                         const std::function<bool(const FoundDevice&)>& test);
+    /// The latest AskUntil ended at once: its request could not be sent.
+    bool GaveUp() const
+    {
+        return m_gaveUp;
+    }
 
-    /// Exit code for a command that got no answer: a failed send explains it.
-    int NoAnswerExit();
+    /// Exit code for a command that got no answer: a refused send explains it.
+    int NoAnswerExit() const;
 
     void Pause(int milliseconds);
 
@@ -86,6 +102,8 @@ private:
     Timing m_timing;
     int m_timeoutMs;
     bool m_sendFailed = false;
+    bool m_gaveUp = false;
+    std::set<std::string> m_told;  // the refusals told in this command
 };
 
 /// "8 s", "2.5 s".

@@ -51,14 +51,18 @@ int Apply(Session& session, const Octets& device, const Change& change)
         return notReady;
     const ConfigPacket commit = MakeConfigRequest(OP_COMMIT);
     const ConfigPacket query = MakeConfigRequest(OP_GET_CONFIG);
-    bool sent = session.link().SendConfig(device, change.request);
+    // Without the request there is nothing to commit: not waited for.
+    const bool requested = session.Sent(session.link().SendConfig(device, change.request));
+    bool sent = requested;
     for (const CommitStep step : ORVELCTL_COMMIT) {
+        if (!requested)
+            break;
         switch (step) {
         case CommitStep::Pause:
             session.Pause(session.timing().commitPauseMs);
             break;
         case CommitStep::Commit:
-            sent = session.link().SendConfig(device, commit) && sent;
+            sent = session.Sent(session.link().SendConfig(device, commit)) && sent;
             break;
         case CommitStep::ForgetNeighbour:
             ForgetNeighbour(device);
@@ -80,8 +84,11 @@ int Apply(Session& session, const Octets& device, const Change& change)
     const auto confirmed = session.AskUntil(
         timeoutMs,
         [&](Link& link, int round) {
-            const bool unicast = link.SendConfig(change.answersAt, query);
-            return (round % 2 != 0 || link.BroadcastConfig(query)) && unicast;
+            // The change is under way: whatever of this is refused, asked on.
+            session.Sent(link.SendConfig(change.answersAt, query));
+            if (round % 2 == 0)
+                session.Sent(link.BroadcastConfig(query));
+            return true;
         },
         [&](const FoundDevice& answer) {
             return answer.hasConfig && answer.ip == change.answersAt && change.took(answer.config);

@@ -7,6 +7,8 @@ namespace orvel::ctl {
 
 void StderrLogSys::Log(const char* text)
 {
+    if (!m_verbose)
+        return;
     // Some transport lines end without a line feed; each gets its own line here.
     std::string line = text;
     if (line.empty() || line.back() != '\n')

@@ -2,26 +2,57 @@
 #include "udps_link.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "net/address_readings.h"
 #include "net/subnet.h"
 #include "net/udps.h"
+#include "platform/sys/sys.h"
 
 namespace orvel::ctl {
 
+bool UdpsLink::Sent(int result)
+{
+    const UDPs::SendRefusal refusal = m_transport.m_lastRefusal;
+    if (refusal.error != 0) {
+        SendFailure failure;
+        if (refusal.to != 0)
+            failure.to = OctetsOf(refusal.to);
+        failure.reason = sys::ErrorText(refusal.error);
+        m_failure = failure;
+    }
+    return result == 0;
+}
+
+std::optional<SendFailure> UdpsLink::TakeFailure()
+{
+    return std::exchange(m_failure, std::nullopt);
+}
+
+std::optional<std::uint64_t> UdpsLink::DroppedAnswers() const
+{
+    std::uint64_t count = 0;
+    if (m_transport.ReceiveDrops(&count) != 0)
+        return std::nullopt;
+    return count;
+}
+
 bool UdpsLink::BroadcastConfig(const ConfigPacket& packet)
 {
-    return m_transport.SendBroadcastRequest(packet) == 0;
+    m_transport.m_lastRefusal = {};
+    return Sent(m_transport.SendBroadcastRequest(packet));
 }
 
 bool UdpsLink::SendConfig(const Octets& device, const ConfigPacket& packet)
 {
-    return m_transport.SendRequest(FormatIpv4(device).c_str(), packet) == 0;
+    m_transport.m_lastRefusal = {};
+    return Sent(m_transport.SendRequest(FormatIpv4(device).c_str(), packet));
 }
 
 bool UdpsLink::BroadcastApp(const std::uint8_t* message, std::int32_t length)
 {
-    return m_transport.SendAppBroadcast(message, length) == 0;
+    m_transport.m_lastRefusal = {};
+    return Sent(m_transport.SendAppBroadcast(message, length));
 }
 
 bool UdpsLink::OnLocalNetwork(const Octets& address) const
@@ -37,7 +68,8 @@ bool UdpsLink::OnLocalNetwork(const Octets& address) const
 
 bool UdpsLink::SendApp(const Octets& device, const std::uint8_t* message, std::int32_t length)
 {
-    return m_transport.SendAppRequest(FormatIpv4(device).c_str(), message, length) == 0;
+    m_transport.m_lastRefusal = {};
+    return Sent(m_transport.SendAppRequest(FormatIpv4(device).c_str(), message, length));
 }
 
 }  // namespace orvel::ctl

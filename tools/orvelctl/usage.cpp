@@ -16,7 +16,9 @@ again, and orvelctl says whether it answered with the new value.
 Commands:
   discover                     list every device that answers, in both modes;
                                '*' marks an address more than one device
-                               answers from
+                               answers from; asks again (up to 4 rounds)
+                               while the system drops answers for a full
+                               receive buffer, and says so
   show ADDR                    the settings of the device at ADDR
   set-net ADDR IP MASK GW      give the device a new IP address, mask, gateway
                                (GW 0.0.0.0 for none)
@@ -36,6 +38,8 @@ Options:
                  number (null for an unknown code), "can_speed_code" the
                  device's code, "shared_address" true or false
   --csv          discover and show print CSV with the same fields
+  --verbose      also the transport's own log lines (e.g. "Can't send message
+                 in func UDPs::SendRequest. ErrNo=..."), on standard error
   --help         this text
   --version      the version
   --             the end of the options: what follows is the command and
@@ -48,9 +52,13 @@ orvelctl receives on UDP ports 50025 and 50027, like the configurator window:
 only one of the two can run at a time on )" +
            std::string(OneReceiverScope()) + R"(.
 
-Exit status: 0 done and confirmed; 1 no answer, or the device did not take the
-change; 2 wrong arguments or batch file, nothing sent; 3 the ports could not be
-bound or nothing could be sent; 4 more than one device answers from the
+A request the system refuses to send is told at once, with the address and
+the system's own reason ("cannot send to 10.10.9.9: ..."); no answer is
+waited for when the request to the device itself could not go out.
+
+Exit status: 0 done and confirmed; 1 no answer, the device did not take the
+change, or discover's list may lack devices; 2 wrong arguments or batch file, nothing sent; 3 the ports could not be
+bound or a request could not be sent; 4 more than one device answers from the
 address, nothing sent (change one device at a time).
 )";
 }

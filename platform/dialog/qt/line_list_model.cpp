@@ -58,9 +58,8 @@ int LineListModel::Add(std::u16string line)
     return row;
 }
 
-void LineListModel::AddMany(std::vector<std::u16string> lines, std::vector<int>* places)
+void LineListModel::AddMany(std::vector<std::u16string> lines)
 {
-    places->assign(lines.size(), LIST_ERROR);
     std::vector<std::size_t> order(lines.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     // Equal texts keep the order they came in, after the ones present.
@@ -91,11 +90,8 @@ void LineListModel::AddMany(std::vector<std::u16string> lines, std::vector<int>*
             ++run;
         const int row = static_cast<int>(old);
         beginInsertRows(QModelIndex(), row, row + static_cast<int>(run) - 1);
-        for (std::size_t i = 0; i < run; ++i) {
-            const std::size_t line = order[--fresh];
-            m_lines[--m_gapEnd] = std::move(lines[line]);
-            (*places)[line] = static_cast<int>(m_gapEnd);
-        }
+        for (std::size_t i = 0; i < run; ++i)
+            m_lines[--m_gapEnd] = std::move(lines[order[--fresh]]);
         endInsertRows();
     }
     m_gapStart = 0;

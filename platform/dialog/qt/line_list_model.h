@@ -26,8 +26,8 @@ public:
     const std::u16string& Line(int index) const;
     /// Inserts at the sorted place, after the equal ones present; returns the index.
     int Add(std::u16string line);
-    /// Add for each line in turn, in one pass; places gets each line's index afterwards.
-    void AddMany(std::vector<std::u16string> lines, std::vector<int>* places);
+    /// Add for each line in turn, in one pass.
+    void AddMany(std::vector<std::u16string> lines);
     /// False when index is out of range.
     bool Remove(int index);
     void Clear();

@@ -18,42 +18,15 @@
 #include "platform/dialog/dialog_ids.h"
 #include "platform/dialog/qt/limited_edit.h"
 #include "platform/dialog/qt/line_list_model.h"
+#include "platform/dialog/qt/posted_call.h"
+#include "platform/dialog/qt/qt_control_factory.h"
 #include "platform/dialog/qt/qt_icon.h"
-#include "platform/dialog/qt/qt_message_box.h"
+#include "platform/dialog/qt/qt_paint_surface.h"
 #include "platform/dialog/qt/qt_text.h"
-#include "platform/dialog/qt/widget_access.h"
 
 namespace orvel::dialog::qt {
 
 namespace {
-
-// A push button of the template. One with the default-button style is drawn
-// as Qt draws a dialog's default button; it takes no part in the dialog's
-// default-button logic, so Enter in an edit box presses none of them.
-class TemplateButton final : public QPushButton {
-public:
-    TemplateButton(const QString& text, bool defaultLook, QWidget* parent)
-        : QPushButton(text, parent), m_defaultLook(defaultLook)
-    {
-        // Qt would make the first auto-default button take Enter in every
-        // edit; here Enter presses only a button that has the focus.
-        setAutoDefault(false);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* /*event*/) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        if (m_defaultLook)
-            option.features |= QStyleOptionButton::DefaultButton;
-        painter.drawControl(QStyle::CE_PushButton, option);
-    }
-
-private:
-    const bool m_defaultLook;
-};
 
 Qt::WindowFlags FlagsOf(const DialogTemplate& dialogTemplate)
 {
@@ -73,98 +46,12 @@ Qt::WindowFlags FlagsOf(const DialogTemplate& dialogTemplate)
     return flags;
 }
 
-QWidget* MakeControl(const ControlTemplate& control, QWidget* parent)
-{
-    const QString text = QString::fromUtf8(control.text != nullptr ? control.text : "");
-    switch (control.controlClass) {
-    case ControlClass::Button: {
-        return new TemplateButton(text, (control.style & BUTTON_TYPEMASK) == BUTTON_DEFPUSH, parent);
-    }
-    case ControlClass::Static: {
-        auto* label = new QLabel(text, parent);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap((control.style & STATIC_TYPEMASK) != STATIC_LEFTNOWORDWRAP);
-        label->setTextFormat(Qt::PlainText);
-        label->setMargin(0);
-        // A framed label would indent its text by half an x on the left and
-        // at the top, which clips a display's value; the platform's text
-        // starts at the inner edge.
-        label->setIndent(0);
-        if ((control.exStyle & EXSTYLE_CLIENTEDGE) != 0)
-            label->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-        return label;
-    }
-    case ControlClass::Edit: {
-        auto* edit = new LimitedEdit(parent);
-        edit->setText(text);
-        edit->setFrame((control.style & STYLE_BORDER) != 0);
-        edit->setPlaceholderText(QString());
-        return edit;
-    }
-    case ControlClass::ListBox: {
-        auto* list = new QListView(parent);
-        list->setModel(new LineListModel(list));
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setUniformItemSizes(true);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setVerticalScrollBarPolicy((control.style & STYLE_VSCROLL) != 0 ? Qt::ScrollBarAsNeeded
-                                                                              : Qt::ScrollBarAlwaysOff);
-        if ((control.style & STYLE_BORDER) == 0)
-            list->setFrameShape(QFrame::NoFrame);
-        return list;
-    }
-    case ControlClass::Progress: {
-        auto* bar = new QProgressBar(parent);
-        bar->setRange(0, 100);
-        bar->setValue(0);
-        bar->setTextVisible(false);
-        return bar;
-    }
-    }
-    return nullptr;
-}
-
 // A write while a command blocks the event loop would wait for it: paint now.
 void RepaintNow(QWidget* widget)
 {
     if (widget->isVisible())
         widget->repaint();
 }
-
-class QtPaintSurface final : public PaintSurface {
-public:
-    explicit QtPaintSurface(QWidget& window) : m_window(window) {}
-
-    int Width() const override
-    {
-        return m_window.rect().width();
-    }
-    int Height() const override
-    {
-        return m_window.rect().height();
-    }
-    void FillBackground() override
-    {
-        Painter().fillRect(m_window.rect(), m_window.palette().window());
-    }
-    void DrawIcon(int x, int y, int iconId) override
-    {
-        IconFromResource(iconId).paint(&Painter(), x, y, kIconSize, kIconSize);
-    }
-
-private:
-    static constexpr int kIconSize = 32;
-
-    QPainter& Painter()
-    {
-        if (!m_painter)
-            m_painter.emplace(&m_window);
-        return *m_painter;
-    }
-
-    QWidget& m_window;
-    std::optional<QPainter> m_painter;
-};
 
 }  // namespace
 
@@ -378,14 +265,10 @@ int QtDialogWindow::ListAdd(int id, const std::u16string& line)
     return model != nullptr ? model->Add(line) : LIST_ERROR;
 }
 
-void QtDialogWindow::ListAddMany(int id, std::vector<std::u16string> lines, std::vector<int>* places)
+void QtDialogWindow::ListAddMany(int id, std::vector<std::u16string> lines)
 {
-    LineListModel* model = ModelOf(Item(id));
-    if (model == nullptr) {
-        places->assign(lines.size(), LIST_ERROR);
-        return;
-    }
-    model->AddMany(std::move(lines), places);
+    if (LineListModel* model = ModelOf(Item(id)))
+        model->AddMany(std::move(lines));
 }
 
 int QtDialogWindow::ListDelete(int id, int index)
@@ -500,15 +383,19 @@ bool QtDialogWindow::IsIconic() const
     return isMinimized();
 }
 
-int QtDialogWindow::ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon)
-{
-    return RunMessageBox(this, text, caption, icon);
-}
-
 void QtDialogWindow::Post(std::function<void()> call)
 {
-    // Queued calls die with the widget, so none runs after the window is gone.
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    // Posted events die with the widget, so none runs after the window is gone.
+    QCoreApplication::postEvent(this, new PostedCall(std::move(call)));
+}
+
+void QtDialogWindow::customEvent(QEvent* event)
+{
+    if (event->type() == PostedCall::EventType()) {
+        static_cast<PostedCall*>(event)->Run();
+        return;
+    }
+    QDialog::customEvent(event);
 }
 
 void QtDialogWindow::paintEvent(QPaintEvent* event)

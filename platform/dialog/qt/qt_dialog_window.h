@@ -40,7 +40,7 @@ public:
 
     int ListCount(int id) const override;
     int ListAdd(int id, const std::u16string& line) override;
-    void ListAddMany(int id, std::vector<std::u16string> lines, std::vector<int>* places) override;
+    void ListAddMany(int id, std::vector<std::u16string> lines) override;
     int ListDelete(int id, int index) override;
     void ListReset(int id) override;
     int ListGetSelection(int id) const override;
@@ -57,12 +57,12 @@ public:
     void SetIcon(int iconId) override;
     bool IsIconic() const override;
 
-    int ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon) override;
     void Post(std::function<void()> call) override;
 
     void reject() override;  // Escape
 
 protected:
+    void customEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void timerEvent(QTimerEvent* event) override;

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "platform/dialog/qt/qt_message_box.h"
+// The platform's message box and the application name on Qt.
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 
 #include "platform/dialog/dialog_ids.h"
+#include "platform/dialog/qt/qt_dialog_window.h"
 #include "platform/dialog/qt/qt_text.h"
 
 namespace orvel::dialog::qt {
@@ -31,21 +32,19 @@ QMessageBox::Icon QtIcon(MessageIcon icon)
 
 }  // namespace
 
-int RunMessageBox(QWidget* owner, const std::u16string& text, const std::u16string& caption, MessageIcon icon)
-{
-    QMessageBox box(QtIcon(icon), ToQString(caption), ToQString(text), QMessageBox::Ok, owner);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
-    return kIdOk;
-}
-
 }  // namespace orvel::dialog::qt
 
 namespace orvel::dialog {
 
-int ShowAppMessageBox(const std::u16string& text, const std::u16string& caption, MessageIcon icon)
+// Runs a loop of its own, in which the window's queued calls go on.
+int ShowPlatformMessageBox(const WindowBackend* owner, const std::u16string& text, const std::u16string& caption,
+                           MessageIcon icon)
 {
-    return qt::RunMessageBox(nullptr, text, caption, icon);
+    auto* window = const_cast<qt::QtDialogWindow*>(dynamic_cast<const qt::QtDialogWindow*>(owner));
+    QMessageBox box(qt::QtIcon(icon), qt::ToQString(caption), qt::ToQString(text), QMessageBox::Ok, window);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return kIdOk;
 }
 
 std::u16string ApplicationName()

@@ -3,6 +3,7 @@
 
 #include <oleacc.h>
 
+#include <new>
 #include <utility>
 
 #include "platform/dialog/win32/system_error.h"
@@ -10,8 +11,6 @@
 namespace orvel::dialog::win32 {
 
 namespace {
-
-constexpr UINT_PTR kSubclassId = 0x4F52;  // ours among a control's subclasses
 
 // The system's accessible object of a control with another name; every other
 // property and action is the system's. It answers for itself alone: an
@@ -211,32 +210,48 @@ LRESULT AnswerAccessibilityQuery(HWND control, WPARAM wParam, const AccessibleNa
     return result;
 }
 
-LRESULT CALLBACK NamedControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR /*id*/,
-                                  DWORD_PTR name)
+// The control's own procedure and its name, where our procedure finds them
+// without asking the system. The common controls' subclass chain keeps its
+// data in a window property, which Wine looks up in its server on every
+// message: under load that made a slice of 2,048 list lines take 300 ms.
+struct NamedControl {
+    WNDPROC original;
+    const AccessibleName* name;
+};
+
+LRESULT CALLBACK NamedControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_GETOBJECT:
-        if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
-            if (const LRESULT result =
-                    AnswerAccessibilityQuery(control, wParam, *reinterpret_cast<const AccessibleName*>(name)))
-                return result;
-        }
-        break;
-    case WM_NCDESTROY:
-        RemoveWindowSubclass(control, &NamedControlProc, kSubclassId);
-        break;
-    default:
-        break;
+    auto* named = reinterpret_cast<NamedControl*>(GetWindowLongPtrW(control, GWLP_USERDATA));
+    const WNDPROC original = named->original;
+    if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
+        if (const LRESULT result = AnswerAccessibilityQuery(control, wParam, *named->name))
+            return result;
     }
-    return DefSubclassProc(control, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        SetWindowLongPtrW(control, GWLP_USERDATA, 0);
+        delete named;
+    }
+    return CallWindowProcW(original, control, message, wParam, lParam);
 }
 
 }  // namespace
 
 bool SetAccessibleName(HWND control, const AccessibleName* name)
 {
-    if (SetWindowSubclass(control, &NamedControlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(name)) == FALSE) {
-        ReportSystemError("SetWindowSubclass");
+    // The control's user data is the application's, and ours is the only use of it.
+    const auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC));
+    auto* named = new (std::nothrow) NamedControl{original, name};
+    if (original == nullptr || named == nullptr) {
+        delete named;
+        ReportSystemError("GetWindowLongPtrW");
+        return false;
+    }
+    SetWindowLongPtrW(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(named));
+    if (SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NamedControlProc)) == 0) {
+        ReportSystemError("SetWindowLongPtrW");
+        SetWindowLongPtrW(control, GWLP_USERDATA, 0);
+        delete named;
         return false;
     }
     return true;

@@ -19,7 +19,8 @@ struct AccessibleName {
 };
 
 /// name must outlive the control; each object handed to a client keeps a copy
-/// of its own. False when the control cannot be subclassed.
+/// of its own. False when the control cannot be subclassed. Uses the
+/// control's user data (GWLP_USERDATA).
 bool SetAccessibleName(HWND control, const AccessibleName* name);
 
 }  // namespace orvel::dialog::win32

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "platform/dialog/win32/message_boxes.h"
+// The platform's message box on Windows: the system's own, with one OK button.
+#include "platform/dialog/win32/win32_window.h"
 
 #include "platform/dialog/win32/system_error.h"
 #include "platform/dialog/win32/wide_text.h"
@@ -27,25 +28,23 @@ UINT IconStyle(MessageIcon icon)
 
 }  // namespace
 
-int ShowMessageBoxOwnedBy(HWND owner, const std::u16string& text, const std::u16string& caption, MessageIcon icon)
-{
-    const std::wstring wideText = ToWide(text);
-    const std::wstring wideCaption = ToWide(caption);
-    const int answer = MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), MB_OK | IconStyle(icon));
-    if (answer == 0) {
-        ReportSystemError("MessageBoxW");
-        return IDOK;  // the only answer of a box with one OK button
-    }
-    return answer;
-}
-
 }  // namespace orvel::dialog::win32
 
 namespace orvel::dialog {
 
-int ShowAppMessageBox(const std::u16string& text, const std::u16string& caption, MessageIcon icon)
+int ShowPlatformMessageBox(const WindowBackend* owner, const std::u16string& text, const std::u16string& caption,
+                           MessageIcon icon)
 {
-    return win32::ShowMessageBoxOwnedBy(nullptr, text, caption, icon);
+    const auto* window = dynamic_cast<const win32::Win32Window*>(owner);
+    const std::wstring wideText = win32::ToWide(text);
+    const std::wstring wideCaption = win32::ToWide(caption);
+    const int answer = MessageBoxW(window != nullptr ? window->Handle() : nullptr, wideText.c_str(),
+                                   wideCaption.c_str(), MB_OK | win32::IconStyle(icon));
+    if (answer == 0) {
+        win32::ReportSystemError("MessageBoxW");
+        return IDOK;  // the only answer of a box with one OK button
+    }
+    return answer;
 }
 
 }  // namespace orvel::dialog

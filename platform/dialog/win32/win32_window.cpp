@@ -9,7 +9,6 @@
 #include "platform/dialog/win32/dialog_template_builder.h"
 #include "platform/dialog/win32/enter_on_button.h"
 #include "platform/dialog/win32/grow_to_text.h"
-#include "platform/dialog/win32/message_boxes.h"
 #include "platform/dialog/win32/paint_surface.h"
 #include "platform/dialog/win32/system_error.h"
 #include "platform/dialog/win32/wide_text.h"
@@ -99,6 +98,15 @@ INT_PTR CALLBACK Win32Window::DialogProc(HWND window, UINT message, WPARAM wPara
     case PostedCalls::kMessage:
         self->m_posted.ServeOne();
         return TRUE;
+    case WM_DPICHANGED:
+        // Moved to a monitor of another scaling: the dialog manager lays the
+        // dialog out anew in the font of that scaling; the texts are measured
+        // again once it has.
+        PostMessageW(window, kMeasureAgain, 0, 0);
+        return FALSE;
+    case kMeasureAgain:
+        GrowControlsToTheirTexts(window, self->m_template);
+        return TRUE;
     default:
         return FALSE;
     }
@@ -107,6 +115,11 @@ INT_PTR CALLBACK Win32Window::DialogProc(HWND window, UINT message, WPARAM wPara
 INT_PTR Win32Window::OnInitDialog(HWND window)
 {
     m_window = window;
+    // The controls live as long as the window: their handles are looked up once.
+    for (const auto& [id, controlClass] : m_classes) {
+        if (HWND control = GetDlgItem(window, id); control != nullptr)
+            m_controls.emplace(id, control);
+    }
     GrowControlsToTheirTexts(window, m_template);
     KeepDisplayLinesWhole();
     NameControls();
@@ -180,6 +193,7 @@ INT_PTR Win32Window::OnDestroy()
 {
     m_posted.Close();
     m_window = nullptr;
+    m_controls.clear();
     return FALSE;
 }
 
@@ -255,7 +269,12 @@ void Win32Window::CentreOnScreen() const
 
 HWND Win32Window::Control(int id) const
 {
-    return m_window != nullptr ? GetDlgItem(m_window, id) : nullptr;
+    if (m_window == nullptr)
+        return nullptr;
+    // GetDlgItem lists the window's children through the server under Wine:
+    // tens of microseconds, several times for every line of a slice.
+    const auto found = m_controls.find(id);
+    return found != m_controls.end() ? found->second : GetDlgItem(m_window, id);
 }
 
 LRESULT Win32Window::SendToControl(int id, UINT message, WPARAM wParam, LPARAM lParam) const
@@ -330,11 +349,11 @@ int Win32Window::ListAdd(int id, const std::u16string& line)
     return index < 0 ? LIST_ERROR : index;  // LB_ERR, LB_ERRSPACE
 }
 
-void Win32Window::ListAddMany(int id, std::vector<std::u16string> lines, std::vector<int>* places)
+void Win32Window::ListAddMany(int id, std::vector<std::u16string> lines)
 {
     HWND list = Control(id);
     if (list == nullptr || lines.empty()) {
-        WindowBackend::ListAddMany(id, std::move(lines), places);
+        WindowBackend::ListAddMany(id, std::move(lines));
         return;
     }
     // With redraw on, a sorted list box with a scroll bar repaints the bar on
@@ -347,7 +366,7 @@ void Win32Window::ListAddMany(int id, std::vector<std::u16string> lines, std::ve
     SendMessageW(list, LB_INITSTORAGE, static_cast<WPARAM>(lines.size()),
                  static_cast<LPARAM>(characters * sizeof(wchar_t)));
     m_listAddsBatched = true;
-    WindowBackend::ListAddMany(id, std::move(lines), places);
+    WindowBackend::ListAddMany(id, std::move(lines));
     m_listAddsBatched = false;
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     // The scroll bar is the frame's: RDW_FRAME repaints it with the lines.
@@ -456,11 +475,6 @@ void Win32Window::SetIcon(int iconId)
 bool Win32Window::IsIconic() const
 {
     return m_window != nullptr && ::IsIconic(m_window) != FALSE;
-}
-
-int Win32Window::ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon)
-{
-    return ShowMessageBoxOwnedBy(m_window, text, caption, icon);
 }
 
 void Win32Window::Post(std::function<void()> call)

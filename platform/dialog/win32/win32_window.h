@@ -27,6 +27,12 @@ public:
 
     /// Builds the template; the dialog manager creates the window and its
     /// controls when the modal run starts, and OnCreated runs then.
+    /// The dialog's window, null before the modal run.
+    HWND Handle() const
+    {
+        return m_window;
+    }
+
     bool Create() override;
     int RunModal() override;
     void EndModal(int result) override;
@@ -41,7 +47,7 @@ public:
     int ListAdd(int id, const std::u16string& line) override;
     /// One repaint for all the lines: the list box with its scroll bar
     /// repaints that bar on every add while redraw is on.
-    void ListAddMany(int id, std::vector<std::u16string> lines, std::vector<int>* places) override;
+    void ListAddMany(int id, std::vector<std::u16string> lines) override;
     int ListDelete(int id, int index) override;
     void ListReset(int id) override;
     int ListGetSelection(int id) const override;
@@ -58,11 +64,12 @@ public:
     void SetIcon(int iconId) override;
     bool IsIconic() const override;
 
-    int ShowMessage(const std::u16string& text, const std::u16string& caption, MessageIcon icon) override;
     void Post(std::function<void()> call) override;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    /// Posted to the dialog after a change of scaling: the controls grow to their texts again.
+    static constexpr UINT kMeasureAgain = WM_APP + 2;
 
     // One handler per message; each returns what the dialog procedure returns.
     INT_PTR OnInitDialog(HWND window);
@@ -91,6 +98,7 @@ private:
     WindowEvents& m_events;
     std::vector<std::uint16_t> m_templateWords;
     std::unordered_map<int, ControlClass> m_classes;
+    std::unordered_map<int, HWND> m_controls;  // by id, once the window exists
     HWND m_window = nullptr;
     PostedCalls m_posted;
     UniqueIcon m_bigIcon;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The POSIX backend of the seam: sockets, threads, sleeping and the log.
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -150,6 +152,23 @@ int Sys::Close(SocketHandle socket)
     return ::close(Fd(socket));
 }
 
+int Sys::ReceiveDrops(SocketHandle socket, std::uint64_t* count)
+{
+    // The socket's own drop count, the one SO_RXQ_OVFL attaches to each
+    // datagram, read here at any moment: a count carried by datagrams would
+    // miss the drops at the end of a burst, after which nothing arrives.
+    std::uint32_t memory[SK_MEMINFO_VARS] = {};
+    socklen_t length = sizeof memory;
+    if (::getsockopt(Fd(socket), SOL_SOCKET, SO_MEMINFO, memory, &length) != 0)
+        return -1;
+    if (length <= SK_MEMINFO_DROPS * sizeof memory[0]) {
+        errno = ENOPROTOOPT;
+        return -1;
+    }
+    *count = memory[SK_MEMINFO_DROPS];
+    return 0;
+}
+
 int Sys::LastError()
 {
     return errno;
@@ -200,6 +219,12 @@ void Sys::JoinThread(ThreadHandle handle)
 void Sys::Sleep(unsigned milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::string ErrorText(int code)
+{
+    // strerror's text, the thread-safe way.
+    return std::generic_category().message(code);
 }
 
 void Sys::Log(const char* text)

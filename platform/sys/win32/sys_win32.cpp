@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "platform/sys/sockaddr_endpoint.h"
 #include "platform/sys/sys.h"
@@ -218,6 +219,12 @@ int Sys::Close(SocketHandle socket)
     return ::closesocket(Native(socket)) == 0 ? 0 : -1;
 }
 
+int Sys::ReceiveDrops(SocketHandle /*socket*/, std::uint64_t* /*count*/)
+{
+    // Windows Sockets keep no count of the datagrams a full buffer dropped.
+    return Fail(WSAEOPNOTSUPP);
+}
+
 int Sys::LastError()
 {
     return ::WSAGetLastError();
@@ -269,6 +276,26 @@ void Sys::JoinThread(ThreadHandle handle)
 void Sys::Sleep(unsigned milliseconds)
 {
     ::Sleep(milliseconds);
+}
+
+std::string ErrorText(int code)
+{
+    wchar_t* text = nullptr;
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message(text != nullptr ? text : L"", length);
+    ::LocalFree(text);
+    // The system's texts end with a full stop and a line end.
+    while (!message.empty() &&
+           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' || message.back() == L'.'))
+        message.pop_back();
+    // A system without the text (Wine has none for Windows Sockets codes)
+    // still gets the code, named as Windows names it.
+    if (message.empty())
+        return (code >= WSABASEERR && code < WSABASEERR + 2000 ? "Windows Sockets error " : "Windows error ") +
+               std::to_string(code);
+    return win32::WideToUtf8(message);
 }
 
 void Sys::Log(const char* text)

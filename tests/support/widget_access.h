@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: MIT
 // The Qt side of a dialog, for the Qt tests and the benchmarks: its window
 // widget, a control's widget, and the object names they are found by.
+// Kept out of the backend, which needs none of it.
 #pragma once
 
 #include <QDialog>
 #include <QString>
 
 #include "platform/dialog/qt/dialog_units.h"
+#include "platform/dialog/qt/qt_control_factory.h"
 
 namespace orvel::dialog {
 class CDialog;
 }
 
 namespace orvel::dialog::qt {
-
-/// Object name of a control's widget: "ctl<id>", labels "label<template index>".
-QString ControlObjectName(int id, int templateIndex);
 
 /// The dialog's window widget; null before Create, after DoModal, or when the
 /// window is not Qt's.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/dialog/qt/widget_access.h"
+#include "tests/support/widget_access.h"
 
 #include "platform/dialog/dialog.h"
 #include "platform/dialog/qt/qt_dialog_window.h"
@@ -14,11 +14,6 @@ QtDialogWindow* WindowOf(const CDialog& dialog)
 }
 
 }  // namespace
-
-QString ControlObjectName(int id, int templateIndex)
-{
-    return id == ID_STATIC ? QStringLiteral("label%1").arg(templateIndex) : QStringLiteral("ctl%1").arg(id);
-}
 
 QDialog* DialogWidget(const CDialog& dialog)
 {
