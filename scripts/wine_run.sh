@@ -108,6 +108,13 @@ if [[ ${ORVEL_WINE_STAGE:-} == inside ]]; then
         wineserver -w
         [[ -f $WINEPREFIX/system.reg ]] || die "could not make the Wine prefix $WINEPREFIX"
     fi
+    # A program that crashes prints its backtrace and ends: no crash dialog
+    # that waits on the display until the test's timeout.
+    if ! grep -q '^"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null; then
+        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 ||
+            die "could not turn off the crash dialog of $WINEPREFIX"
+        wineserver -w
+    fi
     prepare_display
     if [[ $PREPARE == 1 ]]; then
         wineserver -k 2>/dev/null || true

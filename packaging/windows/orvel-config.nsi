@@ -56,8 +56,47 @@ UninstPage instfiles
     DetailPrint "The firewall rule for ${program} could not be added ($0): allow UDP 50025 and 50027 by hand."
 !macroend
 
+; WAIT_CLOSED_FUNCTION: ${un}WaitClosed takes a program's file name from the
+; stack and returns once that program of the installation does not run. A
+; running program's file will not open for writing (nor be deleted or
+; replaced), so such a file is taken as its program running: the operator is
+; asked to close it, again until it is closed; Cancel, and a silent run, end
+; the run with error level 2 before it has changed anything.
+!macro WAIT_CLOSED_FUNCTION un
+Function ${un}WaitClosed
+  Exch $0
+  Push $1
+  retry:
+    IfFileExists "$INSTDIR\$0" 0 closed
+    ClearErrors
+    FileOpen $1 "$INSTDIR\$0" a
+    IfErrors running
+    FileClose $1
+    Goto closed
+  running:
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$0 is running. Close it, then press Retry.$\r$\nCancel leaves ${PRODUCT} as it is." /SD IDCANCEL IDRETRY retry
+    DetailPrint "$0 is running: nothing was changed."
+    SetErrorLevel 2
+    Abort
+  closed:
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro WAIT_CLOSED_FUNCTION ""
+!insertmacro WAIT_CLOSED_FUNCTION "un."
+
+; WAIT_CLOSED un: both programs, before anything is changed.
+!macro WAIT_CLOSED un
+  Push "orvel_config.exe"
+  Call ${un}WaitClosed
+  Push "orvelctl.exe"
+  Call ${un}WaitClosed
+!macroend
+
 Section "Install"
   SetShellVarContext all
+  !insertmacro WAIT_CLOSED ""
   SetOutPath "$INSTDIR"
 !ifdef WITH_WINDOW
   File "${STAGE}\orvel_config.exe"
@@ -79,7 +118,11 @@ Section "Install"
 !endif
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ; In place ("_?=", unquoted, last), so that a silent caller waits for the
+  ; uninstaller and gets its outcome (2: a program runs, nothing removed):
+  ; without it the uninstaller returns 0 at once and goes on in a copy of
+  ; itself.
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 
@@ -91,6 +134,7 @@ SectionEnd
 
 Section "Uninstall"
   SetShellVarContext all
+  !insertmacro WAIT_CLOSED "un."
   ; Removes the rules of both programs, which share the name.
   nsExec::ExecToLog '"$SYSDIR\netsh.exe" advfirewall firewall delete rule name="${FIREWALL_RULE}"'
   Pop $0
@@ -101,6 +145,13 @@ Section "Uninstall"
   Delete "$INSTDIR\orvelctl.exe"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
+  ; Run in place ("_?=", as QuietUninstallString runs it), the uninstaller
+  ; cannot delete its own running file: Windows deletes it, and the folder,
+  ; at the next restart, as it does any file in use.
+  IfFileExists "$INSTDIR\uninstall.exe" 0 removed
+    Delete /REBOOTOK "$INSTDIR\uninstall.exe"
+    RMDir /REBOOTOK "$INSTDIR"
+  removed:
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -110,8 +110,8 @@ times=$( { dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time --utc; dpkg-deb 
 [[ $times == "$want" ]] || fail "the .deb's members carry $(tr '\n' ' ' <<<"$times"), not the commit's $want"
 echo "the .deb's members: $want"
 if [[ ${#sides[@]} -eq 0 ]]; then
-    # The zip's DOS times have two-second steps.
-    want_zip=$(date -u -d "@$((epoch / 2 * 2))" '+%Y%m%d.%H%M%S')
+    # The zip's DOS times have two-second steps; zip rounds an odd second up.
+    want_zip=$(date -u -d "@$(((epoch + 1) / 2 * 2))" '+%Y%m%d.%H%M%S')
     zip_times=$(TZ=UTC0 zipinfo -T "$out"/*.zip | awk '/^-/ {print $7}' | sort -u)
     [[ $zip_times == "$want_zip" ]] || fail "the zip's members carry $zip_times, not the commit's $want_zip"
     echo "the zip's members: $want_zip"

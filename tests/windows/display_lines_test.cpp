@@ -44,10 +44,11 @@ int LineHeight(HWND control)
     return metrics.tmHeight;
 }
 
-// The rows of the control's client area as the screen shows them, 0x00RRGGBB.
+// The rows of the control's client area as the screen shows them, 0x00RRGGBB,
+// once every paint that waits is done. No repaint is forced: a control may
+// also paint outside its paint message (a static does on a new text).
 std::vector<std::uint32_t> ShownPixels(HWND control, const RECT& client)
 {
-    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     ServeWindow(GetParent(control));
     HDC window = GetDC(control);
     HDC memory = CreateCompatibleDC(window);
@@ -88,17 +89,21 @@ int InkedRows(const std::vector<std::uint32_t>& pixels, int width, int top, int 
     return rows;
 }
 
-std::wstring TipText(HWND dialog, HWND control)
+// The tooltip that holds control as a tool, with the text it has for it.
+struct Tip {
+    HWND window = nullptr;
+    std::wstring text = L"(no tooltip)";
+};
+
+Tip TipOf(HWND dialog, HWND control)
 {
-    std::wstring found = L"(no tooltip)";
-    const DWORD thread = GetWindowThreadProcessId(dialog, nullptr);
     struct Search {
         HWND dialog;
         HWND control;
-        std::wstring* found;
-    } search{dialog, control, &found};
+        Tip found;
+    } search{dialog, control, {}};
     EnumThreadWindows(
-        thread,
+        GetWindowThreadProcessId(dialog, nullptr),
         [](HWND window, LPARAM parameter) -> BOOL {
             auto& wanted = *reinterpret_cast<Search*>(parameter);
             wchar_t className[64]{};
@@ -115,11 +120,11 @@ std::wstring TipText(HWND dialog, HWND control)
                 return TRUE;
             tool.lpszText = text;
             SendMessageW(window, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
-            *wanted.found = text;
+            wanted.found = {window, text};
             return FALSE;
         },
         reinterpret_cast<LPARAM>(&search));
-    return found;
+    return search.found;
 }
 
 std::wstring AccessibleDescription(HWND control)
@@ -132,6 +137,11 @@ TEST(AddressesDisplay, PaintsWholeLinesOnlyAndTellsEveryAddressElsewhere)
     RunDialog(kOrvelConfigTemplate, [](orvel::dialog::WindowBackend& window, HWND dialog) {
         HWND display = GetDlgItem(dialog, IDC_STATIC_DEBUG);
         ASSERT_NE(display, nullptr);
+        RECT onScreen{};
+        GetWindowRect(display, &onScreen);
+        ASSERT_TRUE(onScreen.left >= 0 && onScreen.top >= 0 && onScreen.right <= GetSystemMetrics(SM_CXSCREEN) &&
+                    onScreen.bottom <= GetSystemMetrics(SM_CYSCREEN))
+            << "the display lies off the screen, whose pixels cannot be read back";
         RECT client{};
         GetClientRect(display, &client);
         const int line = LineHeight(display);
@@ -152,9 +162,54 @@ TEST(AddressesDisplay, PaintsWholeLinesOnlyAndTellsEveryAddressElsewhere)
             EXPECT_EQ(InkedRows(pixels, client.right, wholeHeight, client.bottom, background), 0)
                 << "ink below the last whole line";
             EXPECT_GT(InkedRows(pixels, client.right, 0, wholeHeight, background), line / 2) << "no text painted";
-            EXPECT_EQ(WideToUtf8(TipText(dialog, display)), cut ? WideToUtf8(text) : std::string());
+            EXPECT_EQ(WideToUtf8(TipOf(dialog, display).text), cut ? WideToUtf8(text) : std::string());
             EXPECT_EQ(WideToUtf8(AccessibleDescription(display)), WideToUtf8(text));
         }
+    });
+}
+
+// The mouse resting on the display brings its tooltip up, as the operator
+// would see it. The system shows it after its own delay (half a second): the
+// wait has a deadline far beyond it.
+TEST(AddressesDisplay, TheMouseOnTheDisplayShowsEveryAddress)
+{
+    RunDialog(kOrvelConfigTemplate, [](orvel::dialog::WindowBackend& window, HWND dialog) {
+        HWND display = GetDlgItem(dialog, IDC_STATIC_DEBUG);
+        ASSERT_NE(display, nullptr);
+        const std::wstring text = AddressesText(5);
+        window.SetText(IDC_STATIC_DEBUG, std::u16string(text.begin(), text.end()));
+        const Tip tip = TipOf(dialog, display);
+        ASSERT_NE(tip.window, nullptr);
+        RECT box{};
+        GetWindowRect(display, &box);
+        const ULONGLONG deadline = GetTickCount64() + 10000;
+        bool shown = false;
+        // The mouse comes to rest on the display: each move restarts the tooltip's delay.
+        for (int step = 0; step < 2; ++step) {
+            INPUT move{};
+            move.type = INPUT_MOUSE;
+            move.mi.dx = MulDiv((box.left + box.right) / 2 + step, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+            move.mi.dy = MulDiv((box.top + box.bottom) / 2, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+            move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+            SendInput(1, &move, sizeof(move));
+            ServeWindow(dialog);
+        }
+        while (!shown && GetTickCount64() < deadline) {
+            Sleep(20);
+            ServeWindow(dialog);
+            shown = IsWindowVisible(tip.window) != FALSE;
+        }
+        POINT at{};
+        GetCursorPos(&at);
+        EXPECT_TRUE(shown) << "no tooltip over the display; cursor " << at.x << "," << at.y << " box " << box.left
+                           << "," << box.top << " under it " << GetDlgCtrlID(WindowFromPoint(at)) << " active "
+                           << (GetActiveWindow() == dialog) << " foreground " << (GetForegroundWindow() == dialog);
+        TOOLINFOW current{};
+        current.cbSize = sizeof(current);
+        wchar_t shownText[1024]{};
+        current.lpszText = shownText;
+        ASSERT_NE(SendMessageW(tip.window, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&current)), 0);
+        EXPECT_EQ(current.uId, reinterpret_cast<UINT_PTR>(display));
     });
 }
 

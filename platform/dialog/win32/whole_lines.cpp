@@ -112,7 +112,13 @@ LRESULT CALLBACK WholeLinesProc(HWND display, UINT message, WPARAM wParam, LPARA
         }
         break;
     case WM_SETTEXT: {
+        // A static paints a new text at once, outside its paint message and
+        // so past the clip above: hidden from drawing meanwhile, it paints the
+        // text in its paint message instead.
+        DefSubclassProc(display, WM_SETREDRAW, FALSE, 0);
         const LRESULT result = DefSubclassProc(display, message, wParam, lParam);
+        DefSubclassProc(display, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(display, nullptr, TRUE);
         UpdateTip(display, tip);
         return result;
     }
