@@ -62,7 +62,7 @@ second by design, before the first line. Memory: the window process's peak worki
 
 Before this work the window added its lines one at a time with a paint after each (4–5 ms a line under Wine), and
 its next slice was posted ahead of the operator's input, which the system hands out after posted messages. Measured
-then in the same way: 20,000 devices listed 92 s after the search, 65,534 after 292 s (the answers had ended after
+then under Wine with the same pacing: 20,000 devices listed 92 s after the search, 65,534 after 292 s (the answers had ended after
 16.4 s), and a Tab pressed 3 s in moved the focus only once the list was whole (92.5 s and 292 s).
 
 ### Intake: the receive path against a bare recv loop
