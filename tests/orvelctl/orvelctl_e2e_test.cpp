@@ -2,6 +2,7 @@
 // orvelctl against the device simulator in a private virtual network.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -224,7 +225,12 @@ TEST_F(OrvelctlLab, DiscoverTellsWhatAFullReceiveBufferDroppedRoundByRound)
     Launch({"10.77.1.20/24"}, {"--device", "ip=10.77.1.20/24", "--many", "20000"});
     orvel::test::UdpCounters before;
     ASSERT_TRUE(lab.Lab().ReadUdpCounters(lab.HostNamespace(), &before));
-    const RunResult run = lab.RunInHost({"/usr/bin/env", "LD_PRELOAD=" RCVBUF_CAP_PRELOAD, "ORVEL_RCVBUF_CAP=1",
+    // An AddressSanitizer build wants its runtime first among the loaded
+    // libraries; the cap's library, preloaded, comes before it.
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    const std::string asan = std::string("ASAN_OPTIONS=") + (asanOptions ? asanOptions : "") +
+                             (asanOptions && *asanOptions ? ":" : "") + "verify_asan_link_order=0";
+    const RunResult run = lab.RunInHost({"/usr/bin/env", asan, "LD_PRELOAD=" RCVBUF_CAP_PRELOAD, "ORVEL_RCVBUF_CAP=1",
                                          ORVELCTL_BIN, "discover", "--csv", "--timeout", "1000"},
                                         60000);
     orvel::test::UdpCounters after;
