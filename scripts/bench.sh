@@ -385,7 +385,8 @@ thread may not be away for more than about half a millisecond. What stood in the
   per datagram, never a wait, and room for a whole /16 answering while a command blocks the window's thread. An
   atomic counter stamps the arrival order across both threads. The coalescing (first sighting of an address
   wins, the last member-changing reply is shown) moved to the window's thread, which merges both queues by that
-  stamp, so the end state and the serialisation are those of rendering one answer at a time, as before.
+  stamp, one stamp after the other (an arrival stamped but not yet pushed is waited for, not overtaken), so the
+  end state and the serialisation are those of rendering one answer at a time, as before.
 - *A wake-up posted per batch to the window.* The receive threads post one only when the window's thread has
   found the queues empty and rested; while a flood lasts the window's thread comes back by itself (the next slice
   after one turn of its event loop, or a 2 ms window timer), and the receive threads post nothing.
