@@ -241,6 +241,7 @@ bool SetAccessibleName(HWND control, const AccessibleName* name)
 {
     // The control's user data is the application's, and ours is the only use of it.
     const auto original = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC));
+    // cppcheck-suppress unreadVariable ; read below, through the casts
     auto* named = new (std::nothrow) NamedControl{original, name};
     if (original == nullptr || named == nullptr) {
         delete named;

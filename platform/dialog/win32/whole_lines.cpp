@@ -64,11 +64,8 @@ void PaintWholeLines(HWND display)
         return;
     RECT client{};
     GetClientRect(display, &client);
-    int whole = client.bottom;
-    {
-        const DisplayContext measure(display, context);
-        whole = measure.WholeLinesHeight(client.bottom);
-    }
+    // Measured, and the font put back, before anything is painted.
+    const int whole = DisplayContext(display, context).WholeLinesHeight(client.bottom);
     auto* brush = reinterpret_cast<HBRUSH>(SendMessageW(
         GetParent(display), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(context), reinterpret_cast<LPARAM>(display)));
     FillRect(context, &client, brush != nullptr ? brush : GetSysColorBrush(COLOR_3DFACE));
