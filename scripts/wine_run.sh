@@ -33,6 +33,19 @@
 set -euo pipefail
 
 die() { echo "wine_run.sh: $*" >&2; exit 125; }
+# A prefix that takes no setting is broken (a make interrupted half-way):
+# it goes, so that the next run makes it afresh instead of failing alike.
+die_discarding_prefix() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    # Only what is a Wine prefix, never another folder given by mistake.
+    [[ -f $WINEPREFIX/system.reg && -d $WINEPREFIX/drive_c ]] && rm -rf "$WINEPREFIX"
+    die "$* (the prefix is removed: the next run makes it afresh)"
+}
+# reg_add KEY VALUE-ARGS...: once more after a pause, for a server still starting.
+reg_add() {
+    wine reg add "$@" /f >/dev/null 2>&1 || { sleep 1; wine reg add "$@" /f >/dev/null 2>&1; }
+}
 
 PREFIX=${ORVEL_WINE_PREFIX:-}
 DPI=${ORVEL_WINE_DPI:-96}
@@ -77,8 +90,8 @@ prepare_display() {
         fi
         local key
         for key in 'HKCU\Control Panel\Desktop' 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
-            wine reg add "$key" /v LogPixels /t REG_DWORD /d "$DPI" /f >/dev/null 2>&1 ||
-                die "could not set the scaling of $WINEPREFIX"
+            reg_add "$key" /v LogPixels /t REG_DWORD /d "$DPI" ||
+                die_discarding_prefix "could not set the scaling of $WINEPREFIX"
         done
         wineserver -w
         found=$setting
@@ -111,8 +124,8 @@ if [[ ${ORVEL_WINE_STAGE:-} == inside ]]; then
     # A program that crashes prints its backtrace and ends: no crash dialog
     # that waits on the display until the test's timeout.
     if ! grep -q '^"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null; then
-        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 ||
-            die "could not turn off the crash dialog of $WINEPREFIX"
+        reg_add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 ||
+            die_discarding_prefix "could not turn off the crash dialog of $WINEPREFIX"
         wineserver -w
     fi
     prepare_display
