@@ -15,29 +15,20 @@
 #include <string>
 #include <vector>
 
+#include "bench/windows/now_ms.h"
 #include "platform/dialog/win32/windows_api.h"
 #include "platform/dialog/window_backend.h"
+#include "tests/windows/wine_desktop.h"
 #include "ui/dialog_template_102.h"
 #include "ui/resource_ids.h"
 
 namespace {
 
+using orvel::bench::NowMs;
 using orvel::dialog::WindowBackend;
 using Line = std::u16string;
 
 constexpr std::size_t kSlice = 2048;
-
-double NowMs()
-{
-    static const double perMs = [] {
-        LARGE_INTEGER frequency{};
-        QueryPerformanceFrequency(&frequency);
-        return static_cast<double>(frequency.QuadPart) / 1000.0;
-    }();
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / perMs;
-}
 
 double Median(std::vector<double> values)
 {
@@ -197,7 +188,7 @@ public:
     bool OnCreated() override
     {
         m_window->Post([this] {
-            Run(*m_window, FindDialog(), m_options);
+            Run(*m_window, orvel::test::ThreadDialog(), m_options);
             m_window->EndModal(2);
         });
         return true;
@@ -211,40 +202,9 @@ public:
     void OnEndModal(int /*result*/) override {}
 
 private:
-    static BOOL CALLBACK TakeDialog(HWND window, LPARAM found)
-    {
-        wchar_t className[16]{};
-        GetClassNameW(window, className, 16);
-        if (std::wstring(className) != L"#32770")
-            return TRUE;
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    static HWND FindDialog()
-    {
-        HWND dialog = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), &BenchEvents::TakeDialog, reinterpret_cast<LPARAM>(&dialog));
-        return dialog;
-    }
-
     const Options& m_options;
     WindowBackend* m_window = nullptr;
 };
-
-// Wine makes its desktop with the first program of a fresh server.
-bool WaitForDesktop()
-{
-    for (int i = 0; i < 600; ++i) {
-        HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                     GetModuleHandleW(nullptr), nullptr);
-        if (probe != nullptr) {
-            DestroyWindow(probe);
-            return true;
-        }
-        Sleep(100);
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -257,7 +217,7 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--preload") == 0)
             options.preload = static_cast<std::size_t>(std::max(0, std::atoi(argv[i + 1])));
     }
-    if (!WaitForDesktop()) {
+    if (orvel::test::WaitForDesktop(60000) != 0) {
         std::puts("error=no desktop");
         return 1;
     }

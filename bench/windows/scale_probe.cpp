@@ -24,25 +24,16 @@
 #include <string>
 #include <thread>
 
+#include "bench/windows/now_ms.h"
 #include "ui/resource_ids.h"
 
 namespace {
 
+using orvel::bench::NowMs;
+
 constexpr UINT kSendTimeoutMs = 10000;
 constexpr DWORD kFindMs = 60000;
 constexpr DWORD kKeyLimitMs = 30000;  // a key that waits longer counts as this
-
-double NowMs()
-{
-    static const double perMs = [] {
-        LARGE_INTEGER frequency{};
-        QueryPerformanceFrequency(&frequency);
-        return static_cast<double>(frequency.QuadPart) / 1000.0;
-    }();
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / perMs;
-}
 
 BOOL CALLBACK MatchWindow(HWND window, LPARAM found)
 {

@@ -9,6 +9,7 @@
 
 #include "net/udps.h"
 #include "protocol/config_packet.h"
+#include "tests/support/case_name.h"
 #include "tests/support/fake_sys.h"
 
 namespace orvel::test {
@@ -86,15 +87,7 @@ TEST_P(Construction, LogsOneLineAndSkipsTheLaterSteps)
     EXPECT_EQ(fake.OpenSockets(), 0u) << "the destructor closes the receive sockets it has";
 }
 
-std::string StepName(const testing::TestParamInfo<StepCase>& step)
-{
-    std::string name = step.param.name;
-    for (char& c : name)
-        c = c == ' ' ? '_' : c;
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Steps, Construction, testing::ValuesIn(kSteps), StepName);
+INSTANTIATE_TEST_SUITE_P(Steps, Construction, testing::ValuesIn(kSteps), CaseName<StepCase>);
 
 TEST(ConstructionSockets, BindBothPortsOnAnyAddressWithoutAddressReuse)
 {

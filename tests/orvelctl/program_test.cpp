@@ -17,6 +17,7 @@
 #include "platform/sys/sys.h"
 #include "protocol/config_packet.h"
 #include "session.h"
+#include "tests/support/case_name.h"
 #include "tests/support/fake_sys.h"
 
 namespace orvel::ctl {
@@ -171,15 +172,7 @@ TEST_P(ExitStatus, IsTheOneTheManualNames)
     }
 }
 
-std::string CaseName(const testing::TestParamInfo<ExitCase>& info)
-{
-    std::string name = info.param.name;
-    for (char& ch : name)
-        ch = ch == ' ' ? '_' : ch;
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Faults, ExitStatus, testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Faults, ExitStatus, testing::ValuesIn(kCases), orvel::test::CaseName<ExitCase>);
 
 // What the program says speaks of the platform it runs on: the Windows build
 // names no Linux notion (a network namespace, root, errno), and each build

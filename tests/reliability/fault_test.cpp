@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "net/udps.h"
+#include "tests/support/case_name.h"
 #include "ui/resource_ids.h"
 #include "window_lab.h"
 
@@ -161,15 +162,7 @@ TEST_P(Faults, LogTheirLineAndTheWindowRunsOn)
     }
 }
 
-std::string NameOf(const testing::TestParamInfo<FaultCase>& info)
-{
-    std::string name = info.param.name;
-    for (char& c : name)
-        c = c == ' ' ? '_' : c;
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Calls, Faults, testing::ValuesIn(kFaults), NameOf);
+INSTANTIATE_TEST_SUITE_P(Calls, Faults, testing::ValuesIn(kFaults), CaseName<FaultCase>);
 
 }  // namespace
 }  // namespace orvel::test

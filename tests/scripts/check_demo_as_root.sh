@@ -8,15 +8,12 @@
 # a network namespace of its own. Exits 77 (skipped) without root.
 #   check_demo_as_root.sh SOURCE_DIR
 set -euo pipefail
+source "$(dirname "$0")/check_common.sh"
 [ "$(id -u)" -eq 0 ] || { echo "SKIPPED: needs root, as the demo run by su"; exit 77; }
 id nobody > /dev/null 2>&1 || { echo "SKIPPED: no user nobody"; exit 77; }
 unshare -n true 2> /dev/null || { echo "SKIPPED: no network namespace of its own can be made"; exit 77; }
 
-work=$(mktemp -d /tmp/orvel-demo-root.XXXXXX)
-chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+work_folder demo-root
 
 mkdir "$work/bin" "$work/home"
 # cmake: a configure leaves a cache, a build the two programs.
@@ -104,8 +101,4 @@ for package in wine g++-mingw-w64-x86-64-posix nsis clang cppcheck lintian libgt
 done
 echo "the demo asks for $(sort -u "$work/asked" | wc -l) packages"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "as root in a user's checkout: everything the user's, the user's X authority (${#cases[@]} cases)"
+end_checks "as root in a user's checkout: everything the user's, the user's X authority (${#cases[@]} cases)"

@@ -8,15 +8,12 @@
 # the switch to nobody needs.
 #   check_test_summary.sh SOURCE_DIR
 set -euo pipefail
+source "$(dirname "$0")/check_common.sh"
 [ "$(id -u)" -eq 0 ] || { echo "SKIPPED: needs root to run as nobody"; exit 77; }
 command -v setpriv > /dev/null || { echo "SKIPPED: setpriv missing (util-linux)"; exit 77; }
 unshare -n true 2> /dev/null || { echo "SKIPPED: no network namespace of its own can be made"; exit 77; }
 
-work=$(mktemp -d /tmp/orvel-test-summary.XXXXXX)
-chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+work_folder test-summary
 
 # Five tests, two of which skip.
 mkdir "$work/project"
@@ -97,8 +94,4 @@ for entry in "${cases[@]}"; do
     echo "--- as $user: the end of test.sh's output"
     echo "$tail"
 done
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "test.sh ends with what it skipped (${#cases[@]} cases)"
+end_checks "test.sh ends with what it skipped (${#cases[@]} cases)"

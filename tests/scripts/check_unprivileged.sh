@@ -6,21 +6,18 @@
 # root, which the switch to nobody needs.
 #   check_unprivileged.sh SOURCE_DIR
 set -euo pipefail
+source "$(dirname "$0")/check_common.sh"
 [ "$(id -u)" -eq 0 ] || { echo "SKIPPED: needs root to run as nobody"; exit 77; }
 command -v setpriv > /dev/null || { echo "SKIPPED: setpriv missing (util-linux)"; exit 77; }
 
 # nobody may not enter the checkout (a clone in a mode-0700 folder, /root):
 # it runs a copy of the scripts in /tmp, which every user can reach, whatever
 # TMPDIR says.
-work=$(mktemp -d /tmp/orvel-unprivileged.XXXXXX)
-chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
+work_folder unprivileged
 source=$work/tree
 mkdir "$source"
 cp -R "$1/scripts" "$source/"
 chmod -R a+rX "$source"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Every program on the usual PATH, sudo left out, as a machine without it.
 mkdir "$work/bin"
@@ -73,8 +70,4 @@ check "demo.sh" 1 bash "$source/scripts/demo.sh" -- \
     "network namespaces, which need root, and sudo is not installed" \
     "    bash $source/scripts/demo.sh"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed"
-    exit 1
-fi
-echo "unprivileged runs say what to do"
+end_checks "unprivileged runs say what to do"

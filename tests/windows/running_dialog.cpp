@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "tests/windows/wine_desktop.h"
+
 namespace orvel::test {
 
 namespace {
@@ -24,7 +26,7 @@ public:
     {
         // Posted, so that the body runs with the window shown and its loop running.
         m_window->Post([this] {
-            m_body(*m_window, FindDialog());
+            m_body(*m_window, ThreadDialog());
             m_window->EndModal(kCancel);
         });
         return true;
@@ -42,47 +44,17 @@ public:
     void OnEndModal(int /*result*/) override {}
 
 private:
-    static BOOL CALLBACK TakeDialog(HWND window, LPARAM found)
-    {
-        wchar_t className[16]{};
-        GetClassNameW(window, className, 16);
-        if (std::wstring(className) != L"#32770")
-            return TRUE;
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    static HWND FindDialog()
-    {
-        HWND dialog = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), &BodyEvents::TakeDialog, reinterpret_cast<LPARAM>(&dialog));
-        return dialog;
-    }
-
     const DialogBody& m_body;
     std::vector<int>* m_commands;
     dialog::WindowBackend* m_window = nullptr;
 };
 
-// Wine starts its desktop with the first program of a fresh server, and a
-// window made before the desktop is up fails (error 1400); on a loaded
-// machine that takes seconds. Wait for it once.
-void WaitForDesktop()
+// Once for the program: every test after the first finds the desktop up.
+void WaitForDesktopOnce()
 {
-    constexpr ULONGLONG kWaitMs = 60000;
-    static const bool ready = [] {
-        const ULONGLONG deadline = GetTickCount64() + kWaitMs;
-        do {
-            HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                         GetModuleHandleW(nullptr), nullptr);
-            if (probe != nullptr) {
-                DestroyWindow(probe);
-                return true;
-            }
-            Sleep(100);
-        } while (GetTickCount64() < deadline);
-        return false;
-    }();
-    ASSERT_TRUE(ready) << "no desktop to make windows on within " << kWaitMs / 1000 << " s";
+    constexpr DWORD kWaitMs = 60000;
+    static const DWORD error = WaitForDesktop(kWaitMs);
+    ASSERT_EQ(error, 0u) << "no desktop to make windows on within " << kWaitMs / 1000 << " s";
 }
 
 }  // namespace
@@ -100,7 +72,7 @@ void ServeWindow(HWND dialog)
 
 void RunDialog(const dialog::DialogTemplate& dialogTemplate, const DialogBody& body, std::vector<int>* commands)
 {
-    WaitForDesktop();
+    WaitForDesktopOnce();
     BodyEvents events(body, commands);
     std::unique_ptr<dialog::WindowBackend> window = dialog::CreatePlatformWindowBackend(dialogTemplate, events);
     ASSERT_NE(window, nullptr);

@@ -6,6 +6,7 @@ windows) and answers one request per line; see window_probe.cpp for the requests
 are those of template 102.
 """
 
+import fcntl
 import os
 import subprocess
 import time
@@ -154,3 +155,16 @@ def prepare_desktop_prefix(env, desktop_size, face="tahoma", dpi=96, font_probe=
         subprocess.run(["wine", "reg", "add", key, "/v", name, "/d", value, "/f"], env=env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=60, check=True)
     subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+
+
+def open_desktop_prefix(prefix, desktop_size, face="tahoma", dpi=96, font_probe=None):
+    """The environment of Wine programs in the prefix, made ready by prepare_desktop_prefix, and
+    the prefix's lock, held until the returned file closes: one user of the prefix (and of its
+    server) at a time."""
+    env = dict(os.environ, WINEPREFIX=os.path.abspath(prefix), WINEDEBUG="-all",
+               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", WINEARCH="win64")
+    os.makedirs(os.path.dirname(env["WINEPREFIX"]), exist_ok=True)
+    prepare_desktop_prefix(env, desktop_size, face, dpi, font_probe)
+    lock = open(env["WINEPREFIX"] + ".lock", "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)
+    return env, lock

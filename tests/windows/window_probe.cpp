@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "platform/dialog/win32/windows_api.h"
+#include "tests/windows/wine_desktop.h"
 
 namespace {
 
@@ -158,20 +159,10 @@ std::string Probe::Find(const std::wstring& caption, DWORD waitMs)
     }
 }
 
-std::string WaitForDesktop(DWORD waitMs)
+std::string DesktopAnswer(DWORD waitMs)
 {
-    const ULONGLONG deadline = GetTickCount64() + waitMs;
-    for (;;) {
-        HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                      GetModuleHandleW(nullptr), nullptr);
-        if (window != nullptr) {
-            DestroyWindow(window);
-            return "ok";
-        }
-        if (GetTickCount64() >= deadline)
-            return "error no desktop: " + std::to_string(GetLastError());
-        Sleep(100);
-    }
+    const DWORD error = orvel::test::WaitForDesktop(waitMs);
+    return error == 0 ? "ok" : "error no desktop: " + std::to_string(error);
 }
 
 struct BoxRequest {
@@ -222,7 +213,7 @@ std::string Probe::Handle(const std::string& line)
     if (request == "desktop") {
         std::string wait;
         in >> wait;
-        return WaitForDesktop(static_cast<DWORD>(std::strtoul(wait.c_str(), nullptr, 10)));
+        return DesktopAnswer(static_cast<DWORD>(std::strtoul(wait.c_str(), nullptr, 10)));
     }
     if (request == "find") {
         std::string wait, caption;

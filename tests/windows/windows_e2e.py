@@ -9,7 +9,6 @@ ends the run. Run inside the lab's host namespace with a display (run_windows_e2
 """
 
 import argparse
-import fcntl
 import os
 import subprocess
 import sys
@@ -206,12 +205,7 @@ def main():
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
 
-    env = dict(os.environ, WINEPREFIX=os.path.abspath(args.prefix), WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", WINEARCH="win64")
-    os.makedirs(os.path.dirname(env["WINEPREFIX"]), exist_ok=True)
-    ww.prepare_desktop_prefix(env, DESKTOP_SIZE, font_probe=os.environ.get("ORVEL_WINE_FONT_PROBE"))
-    lock = open(env["WINEPREFIX"] + ".lock", "w")
-    fcntl.flock(lock, fcntl.LOCK_EX)  # one user of the prefix (and of its server) at a time
+    env, lock = ww.open_desktop_prefix(args.prefix, DESKTOP_SIZE, font_probe=os.environ.get("ORVEL_WINE_FONT_PROBE"))
 
     devices = lab_devices(args.lab_dir)
     subject = next(d for d in devices if d.description.get("mode") == "app" and d.start_ip.startswith("10.10.2."))

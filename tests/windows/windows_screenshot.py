@@ -6,7 +6,6 @@ lab's host namespace with a display (scripts/screenshot_windows.sh does).
 """
 
 import argparse
-import fcntl
 import os
 import subprocess
 import sys
@@ -32,12 +31,7 @@ def main():
     parser.add_argument("--out", required=True, help="the PNG to write")
     args = parser.parse_args()
 
-    env = dict(os.environ, WINEPREFIX=os.path.abspath(args.prefix), WINEDEBUG="-all",
-               WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", WINEARCH="win64")
-    os.makedirs(os.path.dirname(env["WINEPREFIX"]), exist_ok=True)
-    ww.prepare_desktop_prefix(env, DESKTOP_SIZE, args.face, args.dpi, args.font_probe)
-    lock = open(env["WINEPREFIX"] + ".lock", "w")
-    fcntl.flock(lock, fcntl.LOCK_EX)  # one user of the prefix (and of its server) at a time
+    env, lock = ww.open_desktop_prefix(args.prefix, DESKTOP_SIZE, args.face, args.dpi, args.font_probe)
     probe = ww.Probe(["wine", args.probe], env)
     program = None
     try:
