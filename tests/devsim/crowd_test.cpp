@@ -33,6 +33,35 @@ TEST(CrowdAddresses, TheLargestCrowdFitsAndRunningOutIsRefused)
     EXPECT_FALSE(CrowdAddresses(Ip("223.255.255.200"), 100));
 }
 
+// Split, each channel has a crowd of its own, so a window (one line an
+// address) lists both: the replies' addresses, then the announcements'.
+TEST(CrowdAddresses, SplitGivesEachChannelItsOwnDevices)
+{
+    struct Case {
+        bool split;
+        std::size_t replies;
+        std::size_t announcements;
+        std::size_t distinct;
+    };
+    for (const Case c : {Case{false, 300, 300, 300}, Case{true, 300, 300, 600}}) {
+        CrowdOptions options;
+        options.count = 300;
+        options.split = c.split;
+        const std::optional<std::vector<Octets>> crowd = CrowdAddresses(options);
+        ASSERT_TRUE(crowd);
+        const std::span<const Octets> replies = CrowdOfChannel(*crowd, options, true);
+        const std::span<const Octets> announcements = CrowdOfChannel(*crowd, options, false);
+        EXPECT_EQ(replies.size(), c.replies) << c.split;
+        EXPECT_EQ(announcements.size(), c.announcements) << c.split;
+        std::set<std::uint32_t> seen;
+        for (const std::span<const Octets> channel : {replies, announcements})
+            for (const Octets& a : channel)
+                seen.insert(AddressValue(a));
+        EXPECT_EQ(seen.size(), c.distinct) << c.split;
+        EXPECT_EQ(replies.front(), Ip("10.20.0.1")) << c.split;
+    }
+}
+
 TEST(CrowdReply, IsAConfigurationReplyOfItsAddress)
 {
     const ConfigPacket reply = MakeCrowdConfigReply(Ip("10.20.3.4"), 16);

@@ -28,6 +28,20 @@ std::optional<std::vector<Octets>> CrowdAddresses(const Octets& base, int count)
     return addresses;
 }
 
+std::optional<std::vector<Octets>> CrowdAddresses(const CrowdOptions& options)
+{
+    return CrowdAddresses(options.base, options.split ? 2 * options.count : options.count);
+}
+
+std::span<const Octets> CrowdOfChannel(const std::vector<Octets>& crowd, const CrowdOptions& options, bool replies)
+{
+    const std::span<const Octets> all(crowd);
+    if (!options.split)
+        return all;
+    const std::size_t half = all.size() / 2;
+    return replies ? all.first(half) : all.subspan(half);
+}
+
 ConfigPacket MakeCrowdConfigReply(const Octets& address, int prefix)
 {
     // Locally administered MACs that carry the address, so each is unique.

@@ -141,6 +141,10 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
             ignoreSets = true;
             continue;
         }
+        if (arg == "--many-split") {
+            options.crowd.split = true;
+            continue;
+        }
         static constexpr std::string_view VALUED[] = {
             "--device", "--iface",     "--to-app-delay", "--to-settings-delay",
             "--many",   "--many-base", "--log",          "--state"};
@@ -183,7 +187,9 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
     }
     if (options.devices.empty() && options.crowd.count == 0)
         return ParsedOptions{std::nullopt, "nothing to simulate: give --device or --many"};
-    if (options.crowd.count > 0 && !CrowdAddresses(options.crowd.base, options.crowd.count))
+    if (options.crowd.split && options.crowd.count == 0)
+        return ParsedOptions{std::nullopt, "--many-split: needs --many"};
+    if (options.crowd.count > 0 && !CrowdAddresses(options.crowd))
         return ParsedOptions{std::nullopt, "--many-base: the crowd runs past the unicast addresses"};
     for (SimDevice& device : options.devices)
         device.ignoreSets = device.ignoreSets || ignoreSets;
@@ -213,6 +219,8 @@ Run it only inside a network namespace of its own (see scripts/lab.sh).
   --many N               answer each OP_GET_CONFIG and each discovery with N replies from
                          N distinct made-up addresses (1..100000)
   --many-base A.B.C.D[/LEN]  first address of those (default 10.20.0.1/16)
+  --many-split           2N made-up devices instead: N answer OP_GET_CONFIG (settings
+                         mode), the next N the discovery (application mode)
   --log FILE             one line per datagram received and sent ('-': standard output)
   --state FILE           key=value dump of every device, rewritten after each change
   --help                 this text

@@ -73,7 +73,7 @@ bool Simulator::Start()
     if (!m_options.iface.empty() && !m_addresser.KeepSecondaries())
         m_log.Note("can't set promote_secondaries on " + m_options.iface + "; moving a primary may drop aliases");
     if (m_options.crowd.count > 0)
-        m_crowd = CrowdAddresses(m_options.crowd.base, m_options.crowd.count).value_or(std::vector<Octets>{});
+        m_crowd = CrowdAddresses(m_options.crowd).value_or(std::vector<Octets>{});
     std::string devices;
     for (const SimDevice& device : m_engine.Devices())
         devices += " " + FormatIpv4(device.net.ip) + "(" + ModeName(device.mode) + ")";
@@ -167,9 +167,11 @@ void Simulator::SendCrowd(const CrowdBurst& burst, const DevicePort& endpoint)
 {
     // Built up front so the sends run back to back.
     std::vector<std::vector<std::uint8_t>> datagrams;
-    datagrams.reserve(m_crowd.size());
-    for (const Octets& address : m_crowd) {
-        if (burst.channel == Channel::Boot) {
+    const bool replies = burst.channel == Channel::Boot;
+    const std::span<const Octets> crowd = CrowdOfChannel(m_crowd, m_options.crowd, replies);
+    datagrams.reserve(crowd.size());
+    for (const Octets& address : crowd) {
+        if (replies) {
             const ConfigPacket reply = MakeCrowdConfigReply(address, m_options.crowd.prefix);
             datagrams.emplace_back(reply.begin(), reply.end());
         } else {
