@@ -64,7 +64,7 @@ void COrvel_configDlg::OnSearch()
                   std::to_string(orvel::SEARCH_MAX_ROUNDS) + ")\n")
                      .c_str());
         AskEveryone();
-        RunTimeline(orvel::SHORT_WAIT);
+        RunTimeline(orvel::SEARCH_AGAIN);
         m_progress.SetPos(0);
     }
 }

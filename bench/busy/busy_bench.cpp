@@ -4,7 +4,7 @@
 // simulator's answering each query and each discovery back to back, as a
 // switch delivers a broadcast's answers. orvelctl discover and the window's
 // search, each run several times, in a private network.
-//   bench_busy [--devices N] [--runs R] [--cores K] [--rcvbuf BYTES]
+//   bench_busy [--devices N] [--runs R] [--cores K] [--rcvbuf BYTES] [--only window|ctl]
 // N devices answer in each channel (2N in all, N in each mode); the window and
 // orvelctl keep to K processors, each with a busy loop of its own. Prints
 // key=value lines: per run (ctl_run=, window_run=) the devices listed, the
@@ -243,6 +243,7 @@ int main(int argc, char** argv)
     int runs = 10;
     int cores = 6;
     int rcvbuf = orvel::bench::STOCK_RMEM_MAX;
+    std::string only;  // "window" or "ctl": that program alone
     for (int i = 1; i + 1 < argc; i += 2) {
         const int value = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--devices") == 0)
@@ -253,6 +254,8 @@ int main(int argc, char** argv)
             cores = std::clamp(value, 1, 64);
         else if (std::strcmp(argv[i], "--rcvbuf") == 0)
             rcvbuf = std::clamp(value, 1, orvel::bench::STOCK_RMEM_MAX);
+        else if (std::strcmp(argv[i], "--only") == 0)
+            only = argv[i + 1];
     }
     const long wanted = 2L * devices;
 
@@ -291,7 +294,7 @@ int main(int argc, char** argv)
 
     // orvelctl first: the window, once made, holds the ports until the end.
     std::vector<Run> ctl;
-    for (int i = 1; i <= runs; ++i) {
+    for (int i = 1; i <= runs && only != "window"; ++i) {
         ctl.push_back(Orvelctl(rcvbuf));
         Print("ctl", i, ctl.back());
     }
@@ -304,7 +307,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<Run> window;
-    for (int i = 1; i <= runs; ++i) {
+    for (int i = 1; i <= runs && only != "ctl"; ++i) {
         window.push_back(Window(*app.window(), os, wanted));
         Print("window", i, window.back());
     }

@@ -215,14 +215,21 @@ TEST(CommandSequences, SearchWithoutNetworks)
 namespace {
 
 // One round of the search on the one network 10.0.0.0/24, from atMs: the
-// two broadcasts and the ten short steps.
+// two broadcasts and the ten short steps; a round after the first asks
+// again halfway.
 Lines SearchRound(std::uint64_t atMs)
 {
-    const std::string at = std::to_string(atMs);
-    Lines round{at + " send 10.0.0.255:50026 cfg ab", at + " send 10.0.0.255:50024 app 10/104"};
+    const auto ask = [](const std::string& at) {
+        return Lines{at + " send 10.0.0.255:50026 cfg ab", at + " send 10.0.0.255:50024 app 10/104"};
+    };
+    Lines round = ask(std::to_string(atMs));
     for (int j = 0; j < 10; ++j) {
         const std::string step = std::to_string(atMs + 100 * static_cast<std::uint64_t>(j));
         const std::string position = "@" + std::to_string(j * 10);
+        if (j == 5 && atMs > 0) {
+            const Lines again = ask(step);
+            round.insert(round.end(), again.begin(), again.end());
+        }
         round.push_back(step + " push " + position);
         round.push_back(step + " sleep 100 " + position);
     }
