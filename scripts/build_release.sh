@@ -12,8 +12,9 @@
 #
 # The same commit gives the same bytes wherever and whenever it is built
 # (docs/packaging.md): every time is SOURCE_DATE_EPOCH, the caller's or else
-# the last commit's; the umask is 022, as dpkg-buildpackage sets it, since cpack
-# writes the .deb's members with the modes it gives. JOBS=N parallel jobs.
+# the last commit's; the umask is 022, as dpkg-buildpackage sets it (the
+# package's modes no longer depend on it, cmake/OrvelDebModes.cmake sees to
+# that, but nothing else is to either). JOBS=N parallel jobs.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=${JOBS:-$(nproc)}
