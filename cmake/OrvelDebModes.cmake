@@ -7,15 +7,11 @@
 # is packed (folders 0755), and a post-build script, run on the packages
 # before their checksums (members 0644).
 if(NOT DEFINED CPACK_PACKAGE_FILES)
-  file(GLOB_RECURSE _paths LIST_DIRECTORIES true ${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*)
-  set(_folders ${CPACK_TEMPORARY_INSTALL_DIRECTORY})
-  foreach(_path IN LISTS _paths)
-    if(IS_DIRECTORY ${_path} AND NOT IS_SYMLINK ${_path})
-      list(APPEND _folders ${_path})
-    endif()
-  endforeach()
-  file(CHMOD ${_folders} PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  execute_process(COMMAND find ${CPACK_TEMPORARY_INSTALL_DIRECTORY} -type d -exec chmod 0755 {} +
+    RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "could not set the modes of the folders in ${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+  endif()
   return()
 endif()
 
