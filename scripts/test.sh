@@ -8,6 +8,9 @@
 #   ORVEL_QUICK=1   only the main build and its tests (and the Windows ones),
 #                   without the two builds of the reproducibility test (label repro)
 #   WINDOWS_BUILD_DIR=...  folder of the Windows cross build (default: build-windows/)
+#   ORVEL_NO_SKIPS=1  a skipped test or a step left out fails the run even
+#                   without root (CI); as root it always does, since
+#                   everything is installed and every test can run
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Absolute, as the script works from the repository root.
@@ -36,7 +39,7 @@ ctest_kept() { ctest "$@" ${ORVEL_JUNIT:+--output-junit "$ORVEL_JUNIT"}; }
 source scripts/tree_owner.sh
 finish() {
     local rc=$? log name total skipped any=0 strict=0 step_left
-    [ "$(id -u)" -ne 0 ] || strict=1
+    [ "$(id -u)" -ne 0 ] && [ "${ORVEL_NO_SKIPS:-0}" != 1 ] || strict=1
     # As root in another user's checkout: the build folders go back to that user.
     orvel_give_back "$ROOT" "$BUILD" "${WINDOWS_BUILD:-$ROOT/build-windows}" "$ROOT"/build-*
     for log in "$RUNS"/*.log; do
@@ -64,7 +67,11 @@ finish() {
         done
     fi
     if [ "$strict" = 1 ] && { [ "$any" = 1 ] || [ ${#LEFT_OUT[@]} -gt 0 ]; }; then
-        echo "Root run: every test and step can run here, so none may be skipped or left out; each above says why it was."
+        if [ "$(id -u)" -eq 0 ]; then
+            echo "Root run: every test and step can run here, so none may be skipped or left out; each above says why it was."
+        else
+            echo "ORVEL_NO_SKIPS=1: no test or step may be skipped or left out; each above says why it was."
+        fi
         [ "$rc" -ne 0 ] || rc=1
     elif [ "$any" = 1 ] && [ "$strict" = 0 ]; then
         local -a again=(env "JOBS=$JOBS")

@@ -67,21 +67,25 @@ not_root="Not root: the tests that need private network namespaces were skipped.
 
 root_run="Root run: every test and step can run here, so none may be skipped or left out; each above says why it was."
 reasons=("    needs_namespace: needs root" "    needs_namespace_too: needs root")
-# user | exit status | the last lines of the output, in this order ('' a line that must not be there: the next one)
+no_skips="ORVEL_NO_SKIPS=1: no test or step may be skipped or left out; each above says why it was."
+# user | environment | exit status | the last lines of the output, in this order ('' a line that must not be there: the next one)
 cases=(
-    "nobody|0|main build: 2 of 5 tests skipped||${reasons[0]}|Windows build: 2 of 5 tests skipped|$not_root|$again||$root_run"
-    "root|1|main build: 2 of 5 tests skipped|${reasons[0]}|${reasons[1]}|Windows build: 2 of 5 tests skipped|${reasons[0]}|${reasons[1]}|$root_run||$not_root"
+    "nobody|ORVEL_NO_SKIPS=1|1|main build: 2 of 5 tests skipped|${reasons[0]}|${reasons[1]}|Windows build: 2 of 5 tests skipped|${reasons[0]}|${reasons[1]}|$no_skips||$not_root"
+    "nobody||0|main build: 2 of 5 tests skipped||${reasons[0]}|Windows build: 2 of 5 tests skipped|$not_root|$again||$root_run"
+    "root||1|main build: 2 of 5 tests skipped|${reasons[0]}|${reasons[1]}|Windows build: 2 of 5 tests skipped|${reasons[0]}|${reasons[1]}|$root_run||$not_root"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r -a want <<<"$entry"
-    user=${want[0]} want_status=${want[1]}
-    want=("${want[@]:2}")
+    user=${want[0]} environment=${want[1]} want_status=${want[2]}
+    want=("${want[@]:3}")
     as=()
     [ "$user" = root ] || as=(setpriv --reuid="$user" --regid=nogroup --clear-groups --reset-env)
     rm -rf "$tree/build" "$tree/build-windows"
     status=0
+    # shellcheck disable=SC2086 # the environment is words on purpose
     output=$(unshare -n "${as[@]}" env -i PATH="$work/bin:/usr/sbin:/usr/bin:/sbin:/bin" HOME="$work" TERM=dumb \
-        JOBS=2 ORVEL_QUICK=1 bash "$tree/scripts/test.sh" 2>&1) || status=$?
+        JOBS=2 ORVEL_QUICK=1 $environment bash "$tree/scripts/test.sh" 2>&1) || status=$?
+    user="$user${environment:+ with $environment}"
     [ "$status" -eq "$want_status" ] || fail "as $user: test.sh exits $status, not $want_status"
     tail=$(tail -n 12 <<<"$output")
     at=0 absent=0
