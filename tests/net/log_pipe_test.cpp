@@ -13,11 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "platform/sys/log_writer.h"
+#include "tests/support/flooded_log.h"
 
 extern char** environ;
 
@@ -74,18 +72,10 @@ std::string ReadFor(int fd, int timeoutMs, const std::string& until = std::strin
         if (n <= 0)
             return got;
         got.append(buffer, static_cast<std::size_t>(n));
-        if (!until.empty() && got.size() >= until.size() && got.compare(got.size() - until.size(), until.size(), until) == 0)
+        if (!until.empty() && got.size() >= until.size() &&
+            got.compare(got.size() - until.size(), until.size(), until) == 0)
             return got;
     }
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 TEST(LogPipe, AStalledReaderCostsDroppedLinesOnlyAndIsToldHowMany)
@@ -113,44 +103,21 @@ TEST(LogPipe, AStalledReaderCostsDroppedLinesOnlyAndIsToldHowMany)
 
     // Nothing reads standard output meanwhile: a log that waited for the
     // reader would never get its thread to the end.
-    const std::string posted = ReadFor(err.read, 30000, "posted\n");
-    if (posted != "posted\n")
-        ::kill(child, SIGKILL);
-    EXPECT_EQ(posted, "posted\n") << "logging waited for the reader";
-    ASSERT_EQ(::write(in.write, "go\n", 3), 3);
-    const std::string written = ReadFor(out.read, 30000);
+    const bool posted = ReadFor(err.read, 30000, "posted\n") == "posted\n";
+    std::string written;
+    if (posted && ::write(in.write, "go\n", 3) == 3)
+        written = ReadFor(out.read, 30000);
+    EXPECT_TRUE(posted) << "logging waited for the reader";
     int status = -1;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    for (int waited = 0; waited < 100 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
+        ::usleep(100 * 1000);
+    if (status == -1) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 
-    // Lines also go while the writer falls behind the thread that logs, not
-    // only while the reader stalls: wherever lines are missing, the count
-    // of exactly those stands in their place.
-    const std::string told = "Can't write log, output not read. Lines dropped = ";
-    std::vector<std::string> lines = Lines(written);
-    std::vector<std::string> after;
-    for (int i = 0; i < 1000; ++i)
-        after.push_back("after " + std::to_string(i));
-    ASSERT_GE(lines.size(), after.size());
-    EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(after.size()), lines.end()), after)
-        << "the lines logged just before the end did not all come";
-    lines.resize(lines.size() - after.size());
-    long long next = 0;  // the flood line that comes next when none is missing
-    long long dropped = 0;
-    long long counts = 0;
-    for (auto line = lines.begin(); line != lines.end(); ++line) {
-        if (line->rfind(told, 0) == 0) {
-            dropped += std::stoll(line->substr(told.size()));
-            ++counts;
-            continue;
-        }
-        ASSERT_EQ(*line, "flood " + std::to_string(next + dropped)) << "torn, reordered or missing uncounted";
-        next += dropped + 1;
-        dropped = 0;
-    }
-    EXPECT_EQ(next + dropped, kLines) << "lines at the end missing uncounted";
-    EXPECT_GT(counts, 0) << "nothing dropped: the pipe took everything";
-    EXPECT_EQ(std::string(orvel::sys::DroppedLinesText(7)), told + "7\n");
+    EXPECT_EQ(orvel::test::CheckFloodedLog(written, kLines, 1000), "");
 }
 
 }  // namespace

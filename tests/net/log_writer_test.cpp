@@ -137,8 +137,8 @@ TEST_F(LogWriterTest, AStalledOutputDropsLinesAndTellsTheirCountBeforeTheNext)
     log.Post("after\n");
     ASSERT_TRUE(log.Flush(20000));
     const std::vector<std::string> kept(flood.begin(), flood.begin() + 19);
-    EXPECT_EQ(m_output.Written(), "held line\n" + Joined(kept) + DroppedLinesText(flood.size() - kept.size()) +
-                                      "after\n");
+    EXPECT_EQ(m_output.Written(),
+              "held line\n" + Joined(kept) + DroppedLinesText(flood.size() - kept.size()) + "after\n");
 }
 
 // The count comes as the first line there is room for again, and only with
