@@ -117,7 +117,7 @@ TEST(LogPipe, AStalledReaderCostsDroppedLinesOnlyAndIsToldHowMany)
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 
-    EXPECT_EQ(orvel::test::CheckFloodedLog(written, kLines, 1000), "");
+    EXPECT_EQ(orvel::test::CheckFloodedLog(written, kLines), "");
 }
 
 }  // namespace

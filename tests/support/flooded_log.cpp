@@ -2,14 +2,34 @@
 #include "tests/support/flooded_log.h"
 
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/sys/log_writer.h"
+#include "platform/sys/sys.h"
 
 namespace orvel::test {
 
-std::string CheckFloodedLog(const std::string& written, int floodLines, int afterLines)
+int FloodTheLog(int floodLines, bool (*posted)(), bool (*awaitGo)())
 {
+    sys::Sys os;
+    std::thread poster([&os, floodLines] {
+        for (int i = 0; i < floodLines; ++i)
+            os.Log(("flood " + std::to_string(i) + "\n").c_str());
+    });
+    poster.join();
+    if (!posted() || !awaitGo())
+        return 3;
+    if (!sys::StandardOutputLog().Flush(30000))
+        return 4;
+    for (int i = 0; i < kAfterLines; ++i)
+        os.Log(("after " + std::to_string(i) + "\n").c_str());
+    return 0;
+}
+
+std::string CheckFloodedLog(const std::string& written, int floodLines)
+{
+    constexpr int afterLines = kAfterLines;
     std::vector<std::string> lines;
     std::istringstream in(written);
     for (std::string line; std::getline(in, line);)

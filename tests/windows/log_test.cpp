@@ -24,28 +24,41 @@ std::wstring Child()
     return folder.substr(0, folder.find_last_of(L'\\') + 1) + L"spawn_child_gui.exe";
 }
 
+// Starts spawn_child.exe with arguments after its name and the given
+// standard handles; its process handle, or none.
+orvel::sys::win32::KernelHandle StartChild(const std::vector<std::wstring>& arguments, HANDLE input, HANDLE output,
+                                           HANDLE error)
+{
+    std::vector<std::wstring> all{Child()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::wstring line = orvel::sys::win32::CommandLine(all);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = error;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(all[0].c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                          &startup, &process))
+        return orvel::sys::win32::KernelHandle();
+    ::CloseHandle(process.hThread);
+    return orvel::sys::win32::KernelHandle(process.hProcess);
+}
+
 // Runs spawn_child.exe log TEXT... with output as its standard output and
 // returns its exit code.
 DWORD RunLogChild(HANDLE output, const std::vector<std::wstring>& texts)
 {
-    std::vector<std::wstring> arguments{Child(), L"log"};
+    std::vector<std::wstring> arguments{L"log"};
     arguments.insert(arguments.end(), texts.begin(), texts.end());
-    std::wstring line = orvel::sys::win32::CommandLine(arguments);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = INVALID_HANDLE_VALUE;
-    startup.hStdOutput = output;
-    startup.hStdError = INVALID_HANDLE_VALUE;
-    PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(arguments[0].c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                          &startup, &process))
+    const orvel::sys::win32::KernelHandle child =
+        StartChild(arguments, INVALID_HANDLE_VALUE, output, INVALID_HANDLE_VALUE);
+    if (!child.valid())
         return 0xFFFFFFFF;
-    ::WaitForSingleObject(process.hProcess, 20000);
+    ::WaitForSingleObject(child.get(), 20000);
     DWORD code = 0xFFFFFFFE;
-    ::GetExitCodeProcess(process.hProcess, &code);
-    ::CloseHandle(process.hThread);
-    ::CloseHandle(process.hProcess);
+    ::GetExitCodeProcess(child.get(), &code);
     return code;
 }
 
@@ -126,22 +139,12 @@ TEST(LogTest, AStalledReaderCostsDroppedLinesOnlyAndIsToldHowMany)
     ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
     ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
     ::SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
-    std::vector<std::wstring> arguments{Child(), L"flood", std::to_wstring(kLines)};
-    std::wstring line = orvel::sys::win32::CommandLine(arguments);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inRead;
-    startup.hStdOutput = outWrite;
-    startup.hStdError = errWrite;
-    PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessW(arguments[0].c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                          nullptr, nullptr, &startup, &process);
+    const orvel::sys::win32::KernelHandle child =
+        StartChild({L"flood", std::to_wstring(kLines)}, inRead, outWrite, errWrite);
     ::CloseHandle(outWrite);
     ::CloseHandle(errWrite);
     ::CloseHandle(inRead);
-    ASSERT_TRUE(started);
-    const orvel::sys::win32::KernelHandle child(process.hProcess), thread(process.hThread);
+    ASSERT_TRUE(child.valid());
 
     // Nothing reads standard output meanwhile: a log that waited for the
     // reader would never get its thread to the end.
@@ -157,7 +160,7 @@ TEST(LogTest, AStalledReaderCostsDroppedLinesOnlyAndIsToldHowMany)
     DWORD code = 0xFFFFFFFF;
     ::GetExitCodeProcess(child.get(), &code);
     EXPECT_EQ(code, 0u);
-    EXPECT_EQ(orvel::test::CheckFloodedLog(written, kLines, 1000), "");
+    EXPECT_EQ(orvel::test::CheckFloodedLog(written, kLines), "");
 }
 
 TEST(LogTest, NoStandardOutputAtAll)

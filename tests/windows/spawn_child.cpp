@@ -5,47 +5,20 @@
 //       them, then "handle=inherited"
 //       or "handle=closed" for the handle value HANDLE
 //   spawn_child.exe log TEXT...                 each TEXT through Sys::Log
-//   spawn_child.exe flood LINES                 LINES numbered lines through
-//       Sys::Log from a thread of their own, then "posted" on standard
-//       error; once a byte comes on standard input, waits for the log to be
-//       written and logs 1000 more, "after N", just before it ends
+//   spawn_child.exe flood LINES                 FloodTheLog (tests/support/
+//       flooded_log.h): "posted" on standard error, go on at a byte on
+//       standard input
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/sys/log_writer.h"
 #include "platform/sys/sys.h"
 #include "platform/sys/win32/wide_text.h"
-
-namespace {
-
-int Flood(int lines)
-{
-    orvel::sys::Sys os;
-    std::thread poster([&os, lines] {
-        for (int i = 0; i < lines; ++i)
-            os.Log(("flood " + std::to_string(i) + "\n").c_str());
-    });
-    poster.join();
-    DWORD done = 0;
-    if (!::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), "posted\n", 7, &done, nullptr))
-        return 3;
-    char go = 0;
-    if (!::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &go, 1, &done, nullptr) || done != 1)
-        return 3;
-    if (!orvel::sys::StandardOutputLog().Flush(30000))
-        return 4;
-    for (int i = 0; i < 1000; ++i)
-        os.Log(("after " + std::to_string(i) + "\n").c_str());
-    return 0;
-}
-
-}  // namespace
+#include "tests/support/flooded_log.h"
 
 int main()
 {
@@ -65,7 +38,17 @@ int main()
         return 0;
     }
     if (args[1] == "flood" && args.size() == 3)
-        return Flood(std::atoi(args[2].c_str()));
+        return orvel::test::FloodTheLog(
+            std::atoi(args[2].c_str()),
+            [] {
+                DWORD done = 0;
+                return ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), "posted\n", 7, &done, nullptr) != FALSE;
+            },
+            [] {
+                char go = 0;
+                DWORD done = 0;
+                return ::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &go, 1, &done, nullptr) != FALSE && done == 1;
+            });
     if (args[1] != "report" || args.size() < 4)
         return 2;
     // Before this process opens anything that could take the same value. The
