@@ -13,7 +13,7 @@ namespace orvel::sys {
 namespace {
 
 // About what a pipe holds on Linux: a stalled reader costs that much again.
-constexpr std::size_t kStandardOutputBacklog = 64 * 1024;
+constexpr std::size_t kStandardOutputBacklog = std::size_t{64} * 1024;
 constexpr unsigned kExitFlushMs = 1000;
 
 }  // namespace

@@ -153,7 +153,8 @@ QList<QByteArray> Rows(const QImage& image, int top, int bottom, int left, int r
 {
     QList<QByteArray> rows;
     for (int y = top; y < bottom; ++y)
-        rows << QByteArray(reinterpret_cast<const char*>(image.constScanLine(y)) + left * 4, (right - left) * 4);
+        rows << QByteArray(reinterpret_cast<const char*>(image.constScanLine(y)) + qsizetype{left} * 4,
+                           qsizetype{right - left} * 4);
     return rows;
 }
 
