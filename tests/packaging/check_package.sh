@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a finished build folder and checks what it
 # holds and declares against Debian's rules (lintian, AppStream, desktop
-# entry, hardening), then runs what can run without a network from the
+# entry, hardening) and that packing under another umask gives the same
+# bytes, then runs what can run without a network from the
 # unpacked tree. Touches no installed package and sends nothing: the window
 # opens only inside a network namespace of its own.
 #   check_package.sh BUILD_DIR VERSION ARCHITECTURE WITH_GUI(ON|OFF) DOCS_DIR
@@ -27,10 +28,21 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-(cd "$build" && cpack -G DEB -B "$work/out" > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
+# pack UMASK OUT: the package as cpack makes it under that umask.
+pack() {
+    (cd "$build" && umask "$1" && cpack -G DEB -B "$2" > "$2.log" 2>&1) || { cat "$2.log"; exit 1; }
+    [ -f "$2/orvel-config_${version}_${arch}.deb" ] || { ls -l "$2"; echo "FAIL: no package in $2"; exit 1; }
+}
+# 022, as dpkg-buildpackage and build_release.sh pack.
+pack 022 "$work/out"
 deb="$work/out/orvel-config_${version}_${arch}.deb"
-[ -f "$deb" ] || { ls -l "$work/out"; echo "FAIL: no $deb"; exit 1; }
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+# The same bytes under a desktop's umask and a strict one.
+for mask in 002 077; do
+    pack "$mask" "$work/umask$mask"
+    cmp -s "$deb" "$work/umask$mask/$(basename "$deb")" ||
+        fail "packed under umask $mask, the package differs: $(cmp "$deb" "$work/umask$mask/$(basename "$deb")")"
+done
 
 info=$(dpkg-deb -I "$deb")
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -103,27 +115,7 @@ for program in "$root"/usr/bin/*; do
     ! readelf -SW "$program" | grep -q '\.comment' || fail "$name: .comment left in the stripped program"
 done
 
-# lintian by Debian's rules, pedantic tags included.
-if command -v lintian > /dev/null; then
-    lintian --pedantic --display-info --display-experimental --tag-display-limit 0 "$deb" \
-        > "$work/lintian.log" 2> "$work/lintian.err" || true
-    grep -v 'running with root privileges' "$work/lintian.err" | sed 's/^/lintian: /' || true
-    while read -r level _ tag _; do
-        [ -n "$tag" ] || continue
-        allowed=no
-        for known in "${lintian_allowed[@]}"; do
-            [ "$tag" = "$known" ] && allowed=yes
-        done
-        if [ "$level" = I: ] && [ $allowed = yes ]; then
-            grep -q "$tag" "$docs/packaging.md" || fail "lintian tag $tag is not explained in docs/packaging.md"
-        else
-            fail "lintian: $level $tag"
-        fi
-    done < "$work/lintian.log"
-    [ ! -s "$work/lintian.log" ] || sed 's/^/  /' "$work/lintian.log"
-else
-    fail "lintian is missing (scripts/deps/tools.txt)"
-fi
+bash "$here/run_lintian.sh" "$deb" "$docs" "${lintian_allowed[@]}" || fail "lintian"
 if [ "$gui" = ON ]; then
     desktop="$root/usr/share/applications/orvel-config.desktop"
     exec_name=$(sed -n 's/^Exec=//p' "$desktop")

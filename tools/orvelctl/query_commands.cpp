@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <string>
+#include <thread>
 
 #include "net/address_readings.h"
 #include "commands.h"
 #include "device_list.h"
 #include "protocol/app_messages.h"
+#include "reply_cursor.h"
 
 namespace orvel::ctl {
 
@@ -102,49 +105,61 @@ std::string LossText(std::uint64_t dropped, std::uint64_t overrun)
     return text;
 }
 
+// Takes in what comes every poll interval until the end, so that the
+// collector, which keeps only its newest answers, need hold no more than one
+// interval's; returns how many came faster than that.
+std::uint64_t TakeInUntil(Clock::time_point end, Clock::duration pollInterval, ReplyCursor& cursor, DeviceTally& tally)
+{
+    std::uint64_t overrun = 0;
+    do {
+        std::this_thread::sleep_until(std::min(end, Clock::now() + pollInterval));
+        std::uint64_t lost = 0;
+        for (const FoundDevice& answer : cursor.Take(&lost))
+            tally.Add(answer);
+        overrun += lost;
+    } while (Clock::now() < end);
+    return overrun;
+}
+
 }  // namespace
 
 int RunDiscover(Session& session, OutputFormat format)
 {
     const int timeoutMs = session.AnswerMs();
-    std::uint64_t mark = session.replies().Mark();
-    std::uint64_t overrun = 0;  // answers the collector no longer held when taken
-    std::size_t added = 0;      // devices first heard in this round
+    const auto pollInterval = std::chrono::milliseconds(std::max(1, session.timing().pollIntervalMs));
+    ReplyCursor cursor(session.replies());
     DeviceTally tally;
-    // What came in is taken every poll interval, so the collector, which
-    // keeps only its newest answers, need hold no more than one interval's.
-    const auto take = [&] {
-        std::uint64_t lost = 0;
-        const std::vector<FoundDevice> answers = session.replies().Since(mark, &lost);
-        for (const FoundDevice& answer : answers)
-            added += tally.Add(answer) ? 1 : 0;
-        mark += lost + answers.size();
-        overrun += lost;
-    };
     std::optional<std::uint64_t> drops = session.link().DroppedAnswers();
+    bool anySent = false;
     bool complete = true;
     // A round that lost answers is followed by another, and so is one that
     // found devices after such a round, until one adds none and loses none.
     for (int round = 1;; ++round) {
-        added = 0;
-        overrun = 0;
-        // Asked twice, so that one lost broadcast does not hide a device;
-        // not waited for when nothing of the first asking went out.
-        session.AskUntil(
-            timeoutMs,
-            [&](Link& link, int ask) {
-                take();
-                return ask > 1 || AskEveryone(session, link) || ask > 0;
-            },
-            nullptr);
-        take();
-        if (session.GaveUp())
+        const std::size_t known = tally.size();
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+
+        // Ask twice, a poll interval apart, so that one lost broadcast does
+        // not hide a device; a round whose first asking sent nothing is over.
+        if (!AskEveryone(session, session.link())) {
+            if (round > 1) {
+                session.err() << "orvelctl: round " << round << " could not be asked: the list may lack devices\n";
+                complete = false;
+            }
             break;
+        }
+        anySent = true;
+        std::uint64_t overrun = TakeInUntil(std::min(end, Clock::now() + pollInterval), pollInterval, cursor, tally);
+        if (Clock::now() < end) {
+            AskEveryone(session, session.link());  // what it cannot send has been told; the first asking stands
+            overrun += TakeInUntil(end, pollInterval, cursor, tally);
+        }
+
+        const std::size_t added = tally.size() - known;
         const std::optional<std::uint64_t> dropsNow = session.link().DroppedAnswers();
         const std::uint64_t dropped = drops && dropsNow ? *dropsNow - *drops : 0;
         drops = dropsNow;
         const std::string loss = LossText(dropped, overrun);
-        // cppcheck-suppress knownConditionTrueFalse ; take() counts into it, called back by AskUntil
+
         if (loss.empty() && (round == 1 || added == 0))
             break;
         const std::string what = !loss.empty()
@@ -161,7 +176,7 @@ int RunDiscover(Session& session, OutputFormat format)
 
     const std::vector<FoundDevice> devices = tally.Devices();
     session.out() << FormatDeviceList(devices, format);
-    if (devices.empty() && session.GaveUp())
+    if (!anySent)
         return EXIT_TRANSPORT;  // no broadcast went out, as told
     if (devices.empty()) {
         session.err() << "no device answered within " << SecondsText(timeoutMs) << "\n";
