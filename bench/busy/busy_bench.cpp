@@ -260,13 +260,16 @@ int main(int argc, char** argv)
     const long wanted = 2L * devices;
 
     // The simulator on processors of its own, the measured programs and their
-    // busy loops on the rest. First, before any thread exists.
+    // busy loops on the rest; with too few processors, fewer busy loops, and
+    // at the last everything shares. First, before any thread exists.
     const std::vector<int> allowed = orvel::bench::AllowedProcessors();
-    if (static_cast<int>(allowed.size()) < cores + kSimulatorProcessors) {
-        std::printf("skipped=%zu processors allowed, %d wanted\n", allowed.size(), cores + kSimulatorProcessors);
-        return orvel::bench::EXIT_SKIPPED;
-    }
-    const std::vector<int> simulator(allowed.begin(), allowed.begin() + kSimulatorProcessors);
+    if (allowed.empty())
+        return 1;
+    const int n = static_cast<int>(allowed.size());
+    const bool apart = n > kSimulatorProcessors;
+    cores = std::min(cores, apart ? n - kSimulatorProcessors : n);
+    const std::vector<int> simulator =
+        apart ? std::vector<int>(allowed.begin(), allowed.begin() + kSimulatorProcessors) : allowed;
     const std::vector<int> measured(allowed.end() - cores, allowed.end());
 
     WindowLab lab;

@@ -38,8 +38,11 @@ transport holds the ports). "Whole": all $(v "$RAW" devices) listed. First-round
 \`OnSearch\` from press to return. "Before" is the same benchmark on the code before the search asked again
 (\`bench/busy/before.txt\`, commit $(v "$BEFORE" commit)). The buffer is below the stock 212,992 bytes: with the
 stock buffer the window's first round dropped answers in only 4 to 6 of 10 runs here (orvelctl's, which asks twice a
-round, in 9 or 10), and the goal wants a load where it drops in at least half; with it, before the change, the
-window listed everything in 5 of 10 runs (1,434 of 2,000 the fewest), and after it in 10 of 10.
+round, in 9 or 10), and the goal wants a load where it drops in at least half; with the stock buffer, before the
+change, the window listed everything in 5 of 10 runs (1,434 of 2,000 the fewest), and after it in 10 of 10. At
+90,112 bytes the window's first round dropped in 4 to 9 of 10 runs from one run of the benchmark to the next, with
+the machine's load; at 65,536 bytes, a heavier load than the goal asks for, in 7 to 10, and there one search of ten
+still ended with 1,901 of 2,000 after four rounds (orvelctl: 10 of 10).
 
 | program | code | runs whole | fewest listed | runs whose first round dropped | first-round drops (median, largest) | rounds used | length ms (median, longest) |
 |---|---|---|---|---|---|---|---|
@@ -60,8 +63,8 @@ Each run (listed / first-round drops / rounds):
 
 A round of the window's search is its two broadcasts and its ten short steps (one second), a round after the first
 asking twice; one that dropped answers is followed by another, and so is one after it that heard a device no
-earlier round had, four rounds at most (docs/design.md). Asked once a round, the window was whole in 6 of 10
-searches under this load (fewest 1,375): the simulator's crowd answers in the same order each time, and a busy
+earlier round had, four rounds at most (docs/design.md). Asked once a round, the window was whole in 8 of 10
+searches under this load (fewest 1,454; 6 of 10 with a buffer of 90,112 bytes): the simulator's crowd answers in the same order each time, and a busy
 system drops about the same stretch of each burst. Other helpers were building on this machine while these ran (load average
 $(v "$RAW" load_before) before, $(v "$RAW" load_after) after), so how many first rounds drop varies from run to run;
 the busy loops are what makes them drop at all.
