@@ -225,13 +225,15 @@ Lines SearchRound(std::uint64_t atMs)
     Lines round = ask(std::to_string(atMs));
     for (int j = 0; j < 10; ++j) {
         const std::string step = std::to_string(atMs + 100 * static_cast<std::uint64_t>(j));
-        const std::string position = "@" + std::to_string(j * 10);
+        const std::string position = " @" + std::to_string(j * 10);
         if (j == 5 && atMs > 0) {
             const Lines again = ask(step);
             round.insert(round.end(), again.begin(), again.end());
         }
-        round.push_back(step + " push " + position);
-        round.push_back(step + " sleep 100 " + position);
+        round.push_back(step);
+        round.back().append(" push").append(position);
+        round.push_back(step);
+        round.back().append(" sleep 100").append(position);
     }
     return round;
 }
