@@ -40,8 +40,11 @@ bool ReadBatch(const std::string& path, std::istream& in, std::vector<BatchEntry
         OpenUtf8Path(path, &file);
     std::istream& source = fromInput ? in : file;
     std::ostringstream content;
-    // An empty input is read fine; only a stream that fails before its end is unreadable.
-    if (!source || (source.peek() != std::char_traits<char>::eof() && !(content << source.rdbuf()))) {
+    // An empty input is read fine; only a stream that fails before its end is
+    // unreadable. The first look fails too where the open did not, as a
+    // directory opens on POSIX systems and fails at its first read.
+    const bool empty = source.peek() == std::char_traits<char>::eof();
+    if (source.fail() || (!empty && !(content << source.rdbuf()))) {
         err << "orvelctl: cannot read the batch file " << name << "\n";
         return false;
     }
