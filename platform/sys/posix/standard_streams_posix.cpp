@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <iostream>
 
 namespace orvel::sys {
 
@@ -22,6 +23,16 @@ void GuardStandardStreams()
             ::close(opened);
         }
     }
+}
+
+std::ostream& Utf8Out()
+{
+    return std::cout;
+}
+
+std::ostream& Utf8Err()
+{
+    return std::cerr;
 }
 
 }  // namespace orvel::sys
