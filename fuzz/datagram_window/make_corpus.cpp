@@ -135,8 +135,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
+    const std::string corpus = folder + "/corpus/";
     for (const auto& [name, bytes] : Seeds()) {
-        std::ofstream out(folder + "/corpus/" + name, std::ios::binary);
+        std::ofstream out(corpus + name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!out) {
             std::fprintf(stderr, "can't write %s/corpus/%s\n", folder.c_str(), name.c_str());
