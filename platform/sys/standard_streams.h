@@ -5,6 +5,7 @@
 // output, never the process nor a socket that happens to get descriptor 1.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 
 namespace orvel::sys {
@@ -13,6 +14,11 @@ namespace orvel::sys {
 /// of ending the process, and opens /dev/null on whichever of descriptors 0,
 /// 1 and 2 is closed. Call it at the start of main, before any thread exists.
 void GuardStandardStreams();
+
+/// Writes all of text to standard output, waiting for the reader as long as
+/// it takes; false when the output refuses it. Nothing, and true, where the
+/// process has no standard output (a Windows window program started so).
+bool WriteStandardOutput(const char* text, std::size_t length);
 
 /// Standard output and standard error for UTF-8 text. Where one is a Windows
 /// console, it is written through the console's wide-character output, a
