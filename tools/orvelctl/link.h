@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "protocol/config_packet.h"
+#include "address_range.h"
 
 namespace orvel::ctl {
 
@@ -33,6 +34,8 @@ public:
     virtual std::optional<std::uint64_t> DroppedAnswers() const = 0;
     /// Whether the address lies on one of the workstation's own networks.
     virtual bool OnLocalNetwork(const Octets& address) const = 0;
+    /// The workstation's own networks, the ones searched by broadcast.
+    virtual std::vector<AddressRange> LocalNetworks() const = 0;
 };
 
 }  // namespace orvel::ctl

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "batch_file.h"
@@ -71,7 +72,7 @@ public:
 
 // log, when given, is os: its transport lines are shown only with --verbose.
 int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream& err, sys::Sys& os,
-        StderrLogSys* log)
+        StderrLogSys* log, bool progress)
 {
     Invocation invocation;
     std::string error;
@@ -112,6 +113,7 @@ int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostrea
     }
     UdpsLink link(transport);
     Session session(link, replies, out, err, Timing{}, invocation.timeoutMs);
+    session.SetShowsProgress(progress);
     if (invocation.command == Command::Batch)
         return RunBatch(session, entries);
     return RunCommand(session, invocation);
@@ -122,13 +124,13 @@ int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostrea
 int RunProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     StderrLogSys os;
-    return Run(args, in, out, err, os, &os);
+    return Run(args, in, out, err, os, &os, &err == &std::cerr && ErrorIsTerminal());
 }
 
 int RunProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream& err,
                sys::Sys& os)
 {
-    return Run(args, in, out, err, os, nullptr);
+    return Run(args, in, out, err, os, nullptr, false);
 }
 
 }  // namespace orvel::ctl

@@ -1,22 +1,37 @@
 // SPDX-License-Identifier: MIT
+#include <algorithm>
 #include <string>
 
 #include "net/address_readings.h"
 #include "commands.h"
 #include "device_list.h"
+#include "progress_line.h"
 #include "protocol/app_messages.h"
+#include "search_plan.h"
+#include "sweep.h"
 
 namespace orvel::ctl {
 
 namespace {
 
-// Whether either broadcast went out.
-bool AskEveryone(Session& session, Link& link)
+// Whether any of the broadcasts went out: to the local networks, unless the
+// plan leaves them out, and to each directed-broadcast address it gives.
+bool AskEveryone(Session& session, Link& link, const SearchPlan& plan = {})
 {
+    const ConfigPacket query = MakeConfigRequest(OP_GET_CONFIG);
     const AppDiscoverMessage discover = MakeAppDiscover();
-    const bool config = session.Sent(link.BroadcastConfig(MakeConfigRequest(OP_GET_CONFIG)));
-    const bool app = session.Sent(link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE));
-    return config || app;
+    bool sent = false;
+    if (plan.localNetworks) {
+        sent = session.Sent(link.BroadcastConfig(query)) || sent;
+        sent = session.Sent(link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE)) || sent;
+    }
+    // To the router these are unicasts; one that forwards directed broadcasts
+    // hands them to every device of the network.
+    for (const Octets& address : plan.broadcastTo) {
+        sent = session.Sent(link.SendConfig(address, query)) || sent;
+        sent = session.Sent(link.SendApp(address, discover.data(), APP_DISCOVER_SIZE)) || sent;
+    }
+    return sent;
 }
 
 }  // namespace
@@ -29,18 +44,24 @@ bool InSettingsMode(const FoundDevice& device)
 std::vector<FoundDevice> LocateAll(Session& session, const Octets& device)
 {
     const ConfigPacket query = MakeConfigRequest(OP_GET_CONFIG);
+    const AppDiscoverMessage discover = MakeAppDiscover();
     const std::uint64_t mark = session.replies().Mark();
     const auto atAddress = [&](const FoundDevice& answer) { return answer.ip == device; };
-    // Either mode answers one of them; application mode only hears the
-    // broadcast, and a second device at the address only hears the broadcasts
-    // (the unicast goes to one MAC address). Where the system cannot send to
-    // the address at all, no answer is waited for.
+    const bool local = session.link().OnLocalNetwork(device);
+    // Either mode answers one of them; on a local network application mode
+    // is asked by broadcast, and a second device at the address only hears
+    // the broadcasts (the unicast goes to one MAC address). Behind a router
+    // no broadcast of ours arrives: both channels go by unicast. Where the
+    // system cannot send to the address at all, no answer is waited for.
     const std::optional<FoundDevice> first = session.AskUntil(
         session.AnswerMs(),
         [&](Link& link, int) {
             if (!session.Sent(link.SendConfig(device, query)))
                 return false;
-            AskEveryone(session, link);
+            if (local)
+                AskEveryone(session, link);
+            else
+                session.Sent(link.SendApp(device, discover.data(), APP_DISCOVER_SIZE));
             return true;
         },
         atAddress);
@@ -104,8 +125,14 @@ std::string LossText(std::uint64_t dropped, std::uint64_t overrun)
 
 }  // namespace
 
-int RunDiscover(Session& session, OutputFormat format)
+int RunDiscover(Session& session, OutputFormat format, const SearchPlan& plan)
 {
+    const std::vector<AddressRange> localNetworks = session.link().LocalNetworks();
+    std::string refused;
+    if (!CheckSearchPlan(plan, localNetworks, &refused)) {
+        session.err() << "orvelctl: " << refused << ": nothing was sent\n";
+        return EXIT_USAGE;
+    }
     const int timeoutMs = session.AnswerMs();
     std::uint64_t mark = session.replies().Mark();
     std::uint64_t overrun = 0;  // answers the collector no longer held when taken
@@ -113,13 +140,24 @@ int RunDiscover(Session& session, OutputFormat format)
     DeviceTally tally;
     // What came in is taken every poll interval, so the collector, which
     // keeps only its newest answers, need hold no more than one interval's.
+    Sweep sweep(plan.ranges, plan.rate);
     const auto take = [&] {
         std::uint64_t lost = 0;
         const std::vector<FoundDevice> answers = session.replies().Since(mark, &lost);
-        for (const FoundDevice& answer : answers)
+        for (const FoundDevice& answer : answers) {
             added += tally.Add(answer) ? 1 : 0;
+            sweep.Answered(answer.ip);
+        }
         mark += lost + answers.size();
         overrun += lost;
+    };
+    ProgressLine progress(session.err(), session.ShowsProgress());
+    const auto sweeping = [&](std::uint32_t asked, std::uint32_t of) {
+        take();
+        progress.Show([&] {
+            return "asked " + std::to_string(asked) + " of " + std::to_string(of) + " addresses, " +
+                   Counted(tally.size(), "device") + " found";
+        });
     };
     std::optional<std::uint64_t> drops = session.link().DroppedAnswers();
     bool complete = true;
@@ -128,13 +166,18 @@ int RunDiscover(Session& session, OutputFormat format)
     for (int round = 1;; ++round) {
         added = 0;
         overrun = 0;
-        // Asked twice, so that one lost broadcast does not hide a device;
-        // not waited for when nothing of the first asking went out.
+        // The broadcasts first, so that their answers come in while the sweep
+        // goes on; the sweep asks only the addresses that have not answered.
+        bool asked = AskEveryone(session, session.link(), plan);
+        asked = sweep.Send(session, sweeping) || asked;
+        progress.Clear();
+        // The broadcasts asked twice, so that one lost does not hide a
+        // device; not waited for when nothing of the first asking went out.
         session.AskUntil(
             timeoutMs,
             [&](Link& link, int ask) {
                 take();
-                return ask > 1 || AskEveryone(session, link) || ask > 0;
+                return ask > 1 || (ask == 0 ? asked : (AskEveryone(session, link, plan), true));
             },
             nullptr);
         take();
@@ -159,8 +202,17 @@ int RunDiscover(Session& session, OutputFormat format)
                       << kDiscoverRounds << ")\n";
     }
 
-    const std::vector<FoundDevice> devices = tally.Devices();
-    session.out() << FormatDeviceList(devices, format);
+    std::vector<FoundDevice> devices = tally.Devices();
+    for (FoundDevice& device : devices)
+        device.via = FoundVia(device, plan, localNetworks);
+    const bool beyond = !plan.ranges.empty() || !plan.broadcastTo.empty();
+    session.out() << FormatDeviceList(devices, format, beyond);
+    for (const Octets& address : plan.broadcastTo) {
+        const std::string text = FormatIpv4(address);
+        if (std::none_of(devices.begin(), devices.end(), [&](const FoundDevice& d) { return d.via == text; }))
+            session.err() << "orvelctl: no device answered the broadcast to " << text
+                          << ": most routers forward no directed broadcasts; search behind one with --network\n";
+    }
     if (devices.empty() && session.GaveUp())
         return EXIT_TRANSPORT;  // no broadcast went out, as told
     if (devices.empty()) {
