@@ -92,7 +92,8 @@ Outcome DeviceEngine::Receive(const Incoming& datagram, std::int64_t nowMs)
     if (crowdAnswers) {
         const bool boot = datagram.channel == Channel::Boot;
         outcome.crowd =
-            CrowdBurst{datagram.channel, datagram.source, boot ? PORT_BOOT_HOST : PORT_APP_HOST, m_crowdCount};
+            CrowdBurst{datagram.channel, datagram.destination, datagram.source, boot ? PORT_BOOT_HOST : PORT_APP_HOST,
+                       m_crowdCount};
         ++m_counters.crowdBursts;
         outcome.stateChanged = true;
     } else if (!addressed) {

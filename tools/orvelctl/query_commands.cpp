@@ -211,7 +211,8 @@ int RunDiscover(Session& session, OutputFormat format, const SearchPlan& plan)
         const std::string text = FormatIpv4(address);
         if (std::none_of(devices.begin(), devices.end(), [&](const FoundDevice& d) { return d.via == text; }))
             session.err() << "orvelctl: no device answered the broadcast to " << text
-                          << ": most routers forward no directed broadcasts; search behind one with --network\n";
+                          << ": none is there, or the router does not forward directed broadcasts, as most do not "
+                             "(search behind it with --network)\n";
     }
     if (devices.empty() && session.GaveUp())
         return EXIT_TRANSPORT;  // no broadcast went out, as told
