@@ -33,10 +33,9 @@ std::string FoundVia(const FoundDevice& device, const SearchPlan& plan, const st
     for (const AddressRange& range : plan.ranges)
         if (range.Contains(device.ip))
             return range.Text();
-    if (plan.localNetworks)
-        for (const AddressRange& local : localNetworks)
-            if (local.Contains(device.ip))
-                return local.Text();
+    for (const AddressRange& local : localNetworks)
+        if (local.Contains(device.ip))
+            return local.Text();
     // A settings-mode device tells its mask, so its own broadcast address;
     // of an application-mode device only the address is known, and the
     // broadcast address that shares the most leading bits with it is taken.
