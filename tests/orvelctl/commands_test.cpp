@@ -263,33 +263,46 @@ struct DiscoverLossCase {
     const char* name;
     std::vector<int> dropsPerBroadcast;  // two broadcasts a round
     bool countKnown;
+    std::size_t kept;                     // the collector's window; 0: the program's own
+    std::size_t broadcastsBeforeRefusal;  // four a round
     int exit;
-    std::size_t rounds;  // configuration broadcasts / 2
+    std::size_t broadcasts;  // configuration broadcasts sent or tried
     const char* err;
+    const char* heard;  // the listed addresses
 };
 
+constexpr std::size_t NEVER = SIZE_MAX;
+
 const DiscoverLossCase DISCOVER_LOSS_CASES[] = {
-    {"nothing lost: one round", {}, true, EXIT_DONE, 1, ""},
+    {"nothing lost: one round", {}, true, 0, NEVER, EXIT_DONE, 2, "", "20 30 40"},
     {"round 1 loses the last device twice: asked until a round finds nothing new",
      {1, 1},
      true,
+     0,
+     NEVER,
      EXIT_DONE,
-     3,
+     6,
      "orvelctl: in round 1 the system dropped 2 answers (its receive buffer was full); asking again (round 2 of at "
      "most 4)\n"
-     "orvelctl: round 2 found 1 more device; asking again (round 3 of at most 4)\n"},
+     "orvelctl: round 2 found 1 more device; asking again (round 3 of at most 4)\n",
+     "20 30 40"},
     {"round 1 loses one answer of a device heard all the same: one round more",
      {1},
      true,
+     0,
+     NEVER,
      EXIT_DONE,
-     2,
+     4,
      "orvelctl: in round 1 the system dropped 1 answer (its receive buffer was full); asking again (round 2 of at "
-     "most 4)\n"},
+     "most 4)\n",
+     "20 30 40"},
     {"every round loses: at most four, then the list may lack devices",
      {2, 2, 2, 2, 2, 2, 2, 2},
      true,
+     0,
+     NEVER,
      EXIT_NOT_DONE,
-     4,
+     8,
      "orvelctl: in round 1 the system dropped 4 answers (its receive buffer was full); asking again (round 2 of at "
      "most 4)\n"
      "orvelctl: in round 2 the system dropped 4 answers (its receive buffer was full); asking again (round 3 of at "
@@ -297,37 +310,97 @@ const DiscoverLossCase DISCOVER_LOSS_CASES[] = {
      "orvelctl: in round 3 the system dropped 4 answers (its receive buffer was full); asking again (round 4 of at "
      "most 4)\n"
      "orvelctl: in round 4 the system dropped 4 answers (its receive buffer was full), the last: the list may lack "
-     "devices\n"},
+     "devices\n",
+     "20"},
     {"no count kept: what is known is said",
      {1, 1},
      false,
+     0,
+     NEVER,
      EXIT_DONE,
-     1,
+     2,
      "orvelctl: this system keeps no count of the answers it drops for a full receive buffer: 2 devices heard; one "
-     "that answered unheard cannot be told\n"},
+     "that answered unheard cannot be told\n",
+     "20 30"},
+    // Three answers to each asking into a window of two: one lost each time,
+    // told once, and the two kept taken in once.
+    {"answers come faster than they are taken in: each loss told once",
+     {},
+     true,
+     2,
+     NEVER,
+     EXIT_NOT_DONE,
+     8,
+     "orvelctl: in round 1 2 answers came faster than orvelctl took them in; asking again (round 2 of at most 4)\n"
+     "orvelctl: in round 2 2 answers came faster than orvelctl took them in; asking again (round 3 of at most 4)\n"
+     "orvelctl: in round 3 2 answers came faster than orvelctl took them in; asking again (round 4 of at most 4)\n"
+     "orvelctl: in round 4 2 answers came faster than orvelctl took them in, the last: the list may lack devices\n",
+     "30 40"},
+    {"round 2 cannot be asked after round 1 lost a device: the list may lack devices",
+     {1, 1},
+     true,
+     0,
+     4,
+     EXIT_NOT_DONE,
+     3,
+     "orvelctl: in round 1 the system dropped 2 answers (its receive buffer was full); asking again (round 2 of at "
+     "most 4)\n"
+     "orvelctl: cannot send to 10.0.0.255: Network is unreachable\n"
+     "orvelctl: round 2 could not be asked: the list may lack devices\n",
+     "20 30"},
+    {"round 2 cannot be asked after round 1 lost every answer: the refusal explains the empty list",
+     {3, 3},
+     true,
+     0,
+     4,
+     EXIT_TRANSPORT,
+     3,
+     "orvelctl: in round 1 the system dropped 6 answers (its receive buffer was full); asking again (round 2 of at "
+     "most 4)\n"
+     "orvelctl: cannot send to 10.0.0.255: Network is unreachable\n"
+     "orvelctl: round 2 could not be asked: the list may lack devices\n"
+     "no device answered within 0.1 s\n",
+     ""},
 };
 
-// An answer the system dropped is never lost in silence: discover says so
-// and asks again, until a round adds no device and drops nothing.
-TEST_F(CommandsTest, DiscoverSaysWhatTheSystemDroppedAndAsksAgain)
+// "10.0.0.20,settings,..." rows to "20 30".
+std::string LastOctets(const std::string& csv)
+{
+    std::string heard;
+    std::istringstream rows(csv);
+    std::string row;
+    std::getline(rows, row);  // the header
+    while (std::getline(rows, row)) {
+        const std::string address = row.substr(0, row.find(','));
+        heard += (heard.empty() ? "" : " ") + address.substr(address.rfind('.') + 1);
+    }
+    return heard;
+}
+
+// An answer the system dropped, or one that came faster than it was taken
+// in, is never lost in silence: discover says so and asks again, until a
+// round adds no device and loses nothing; a list it knows to lack devices
+// never ends with exit 0.
+TEST_F(CommandsTest, DiscoverSaysWhatWasLostAndAsksAgain)
 {
     for (const DiscoverLossCase& c : DISCOVER_LOSS_CASES) {
         SCOPED_TRACE(c.name);
-        FakeDevices lossy{replies, sys};
+        ReplyCollector caseReplies(c.kept == 0 ? ReplyCollector::REPLIES_KEPT : c.kept);
+        FakeDevices lossy{caseReplies, sys};
         lossy.devices = {SettingsDevice({10, 0, 0, 20}), SettingsDevice({10, 0, 0, 30}),
                          SettingsDevice({10, 0, 0, 40})};
         lossy.dropsPerBroadcast = c.dropsPerBroadcast;
+        lossy.broadcastsBeforeRefusal = c.broadcastsBeforeRefusal;
         if (!c.countKnown)
             lossy.dropped = std::nullopt;
         std::ostringstream cOut;
         std::ostringstream cErr;
-        Session s{lossy, replies, cOut, cErr, Timing{1000, 5, 100, 150}};
+        Session s{lossy, caseReplies, cOut, cErr, Timing{1000, 5, 100, 150}};
         EXPECT_EQ(RunDiscover(s, OutputFormat::Csv), c.exit) << cErr.str();
         EXPECT_EQ(cErr.str(), c.err);
         const auto sent = lossy.Sent();
-        EXPECT_EQ(static_cast<std::size_t>(std::count(sent.begin(), sent.end(), "config broadcast AB")), 2 * c.rounds);
-        const bool lastHeard = cOut.str().find("10.0.0.40,") != std::string::npos;
-        EXPECT_EQ(lastHeard, c.exit == EXIT_DONE && c.countKnown) << cOut.str();
+        EXPECT_EQ(static_cast<std::size_t>(std::count(sent.begin(), sent.end(), "config broadcast AB")), c.broadcasts);
+        EXPECT_EQ(LastOctets(cOut.str()), c.heard) << cOut.str();
     }
 }
 
@@ -443,23 +516,75 @@ TEST_F(CommandsTest, ARefusalEndsWithItsCommand)
                          "no answer from 10.0.0.7 within 0.1 s\n");
 }
 
+struct BatchLine {
+    Command command;
+    Octets address;
+    const char* text;
+};
+
+struct BatchCase {
+    const char* name;
+    std::vector<BatchLine> lines;
+    int exit;
+    const char* summary;
+    const char* err;
+};
+
+const Octets SHARED = {10, 0, 0, 7};        // two devices answer from it: exit 4
+const Octets UNREACHABLE = {10, 0, 0, 66};  // every send to it is refused: exit 3
+
+const BatchCase BATCH_CASES[] = {
+    {"the failure last",
+     {{Command::SetCan, DEVICE, "set-can 10.0.0.5 250"}, {Command::ToApp, ABSENT, "to-app 10.0.0.9"}},
+     EXIT_NOT_DONE,
+     "batch: 1 of 2 commands done\n",
+     "no answer from 10.0.0.9 within 0.1 s: nothing was sent\n"},
+    {"the failure first",
+     {{Command::ToApp, ABSENT, "to-app 10.0.0.9"}, {Command::SetCan, DEVICE, "set-can 10.0.0.5 250"}},
+     EXIT_NOT_DONE,
+     "batch: 1 of 2 commands done\n",
+     "no answer from 10.0.0.9 within 0.1 s: nothing was sent\n"},
+    {"a refused send outweighs a later 4 and 1",
+     {{Command::Show, UNREACHABLE, "show 10.0.0.66"},
+      {Command::Show, SHARED, "show 10.0.0.7"},
+      {Command::ToApp, ABSENT, "to-app 10.0.0.9"},
+      {Command::SetCan, DEVICE, "set-can 10.0.0.5 250"}},
+     EXIT_TRANSPORT,
+     "batch: 1 of 4 commands done\n",
+     "orvelctl: cannot send to 10.0.0.66: Network is unreachable\n"
+     "2 devices answer from 10.0.0.7 (settings mode, MAC 02:00:0a:00:00:07; settings mode, MAC 02:00:0a:00:00:77): "
+     "their answers cannot be told apart. Change one device at a time: leave only one of them connected, give it an "
+     "address of its own (orvelctl set-net 10.0.0.7 IP MASK GW), then connect the next one.\n"
+     "no answer from 10.0.0.9 within 0.1 s: nothing was sent\n"},
+};
+
+// Every line runs whatever the ones before did; the batch exits non-zero
+// when any line failed, with 3 when a send was refused.
 TEST_F(CommandsTest, BatchGoesOnAfterAFailureAndSumsUp)
 {
-    link.devices = {SettingsDevice(DEVICE)};
-    std::vector<BatchEntry> entries(2);
-    entries[0] = {1, "set-can 10.0.0.5 250", {}};
-    entries[0].invocation.command = Command::SetCan;
-    entries[0].invocation.address = DEVICE;
-    entries[0].invocation.canSpeedCode = 29;
-    entries[1] = {2, "to-app 10.0.0.9", {}};
-    entries[1].invocation.command = Command::ToApp;
-    entries[1].invocation.address = {10, 0, 0, 9};
-    EXPECT_EQ(RunBatch(session, entries), EXIT_NOT_DONE);
-    EXPECT_EQ(out.str(), "line 1: set-can 10.0.0.5 250\n"
-                         "CAN speed changed to 250: confirmed by the device\n"
-                         "line 2: to-app 10.0.0.9\n"
-                         "batch: 1 of 2 commands done\n");
-    EXPECT_EQ(err.str(), "no answer from 10.0.0.9 within 0.1 s: nothing was sent\n");
+    for (const BatchCase& c : BATCH_CASES) {
+        SCOPED_TRACE(c.name);
+        link.devices = {SettingsDevice(DEVICE), SettingsDevice(SHARED), SettingsDevice(SHARED)};
+        link.devices[2].config.mac[5] = 0x77;
+        link.unreachable = {UNREACHABLE};
+        out.str("");
+        err.str("");
+        std::vector<BatchEntry> entries;
+        std::string said;
+        for (const BatchLine& line : c.lines) {
+            BatchEntry entry{static_cast<int>(entries.size()) + 1, line.text, {}};
+            entry.invocation.command = line.command;
+            entry.invocation.address = line.address;
+            entry.invocation.canSpeedCode = 29;
+            said += "line " + std::to_string(entry.line) + ": " + line.text + "\n";
+            if (line.command == Command::SetCan)
+                said += "CAN speed changed to 250: confirmed by the device\n";
+            entries.push_back(entry);
+        }
+        EXPECT_EQ(RunBatch(session, entries), c.exit) << err.str();
+        EXPECT_EQ(out.str(), said + c.summary);
+        EXPECT_EQ(err.str(), c.err);
+    }
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ FakeDevice AppDevice(Octets ip)
 bool FakeDevices::BroadcastConfig(const ConfigPacket& packet)
 {
     Note("config broadcast " + Hex(packet[0]));
-    if (Refused(failBroadcasts, Octets{10, 0, 0, 255}))
+    if (BroadcastRefused())
         return false;
     const std::size_t nth = m_configBroadcasts++;
     const std::size_t lose = nth < dropsPerBroadcast.size() ? static_cast<std::size_t>(dropsPerBroadcast[nth]) : 0;
@@ -97,7 +97,7 @@ void FakeDevices::Announce(const FakeDevice& device)
 bool FakeDevices::BroadcastApp(const std::uint8_t* message, std::int32_t length)
 {
     Note("app broadcast " + Hex(message[0]));
-    if (Refused(failBroadcasts, Octets{10, 0, 0, 255}))
+    if (BroadcastRefused())
         return false;
     if (length == APP_DISCOVER_SIZE && message[0] == MSG_APP_DISCOVER)
         for (const FakeDevice& device : devices)
@@ -122,6 +122,11 @@ bool FakeDevices::SendApp(const Octets& to, const std::uint8_t* message, std::in
     }
     m_replies.OnBatchEnd(ReplySink::Channel::App);
     return true;
+}
+
+bool FakeDevices::BroadcastRefused()
+{
+    return Refused(failBroadcasts || m_broadcasts++ >= broadcastsBeforeRefusal, Octets{10, 0, 0, 255});
 }
 
 bool FakeDevices::Refused(bool refuse, std::optional<Octets> to)

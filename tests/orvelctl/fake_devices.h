@@ -11,6 +11,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ public:
     std::vector<FakeDevice> devices;
     std::vector<Octets> unreachable;                 // every send to these is refused
     bool failBroadcasts = false;                     // every broadcast is refused
+    std::size_t broadcastsBeforeRefusal = SIZE_MAX;  // of either kind, then each is refused
     std::string refusal = "Network is unreachable";  // the system's reason
     // The system's drop count (none: it keeps none), and how many answers
     // the nth configuration broadcast loses, the last devices' (then counted).
@@ -69,12 +71,14 @@ private:
     void Note(const std::string& text);
     // False, with the refusal to take, when the send fails.
     bool Refused(bool refuse, std::optional<Octets> to);
+    bool BroadcastRefused();
 
     ReplyCollector& m_replies;
     orvel::test::FakeSys& m_sys;
     std::vector<std::string> m_sent;
     std::optional<SendFailure> m_failure;
     std::size_t m_configBroadcasts = 0;
+    std::size_t m_broadcasts = 0;
 };
 
 }  // namespace orvel::ctl::test

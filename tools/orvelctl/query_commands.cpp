@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include "net/address_readings.h"
 #include "commands.h"
 #include "device_list.h"
 #include "progress_line.h"
 #include "protocol/app_messages.h"
+#include "reply_cursor.h"
 #include "search_plan.h"
 #include "sweep.h"
 
@@ -123,6 +125,32 @@ std::string LossText(std::uint64_t dropped, std::uint64_t overrun)
     return text;
 }
 
+// Takes in what has come; an address that answered is not swept again.
+// Returns how many came faster than they were taken.
+std::uint64_t TakeIn(ReplyCursor& cursor, DeviceTally& tally, Sweep& sweep)
+{
+    std::uint64_t lost = 0;
+    for (const FoundDevice& answer : cursor.Take(&lost)) {
+        tally.Add(answer);
+        sweep.Answered(answer.ip);
+    }
+    return lost;
+}
+
+// Takes in what comes every poll interval until the end, so that the
+// collector, which keeps only its newest answers, need hold no more than one
+// interval's; returns how many came faster than that.
+std::uint64_t TakeInUntil(Clock::time_point end, Clock::duration pollInterval, ReplyCursor& cursor, DeviceTally& tally,
+                          Sweep& sweep)
+{
+    std::uint64_t overrun = 0;
+    do {
+        std::this_thread::sleep_until(std::min(end, Clock::now() + pollInterval));
+        overrun += TakeIn(cursor, tally, sweep);
+    } while (Clock::now() < end);
+    return overrun;
+}
+
 }  // namespace
 
 int RunDiscover(Session& session, OutputFormat format, const SearchPlan& plan)
@@ -134,60 +162,62 @@ int RunDiscover(Session& session, OutputFormat format, const SearchPlan& plan)
         return EXIT_USAGE;
     }
     const int timeoutMs = session.AnswerMs();
-    std::uint64_t mark = session.replies().Mark();
-    std::uint64_t overrun = 0;  // answers the collector no longer held when taken
-    std::size_t added = 0;      // devices first heard in this round
+    const auto pollInterval = std::chrono::milliseconds(std::max(1, session.timing().pollIntervalMs));
+    ReplyCursor cursor(session.replies());
     DeviceTally tally;
-    // What came in is taken every poll interval, so the collector, which
-    // keeps only its newest answers, need hold no more than one interval's.
     Sweep sweep(plan.ranges, plan.rate);
-    const auto take = [&] {
-        std::uint64_t lost = 0;
-        const std::vector<FoundDevice> answers = session.replies().Since(mark, &lost);
-        for (const FoundDevice& answer : answers) {
-            added += tally.Add(answer) ? 1 : 0;
-            sweep.Answered(answer.ip);
-        }
-        mark += lost + answers.size();
-        overrun += lost;
-    };
-    ProgressLine progress(session.err(), session.ShowsProgress());
-    const auto sweeping = [&](std::uint32_t asked, std::uint32_t of) {
-        take();
-        progress.Show([&] {
-            return "asked " + std::to_string(asked) + " of " + std::to_string(of) + " addresses, " +
-                   Counted(tally.size(), "device") + " found";
-        });
-    };
+    const bool broadcasts = plan.localNetworks || !plan.broadcastTo.empty();
     std::optional<std::uint64_t> drops = session.link().DroppedAnswers();
+    bool anySent = false;
     bool complete = true;
     // A round that lost answers is followed by another, and so is one that
     // found devices after such a round, until one adds none and loses none.
     for (int round = 1;; ++round) {
-        added = 0;
-        overrun = 0;
+        const std::size_t known = tally.size();
+        // Every address of the ranges has answered: nothing is left to ask.
+        if (!broadcasts && sweep.Unanswered() == 0)
+            break;
         // The broadcasts first, so that their answers come in while the sweep
         // goes on; the sweep asks only the addresses that have not answered.
         bool asked = AskEveryone(session, session.link(), plan);
-        asked = sweep.Send(session, sweeping) || asked;
+        std::uint64_t overrun = 0;
+        ProgressLine progress(session.err(), session.ShowsProgress());
+        asked = sweep.Send(session,
+                           [&](std::uint32_t sent, std::uint32_t of) {
+                               overrun += TakeIn(cursor, tally, sweep);
+                               progress.Show([&] {
+                                   return "asked " + std::to_string(sent) + " of " + std::to_string(of) +
+                                          " addresses, " + Counted(tally.size(), "device") + " found";
+                               });
+                           }) ||
+                asked;
         progress.Clear();
-        // The broadcasts asked twice, so that one lost does not hide a
-        // device; not waited for when nothing of the first asking went out.
-        session.AskUntil(
-            timeoutMs,
-            [&](Link& link, int ask) {
-                take();
-                return ask > 1 || (ask == 0 ? asked : (AskEveryone(session, link, plan), true));
-            },
-            nullptr);
-        take();
-        if (session.GaveUp())
+        // Ask twice, a poll interval apart, so that one lost broadcast does
+        // not hide a device; a round whose first asking sent nothing is over.
+        if (!asked) {
+            if (round > 1) {
+                session.err() << "orvelctl: round " << round << " could not be asked: the list may lack devices\n";
+                complete = false;
+            }
             break;
+        }
+        anySent = true;
+        // The answer time runs from the last datagram of the sweep.
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        overrun += TakeInUntil(std::min(end, Clock::now() + pollInterval), pollInterval, cursor, tally, sweep);
+        if (Clock::now() < end) {
+            // What it cannot send has been told; the first asking stands. The
+            // sweep is not repeated within a round: it is long, and unicast.
+            AskEveryone(session, session.link(), plan);
+            overrun += TakeInUntil(end, pollInterval, cursor, tally, sweep);
+        }
+
+        const std::size_t added = tally.size() - known;
         const std::optional<std::uint64_t> dropsNow = session.link().DroppedAnswers();
         const std::uint64_t dropped = drops && dropsNow ? *dropsNow - *drops : 0;
         drops = dropsNow;
         const std::string loss = LossText(dropped, overrun);
-        // cppcheck-suppress knownConditionTrueFalse ; take() counts into it, called back by AskUntil
+
         if (loss.empty() && (round == 1 || added == 0))
             break;
         const std::string what = !loss.empty()
@@ -214,7 +244,7 @@ int RunDiscover(Session& session, OutputFormat format, const SearchPlan& plan)
                           << ": none is there, or the router does not forward directed broadcasts, as most do not "
                              "(search behind it with --network)\n";
     }
-    if (devices.empty() && session.GaveUp())
+    if (!anySent)
         return EXIT_TRANSPORT;  // no broadcast went out, as told
     if (devices.empty()) {
         session.err() << "no device answered within " << SecondsText(timeoutMs) << "\n";

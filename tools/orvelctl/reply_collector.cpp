@@ -11,7 +11,7 @@ namespace orvel::ctl {
 // thread that grew a list would map memory mid-burst, and one that touched a
 // page first would fault it in; the other receive thread would wait for
 // either.
-ReplyCollector::ReplyCollector() : m_replies(REPLIES_KEPT)
+ReplyCollector::ReplyCollector(std::size_t kept) : m_replies(std::max<std::size_t>(1, kept))
 {
     for (Gathered& gathered : m_gathered)
         gathered.devices.resize(kGathered);
@@ -67,7 +67,7 @@ void ReplyCollector::PassOn(Gathered& gathered, bool waitForLock)
         return;  // kept for the next batch end, or for the quiet
     // The newest overwrite the oldest.
     for (std::size_t i = 0; i < gathered.count; ++i)
-        m_replies[(m_count + i) % REPLIES_KEPT] = gathered.devices[i];
+        m_replies[(m_count + i) % m_replies.size()] = gathered.devices[i];
     m_count += gathered.count;
     lock.unlock();
     gathered.count = 0;
@@ -82,7 +82,7 @@ std::uint64_t ReplyCollector::Mark() const
 
 std::uint64_t ReplyCollector::Oldest() const
 {
-    return m_count - std::min<std::uint64_t>(m_count, REPLIES_KEPT);
+    return m_count - std::min<std::uint64_t>(m_count, m_replies.size());
 }
 
 std::vector<FoundDevice> ReplyCollector::Since(std::uint64_t mark, std::uint64_t* lost) const
@@ -95,7 +95,7 @@ std::vector<FoundDevice> ReplyCollector::Since(std::uint64_t mark, std::uint64_t
     if (first < m_count)
         devices.reserve(static_cast<std::size_t>(m_count - first));
     for (std::uint64_t n = first; n < m_count; ++n)
-        devices.push_back(m_replies[n % REPLIES_KEPT]);
+        devices.push_back(m_replies[n % m_replies.size()]);
     return devices;
 }
 
@@ -107,8 +107,8 @@ std::optional<FoundDevice> ReplyCollector::WaitFor(std::uint64_t mark,
     std::uint64_t next = mark;
     while (true) {
         for (next = std::max(next, Oldest()); next < m_count; ++next)
-            if (test(m_replies[next % REPLIES_KEPT]))
-                return m_replies[next % REPLIES_KEPT];
+            if (test(m_replies[next % m_replies.size()]))
+                return m_replies[next % m_replies.size()];
         if (m_arrived.wait_until(lock, deadline) == std::cv_status::timeout && next == m_count)
             return std::nullopt;
     }

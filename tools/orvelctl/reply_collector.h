@@ -3,7 +3,7 @@
 // the answer it needs with a deadline. Every reply gets a sequence number; a
 // command asks only for replies newer than a mark it took before sending, so
 // a late answer to an earlier question cannot confirm a change. Only the
-// newest REPLIES_KEPT are kept, in a ring made once: a long run, or a batch
+// newest are kept, in a ring made once: a long run, or a batch
 // among a crowd, hears the next answer however many came before. Each receive
 // thread gathers its answers on its own and passes them on at the end of a
 // batch only if the lock is free at that moment; otherwise it keeps them for
@@ -33,7 +33,8 @@ public:
     /// Far more than a command takes in between two looks at the answers.
     static constexpr std::size_t REPLIES_KEPT = 100000;
 
-    ReplyCollector();
+    /// Keeps the newest kept answers (at least one).
+    explicit ReplyCollector(std::size_t kept = REPLIES_KEPT);
 
     void OnConfigDatagram(const std::uint8_t* reply, int length) override;
     void OnAppAnnounce(const std::uint8_t* message, int length) override;
@@ -68,7 +69,7 @@ private:
     Gathered m_gathered[2];  // by channel, each touched only by its thread
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_arrived;
-    std::vector<FoundDevice> m_replies;  // sequence number n at index (n - 1) % REPLIES_KEPT
+    std::vector<FoundDevice> m_replies;  // sequence number n at index (n - 1) % its size
     std::uint64_t m_count = 0;           // sequence number of the newest
 };
 
