@@ -258,6 +258,22 @@ _orvel_lab_start_sim() {
     orvel_lab_die "orvel_devsim of $node did not come up: $(tail -n 3 "$dir/$node.out" 2>/dev/null)"
 }
 
+# _orvel_lab_bridge SW BRIDGE: a new bridge in the switch namespace, up.
+_orvel_lab_bridge() {
+    _orvel_do ip -n "$1" link add "$2" type bridge || return 1
+    _orvel_do ip -n "$1" link set "$2" up
+}
+
+# _orvel_lab_plug SW BRIDGE SWIF NS NSIF CIDR: NS on the bridge by a veth
+# pair, its end NSIF in NS with the address, both ends up.
+_orvel_lab_plug() {
+    local sw=$1 bridge=$2 swif=$3 ns=$4 nsif=$5 cidr=$6
+    _orvel_do ip -n "$sw" link add "$swif" type veth peer name "$nsif" netns "$ns" || return 1
+    _orvel_do ip -n "$sw" link set "$swif" master "$bridge" up || return 1
+    _orvel_do ip -n "$ns" addr add "$cidr" dev "$nsif" || return 1
+    _orvel_do ip -n "$ns" link set "$nsif" up
+}
+
 # _orvel_lab_build_routed NAME HOST SW DEVSIM DIR: the router, its two
 # networks and, with a crowd, the crowd's namespace behind it.
 _orvel_lab_build_routed() {
@@ -267,19 +283,12 @@ _orvel_lab_build_routed() {
     _orvel_do ip netns add "$rt" || return 1
     _orvel_do ip -n "$rt" link set lo up || return 1
     _orvel_do ip netns exec "$rt" sysctl -qw net.ipv4.ip_forward=1 || return 1
-    _orvel_do ip -n "$sw" link add rt0 type veth peer name r0 netns "$rt" || return 1
-    _orvel_do ip -n "$sw" link set rt0 master br1 up || return 1
-    _orvel_do ip -n "$rt" addr add "$ORVEL_LAB_ROUTER_LOCAL" dev r0 || return 1
-    _orvel_do ip -n "$rt" link set r0 up || return 1
+    _orvel_lab_plug "$sw" br1 rt0 "$rt" r0 "$ORVEL_LAB_ROUTER_LOCAL" || return 1
     for i in "${!ORVEL_LAB_REMOTE_NETS[@]}"; do
         n=$((i + 1))
         ifc=br$((${#ORVEL_LAB_NETS[@]} + n))
-        _orvel_do ip -n "$sw" link add "$ifc" type bridge || return 1
-        _orvel_do ip -n "$sw" link set "$ifc" up || return 1
-        _orvel_do ip -n "$sw" link add "rt$n" type veth peer name "r$n" netns "$rt" || return 1
-        _orvel_do ip -n "$sw" link set "rt$n" master "$ifc" up || return 1
-        _orvel_do ip -n "$rt" addr add "${ORVEL_LAB_REMOTE_NETS[$i]}" dev "r$n" || return 1
-        _orvel_do ip -n "$rt" link set "r$n" up || return 1
+        _orvel_lab_bridge "$sw" "$ifc" || return 1
+        _orvel_lab_plug "$sw" "$ifc" "rt$n" "$rt" "r$n" "${ORVEL_LAB_REMOTE_NETS[$i]}" || return 1
     done
     if [[ ${_orvel_lab_bcfwd:-} == 1 ]]; then
         # Both the device's and "all" must allow it (Linux 5.0 and later).
@@ -327,12 +336,8 @@ _orvel_lab_build() {
     _orvel_do ip -n "$host" link set lo up || return 1
     for i in "${!ORVEL_LAB_NETS[@]}"; do
         n=$((i + 1))
-        _orvel_do ip -n "$sw" link add "br$n" type bridge || return 1
-        _orvel_do ip -n "$sw" link set "br$n" up || return 1
-        _orvel_do ip -n "$sw" link add "h$n" type veth peer name "eth$n" netns "$host" || return 1
-        _orvel_do ip -n "$sw" link set "h$n" master "br$n" up || return 1
-        _orvel_do ip -n "$host" addr add "${ORVEL_LAB_NETS[$i]}" dev "eth$n" || return 1
-        _orvel_do ip -n "$host" link set "eth$n" up || return 1
+        _orvel_lab_bridge "$sw" "br$n" || return 1
+        _orvel_lab_plug "$sw" "br$n" "h$n" "$host" "eth$n" "${ORVEL_LAB_NETS[$i]}" || return 1
     done
     if [[ ${_orvel_lab_routed:-} == 1 ]]; then
         _orvel_lab_build_routed "$name" "$host" "$sw" "$devsim" "$dir" || return 1

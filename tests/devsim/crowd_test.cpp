@@ -47,9 +47,9 @@ TEST(CrowdAnswerers, ByAddressTheMemberAtTheDestinationInItsModeOnly)
         bool boot;
         std::vector<std::size_t> answerers;
     } cases[] = {
-        {"10.91.0.1", true, {0}},          {"10.91.0.1", false, {}},
-        {"10.91.0.2", false, {1}},         {"10.91.0.2", true, {}},
-        {"10.91.0.6", false, {5}},         {"10.91.0.7", true, {}},
+        {"10.91.0.1", true, {0}},           {"10.91.0.1", false, {}},
+        {"10.91.0.2", false, {1}},          {"10.91.0.2", true, {}},
+        {"10.91.0.6", false, {5}},          {"10.91.0.7", true, {}},
         {"10.91.255.255", true, {0, 2, 4}}, {"255.255.255.255", false, {1, 3, 5}},
     };
     for (const auto& c : cases)

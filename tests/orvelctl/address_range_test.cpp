@@ -23,19 +23,29 @@ const RangeCase RANGE_CASES[] = {
     {"Slash30", "10.90.32.4/30", nullptr, 2, {10, 90, 32, 5}, {10, 90, 32, 6}},
     {"Slash31TakesBoth", "10.90.32.6/31", nullptr, 2, {10, 90, 32, 6}, {10, 90, 32, 7}},
     {"Slash32IsOneHost", "10.90.32.9/32", nullptr, 1, {10, 90, 32, 9}, {10, 90, 32, 9}},
-    {"Slash15IsTooWide", "10.90.0.0/15",
+    {"Slash15IsTooWide",
+     "10.90.0.0/15",
      "\"10.90.0.0/15\" holds 131070 addresses: a range of at most a /16 (65534 addresses) is searched; give its parts "
      "one by one",
-     0, {}, {}},
-    {"Slash0IsTooWide", "0.0.0.0/0",
+     0,
+     {},
+     {}},
+    {"Slash0IsTooWide",
+     "0.0.0.0/0",
      "\"0.0.0.0/0\" holds 4294967294 addresses: a range of at most a /16 (65534 addresses) is searched; give its "
      "parts one by one",
-     0, {}, {}},
+     0,
+     {},
+     {}},
     {"HostBitsSet", "10.90.32.21/24", "\"10.90.32.21/24\" has host bits set: the network is 10.90.32.0/24", 0, {}, {}},
     {"NoLength", "10.90.32.0", "\"10.90.32.0\" needs a prefix length: A.B.C.D/LEN, e.g. 10.90.32.0/24", 0, {}, {}},
     {"LengthOver32", "10.90.32.0/33", "\"10.90.32.0/33\": the prefix length must be a number from 0 to 32", 0, {}, {}},
-    {"LeadingZeroLength", "10.90.32.0/024", "\"10.90.32.0/024\": the prefix length must be a number from 0 to 32", 0,
-     {}, {}},
+    {"LeadingZeroLength",
+     "10.90.32.0/024",
+     "\"10.90.32.0/024\": the prefix length must be a number from 0 to 32",
+     0,
+     {},
+     {}},
     {"EmptyLength", "10.90.32.0/", "\"10.90.32.0/\": the prefix length must be a number from 0 to 32", 0, {}, {}},
 };
 
@@ -61,7 +71,8 @@ TEST_P(ParseAddressRangeTest, TakesANetworkOfAtMostASlash16)
     EXPECT_TRUE(range.Contains(c.last));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseAddressRangeTest, testing::ValuesIn(RANGE_CASES), orvel::test::CaseName<RangeCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, ParseAddressRangeTest, testing::ValuesIn(RANGE_CASES),
+                         orvel::test::CaseName<RangeCase>);
 
 TEST(AddressRange, HostsRunInOrderAcrossOctetsAndStayInside)
 {

@@ -47,7 +47,7 @@ public:
     std::optional<std::uint64_t> dropped = 0;
     std::vector<int> dropsPerBroadcast;
     Octets localNetwork{10, 0, 0, 0};  // the workstation's one network, a /24
-    bool forwardsBroadcasts = false;    // the router hands on x.y.z.255 to its /24
+    bool forwardsBroadcasts = false;   // the router hands on x.y.z.255 to its /24
 
     bool BroadcastConfig(const ConfigPacket& packet) override;
     bool SendConfig(const Octets& to, const ConfigPacket& packet) override;

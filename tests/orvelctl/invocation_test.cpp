@@ -156,10 +156,10 @@ TEST(ParseCommandLine, ReadsWhereDiscoverSearchesBehindARouter)
 {
     Invocation inv;
     std::string error;
-    ASSERT_TRUE(ParseCommandLine(Words({"discover", "--network", "10.90.1.0/24", "--network=10.91.0.0/16",
-                                        "--broadcast-to", "10.90.2.255", "--broadcast-to=10.90.2.255", "--only",
-                                        "--rate", "1000"}),
-                                 &inv, &error))
+    ASSERT_TRUE(
+        ParseCommandLine(Words({"discover", "--network", "10.90.1.0/24", "--network=10.91.0.0/16", "--broadcast-to",
+                                "10.90.2.255", "--broadcast-to=10.90.2.255", "--only", "--rate", "1000"}),
+                         &inv, &error))
         << error;
     EXPECT_EQ(inv.command, Command::Discover);
     ASSERT_EQ(inv.search.ranges.size(), 2u);

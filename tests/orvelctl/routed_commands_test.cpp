@@ -52,9 +52,8 @@ protected:
     std::size_t Spawns() const
     {
         const auto events = sys.Events();
-        return static_cast<std::size_t>(std::count_if(events.begin(), events.end(), [](const FakeEvent& event) {
-            return event.kind == FakeEvent::Kind::Spawn;
-        }));
+        return static_cast<std::size_t>(std::count_if(
+            events.begin(), events.end(), [](const FakeEvent& event) { return event.kind == FakeEvent::Kind::Spawn; }));
     }
 
     orvel::test::FakeSys sys;
@@ -103,7 +102,9 @@ TEST_F(RoutedCommandsTest, ARemoteSetIsCommittedAndConfirmedWithoutNeighbourEntr
          },
          "IP changed to 10.93.7.40 (mask 255.255.255.0, gateway 10.93.7.1): confirmed by the device\n", 0},
         {"set-mac local", LOCAL_DEVICE,
-         [](Session& s, const Octets& d) { return RunSetMac(s, d, {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE}); },
+         [](Session& s, const Octets& d) {
+             return RunSetMac(s, d, {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE});
+         },
          "MAC changed to 02:aa:bb:cc:dd:ee: confirmed by the device\n", 1},
     };
     for (const auto& c : cases) {
@@ -149,8 +150,8 @@ TEST_F(RoutedCommandsTest, DiscoverSweepsTheRangeAndAsksAgainOnlyWhatGaveNoAnswe
         EXPECT_EQ(CountSent([&](const std::string& n) { return n == "config " + address + " AB"; }), times) << address;
         EXPECT_EQ(CountSent([&](const std::string& n) { return n == "app " + address + " 10"; }), times) << address;
     }
-    EXPECT_EQ(CountSent([](const std::string& n) { return n == "config 10.90.1.16 AB" || n == "config 10.90.1.23 AB"; }),
-              0u)
+    EXPECT_EQ(
+        CountSent([](const std::string& n) { return n == "config 10.90.1.16 AB" || n == "config 10.90.1.23 AB"; }), 0u)
         << "not the network's own address nor its broadcast";
 }
 
@@ -203,7 +204,7 @@ TEST_F(RoutedCommandsTest, ALongSweepShowsItsProgressOnlyOnATerminal)
     SearchPlan plan;
     plan.localNetworks = false;
     plan.ranges = {AddressRange{{10, 90, 1, 0}, 27}};  // 30 addresses, 60 datagrams
-    plan.rate = 30;                                  // two seconds
+    plan.rate = 30;                                    // two seconds
     for (const bool terminal : {true, false}) {
         SCOPED_TRACE(terminal ? "terminal" : "no terminal");
         err.str("");

@@ -55,8 +55,8 @@ TEST(FoundVia, NamesTheRangeTheLocalNetworkOrTheBroadcastAddress)
         {test::AppAnswer({10, 90, 4, 5}), ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FoundVia(c.device, plan, LOCAL), c.via) << static_cast<int>(c.device.ip[2]) << "."
-                                                           << static_cast<int>(c.device.ip[3]);
+        EXPECT_EQ(FoundVia(c.device, plan, LOCAL), c.via)
+            << static_cast<int>(c.device.ip[2]) << "." << static_cast<int>(c.device.ip[3]);
     SearchPlan only = plan;
     only.localNetworks = false;
     EXPECT_EQ(FoundVia(test::AppAnswer({10, 10, 2, 9}), only, LOCAL), "10.10.2.0/24")

@@ -138,8 +138,8 @@ void Simulator::Handle(const DevicePort& endpoint, Channel channel, const Receiv
     // Dumped before the replies go out: whoever has a reply in hand can
     // read the state that produced it. A sweep through a crowd by address
     // changes its counters only, once a datagram: dumped when it goes quiet.
-    const bool countersOnly = outcome.crowd && m_options.crowd.byAddress && outcome.moves.empty() &&
-                              outcome.replies.empty();
+    const bool countersOnly =
+        outcome.crowd && m_options.crowd.byAddress && outcome.moves.empty() && outcome.replies.empty();
     if (outcome.stateChanged && countersOnly)
         m_dumpDue = true;
     else if (outcome.stateChanged)

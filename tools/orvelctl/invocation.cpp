@@ -73,8 +73,7 @@ bool ParseSpeedOperand(std::string_view text, std::uint8_t* out, std::string* er
 }
 
 // A whole number from 1 to max without leading zeros.
-bool ParseCount(std::string_view option, std::string_view text, int max, const char* unit, int* out,
-                std::string* error)
+bool ParseCount(std::string_view option, std::string_view text, int max, const char* unit, int* out, std::string* error)
 {
     long value = 0;
     bool valid = !text.empty() && text.size() <= 7 && text[0] != '0';

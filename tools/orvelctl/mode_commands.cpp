@@ -48,16 +48,16 @@ int RunToApp(Session& session, const Octets& device)
     const bool local = session.link().OnLocalNetwork(device);
     // Only the discovery message makes the device announce itself: by
     // broadcast on a local network, by unicast behind a router.
-    const bool confirmed = session
-                               .AskUntil(
-                                   timeoutMs,
-                                   [&](Link& link, int) {
-                                       return session.Sent(
-                                           local ? link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE)
-                                                 : link.SendApp(device, discover.data(), APP_DISCOVER_SIZE));
-                                   },
-                                   [&](const FoundDevice& answer) { return !answer.hasConfig && answer.ip == device; })
-                               .has_value();
+    const bool confirmed =
+        session
+            .AskUntil(
+                timeoutMs,
+                [&](Link& link, int) {
+                    return session.Sent(local ? link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE)
+                                              : link.SendApp(device, discover.data(), APP_DISCOVER_SIZE));
+                },
+                [&](const FoundDevice& answer) { return !answer.hasConfig && answer.ip == device; })
+            .has_value();
     return Report(session, device, confirmed, "application", timeoutMs);
 }
 

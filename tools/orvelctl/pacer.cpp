@@ -7,8 +7,8 @@
 namespace orvel::ctl {
 
 Pacer::Pacer(int perSecond, std::function<Clock::time_point()> now)
-    : m_now(std::move(now)),
-      m_interval(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(1000000000LL / std::max(1, perSecond))))
+    : m_now(std::move(now)), m_interval(std::chrono::duration_cast<Clock::duration>(
+                                 std::chrono::nanoseconds(1000000000LL / std::max(1, perSecond))))
 {
 }
 

@@ -14,8 +14,8 @@ namespace orvel::ctl {
 class ProgressLine {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds QUIET{1500};   // before the first showing
-    static constexpr std::chrono::milliseconds EVERY{200};    // between two showings
+    static constexpr std::chrono::milliseconds QUIET{1500};  // before the first showing
+    static constexpr std::chrono::milliseconds EVERY{200};   // between two showings
 
     ProgressLine(std::ostream& out, bool enabled, std::function<Clock::time_point()> now = Clock::now);
 

@@ -182,15 +182,13 @@ int RunDiscover(Session& session, OutputFormat format, const SearchPlan& plan)
         bool asked = AskEveryone(session, session.link(), plan);
         std::uint64_t overrun = 0;
         ProgressLine progress(session.err(), session.ShowsProgress());
-        asked = sweep.Send(session,
-                           [&](std::uint32_t sent, std::uint32_t of) {
-                               overrun += TakeIn(cursor, tally, sweep);
-                               progress.Show([&] {
-                                   return "asked " + std::to_string(sent) + " of " + std::to_string(of) +
-                                          " addresses, " + Counted(tally.size(), "device") + " found";
-                               });
-                           }) ||
-                asked;
+        asked = sweep.Send(session, [&](std::uint32_t sent, std::uint32_t of) {
+            overrun += TakeIn(cursor, tally, sweep);
+            progress.Show([&] {
+                return "asked " + std::to_string(sent) + " of " + std::to_string(of) + " addresses, " +
+                       Counted(tally.size(), "device") + " found";
+            });
+        }) || asked;
         progress.Clear();
         // Ask twice, a poll interval apart, so that one lost broadcast does
         // not hide a device; a round whose first asking sent nothing is over.
