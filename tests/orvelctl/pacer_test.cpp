@@ -8,12 +8,11 @@
 namespace orvel::ctl {
 namespace {
 
-using namespace std::chrono_literals;
 using Clock = Pacer::Clock;
 
 // A sender that waits for each due time on a clock of its own.
 struct PacedRun {
-    Clock::time_point now = Clock::time_point{} + 1h;
+    Clock::time_point now = Clock::time_point{} + std::chrono::hours(1);
     Pacer pacer;
     std::vector<Clock::time_point> sent;
 
@@ -42,7 +41,9 @@ TEST(Pacer, SpacesDatagramsEvenlyAtTheRate)
     const struct {
         int perSecond;
         Clock::duration interval;
-    } rates[] = {{200, 5ms}, {1000, 1ms}, {20000, 50us}};
+    } rates[] = {{200, std::chrono::milliseconds(5)},
+                 {1000, std::chrono::milliseconds(1)},
+                 {20000, std::chrono::microseconds(50)}};
     for (const auto& rate : rates) {
         PacedRun run(rate.perSecond);
         const Clock::time_point start = run.now;
@@ -50,7 +51,7 @@ TEST(Pacer, SpacesDatagramsEvenlyAtTheRate)
         EXPECT_EQ(run.sent.front(), start) << "the first goes at once";
         for (std::size_t i = 1; i < run.sent.size(); ++i)
             ASSERT_EQ(run.sent[i] - run.sent[i - 1], rate.interval) << rate.perSecond << "/s, datagram " << i;
-        EXPECT_EQ(run.Within(start + 1s, 1s), rate.perSecond);
+        EXPECT_EQ(run.Within(start + std::chrono::seconds(1), std::chrono::seconds(1)), rate.perSecond);
     }
 }
 
@@ -59,13 +60,14 @@ TEST(Pacer, AStallIsMadeUpOnlyAsFarAsTheCatchUpAllows)
 {
     PacedRun run(1000);
     run.Send(10);
-    run.now += 2s;  // not scheduled for two seconds
+    run.now += std::chrono::seconds(2);  // not scheduled for two seconds
     const Clock::time_point woke = run.now;
     run.Send(100);
-    const int burst = run.Within(woke, 1us);
+    const int burst = run.Within(woke, std::chrono::microseconds(1));
     EXPECT_EQ(burst, 20 + 1) << "CATCH_UP of 20 ms at 1000/s, and the one due now";
-    EXPECT_LE(run.Within(woke, 1s), 1000 + 21);
-    EXPECT_EQ(run.sent.back() - run.sent[run.sent.size() - 2], 1ms) << "then at the rate again";
+    EXPECT_LE(run.Within(woke, std::chrono::seconds(1)), 1000 + 21);
+    EXPECT_EQ(run.sent.back() - run.sent[run.sent.size() - 2], std::chrono::milliseconds(1))
+        << "then at the rate again";
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ struct ProgressFixture {
     std::ostringstream out;
     ProgressLine::Clock::time_point now{};
     int asked = 0;  // how often the text was made
-    std::function<std::string()> Text(std::string text)
+    std::function<std::string()> Text(const std::string& text)
     {
         return [this, text] {
             ++asked;

@@ -89,9 +89,8 @@ std::string Table(const std::vector<FoundDevice>& devices, bool viaColumn)
     if (viaColumn)
         headings.push_back("VIA");
     std::vector<std::vector<std::string>> rows;
-    std::vector<std::size_t> widths;
-    for (const std::string& heading : headings)
-        widths.push_back(heading.size());
+    std::vector<std::size_t> widths(headings.size());
+    std::transform(headings.begin(), headings.end(), widths.begin(), [](const std::string& h) { return h.size(); });
     for (const FoundDevice& device : devices) {
         const auto fields = Fields(device);
         std::vector<std::string> row(fields.begin(), fields.end());
