@@ -238,15 +238,17 @@ _orvel_lab_add_device() {
     ip -n "$ns" route add default via "$gw" dev eth0 2>/dev/null || true
     printf '%s %s %s\n' "$node" "$ns" "$entry" >>"$dir/devices"
 
-    _orvel_lab_start_sim "$node" "$ns" "$devsim" "$dir" "${args[@]}" "$@"
+    _orvel_lab_start_sim "$node" "$ns" "$devsim" "$dir" log "${args[@]}" "$@"
 }
 
-# _orvel_lab_start_sim NODE NS DEVSIM DIR ARG...: orvel_devsim in NS, its
-# PID, log, state and output under NODE's name; waits until it is up.
+# _orvel_lab_start_sim NODE NS DEVSIM DIR LOG ARG...: orvel_devsim in NS, its
+# PID, state, output and (LOG "log") log under NODE's name; waits until it is up.
 _orvel_lab_start_sim() {
     local node=$1 ns=$2 devsim=$3 dir=$4 pid i
-    shift 4
-    ip netns exec "$ns" "$devsim" "$@" --log "$dir/$node.log" --state "$dir/$node.state" \
+    local -a log=()
+    [[ $5 != log ]] || log=(--log "$dir/$node.log")
+    shift 5
+    ip netns exec "$ns" "$devsim" "$@" "${log[@]}" --state "$dir/$node.state" \
         </dev/null >"$dir/$node.out" 2>&1 &
     pid=$!
     echo "$pid" >"$dir/$node.pid"
@@ -316,7 +318,9 @@ _orvel_lab_build_routed() {
     # network over one next hop, so it holds no neighbour entry per address.
     _orvel_do ip -n "$crowd" route add local "$ORVEL_LAB_CROWD_NET" dev lo || return 1
     _orvel_do ip -n "$rt" route add "$ORVEL_LAB_CROWD_NET" via "${ORVEL_LAB_CROWD_LINK[1]%/*}" || return 1
-    _orvel_lab_start_sim crowd "$crowd" "$devsim" "$dir" --many "$_orvel_lab_crowd" \
+    # No log: a sweep of the /16 would write a line for each of its 131,068
+    # datagrams, and writing them is what holds the simulator back.
+    _orvel_lab_start_sim crowd "$crowd" "$devsim" "$dir" nolog --many "$_orvel_lab_crowd" \
         --many-base "${ORVEL_LAB_CROWD_NET%.*}.1/16" --many-by-address
 }
 
