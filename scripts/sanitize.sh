@@ -2,7 +2,8 @@
 # Configures, builds and tests one sanitizer build from CMakePresets.json:
 #   scripts/sanitize.sh asan   the whole suite under AddressSanitizer + UBSan
 #   scripts/sanitize.sh tsan   the suite but the packaging checks under ThreadSanitizer
-# JOBS=N sets the build and test parallelism (default: nproc). Exits non-zero
+# JOBS=N sets the build and test parallelism (default: nproc); ORVEL_JUNIT=FILE
+# keeps ctest's results there (JUnit, as scripts/test.sh reads them). Exits non-zero
 # on a build failure or any sanitizer report.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,6 +21,7 @@ cmake --build --preset "$preset" -j "$JOBS"
 built=$(date +%s)
 
 run=(ctest --preset "$preset" -j "$JOBS")
+[ -z "${ORVEL_JUNIT:-}" ] || run+=(--output-junit "$ORVEL_JUNIT")
 if [ "$preset" = tsan ]; then
     # TSan maps its shadow memory at fixed addresses; with a high mmap
     # randomisation a library can land there and the run aborts at start.

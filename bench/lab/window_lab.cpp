@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "proc_figures.h"
@@ -25,6 +26,16 @@ bool Here(const std::vector<std::string>& argv, std::string* why)
 }
 
 }  // namespace
+
+int LabDidNotStart(const std::string& why)
+{
+    if (orvel::test::LacksNamespacePrivilege()) {
+        std::printf("skipped=%s\n", why.c_str());
+        return EXIT_SKIPPED;
+    }
+    std::fprintf(stderr, "the lab did not start, as root: %s\n", why.c_str());
+    return 1;
+}
 
 bool WindowLab::Start(const std::vector<std::string>& deviceCidrs, std::string* why)
 {

@@ -19,6 +19,10 @@ namespace orvel::bench {
 /// Exit status of a benchmark that cannot run here (ctest's SKIP_RETURN_CODE).
 inline constexpr int EXIT_SKIPPED = 77;
 
+/// What a benchmark whose lab did not start exits with, having said why: a
+/// skip without the privilege for namespaces, a failure as root.
+int LabDidNotStart(const std::string& why);
+
 class WindowLab {
 public:
     /// Call before any thread exists (before the QApplication). deviceCidrs

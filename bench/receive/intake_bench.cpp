@@ -187,10 +187,8 @@ int main(int argc, char** argv)
 
     WindowLab lab;
     std::string why;
-    if (!lab.Start({}, &why)) {
-        std::printf("skipped=%s\n", why.c_str());
-        return orvel::bench::EXIT_SKIPPED;
-    }
+    if (!lab.Start({}, &why))
+        return orvel::bench::LabDidNotStart(why);
     char scratch[] = "/tmp/orvel-bench-intake-XXXXXX";
     if (::mkdtemp(scratch) == nullptr)
         return 1;

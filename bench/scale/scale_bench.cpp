@@ -163,10 +163,8 @@ int main(int argc, char** argv)
 
     orvel::bench::WindowLab lab;
     std::string why;
-    if (!lab.Start({}, &why)) {
-        std::printf("skipped=%s\n", why.c_str());
-        return orvel::bench::EXIT_SKIPPED;
-    }
+    if (!lab.Start({}, &why))
+        return orvel::bench::LabDidNotStart(why);
     char scratch[] = "/tmp/orvel-bench-scale-XXXXXX";
     if (::mkdtemp(scratch) == nullptr)
         return 1;

@@ -190,10 +190,8 @@ int main(int argc, char** argv)
     }
 
     std::string why;
-    if (!orvel::test::EnterPrivateNetwork(&why)) {
-        std::printf("skipped=%s\n", why.c_str());
-        return orvel::bench::EXIT_SKIPPED;
-    }
+    if (!orvel::test::EnterPrivateNetwork(&why))
+        return orvel::bench::LabDidNotStart(why);
     // A workstation with one network: both veth ends stay here.
     std::string output;
     if (!Here({"ip", "link", "add", "v0", "type", "veth", "peer", "name", "v1"}, &output) ||

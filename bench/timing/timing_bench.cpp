@@ -142,10 +142,8 @@ int main(int argc, char** argv)
 
     orvel::bench::WindowLab lab;
     std::string why;
-    if (!lab.Start({"10.77.1.10/16", "10.77.1.11/16"}, &why)) {
-        std::printf("skipped=%s\n", why.c_str());
-        return orvel::bench::EXIT_SKIPPED;
-    }
+    if (!lab.Start({"10.77.1.10/16", "10.77.1.11/16"}, &why))
+        return orvel::bench::LabDidNotStart(why);
     SleepMeter meter;
     orvel::sys::SetCurrent(&meter);  // before any thread that uses it
 

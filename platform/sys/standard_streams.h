@@ -5,11 +5,18 @@
 // output, never the process nor a socket that happens to get descriptor 1.
 #pragma once
 
+#include <cstddef>
+
 namespace orvel::sys {
 
 /// Ignores SIGPIPE, so a write to a reader-less pipe fails with EPIPE instead
 /// of ending the process, and opens /dev/null on whichever of descriptors 0,
 /// 1 and 2 is closed. Call it at the start of main, before any thread exists.
 void GuardStandardStreams();
+
+/// Writes all of text to standard output, waiting for the reader as long as
+/// it takes; false when the output refuses it. Nothing, and true, where the
+/// process has no standard output (a Windows window program started so).
+bool WriteStandardOutput(const char* text, std::size_t length);
 
 }  // namespace orvel::sys

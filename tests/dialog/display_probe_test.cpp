@@ -85,14 +85,21 @@ int ReadMark(const char* display)
     });
 }
 
+// Only a server that is not installed is a reason to skip; one that does
+// not start fails the test with its reason.
+constexpr const char* kNoXvfb = "Xvfb is not installed (Debian package xvfb)";
+
 class PrivateXServer : public testing::Test {
 protected:
     void SetUp() override
     {
         std::string why;
         m_display = m_server.Start(&why);
-        if (m_display.empty())
-            GTEST_SKIP() << why;
+        if (m_display.empty()) {
+            if (!orvel::test::XvfbServer::Installed())
+                GTEST_SKIP() << kNoXvfb;
+            FAIL() << why;
+        }
         ::setenv("DISPLAY", m_display.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::unsetenv("WAYLAND_DISPLAY");
@@ -213,8 +220,11 @@ TEST(DisplayProbeAuthority, AServerThatRefusesIsToldApartFromOneThatIsNotThere)
     orvel::test::XvfbServer server;
     std::string why;
     const std::string display = server.Start(&why, orvel::test::XvfbServer::WhenIdle::KeepState, serverKeys);
-    if (display.empty())
-        GTEST_SKIP() << why;
+    if (display.empty()) {
+        if (!orvel::test::XvfbServer::Installed())
+            GTEST_SKIP() << kNoXvfb;
+        FAIL() << why;
+    }
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::unsetenv("WAYLAND_DISPLAY");

@@ -14,6 +14,7 @@
 
 #include "orvel_lab.h"
 #include "tests/support/child_process.h"
+#include "tests/support/program_in_path.h"
 #include "tests/support/udp_endpoint.h"
 
 namespace orvel::ctl::test {
@@ -36,16 +37,22 @@ class DissectorLab : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        std::string ignored;
-        if (!orvel::test::RunInNamespace(-1, {"tshark", "--version"}, 10000, &ignored) ||
-            !orvel::test::RunInNamespace(-1, {"tcpdump", "--version"}, 10000, &ignored))
-            s_missing = "tshark or tcpdump is not installed (Debian packages tshark, tcpdump)";
+        // Only a tool that is not there is a reason to skip; one that is
+        // there and does not answer fails the tests with what it said.
+        for (const char* tool : {"tshark", "tcpdump"}) {
+            std::string output;
+            if (!orvel::test::ProgramInPath(tool))
+                s_missing = std::string(tool) + " is not installed (Debian packages tshark, tcpdump)";
+            else if (!orvel::test::RunInNamespace(-1, {tool, "--version"}, 10000, &output))
+                s_broken = std::string(tool) + " --version failed or took over 10 s: " + output;
+        }
     }
 
     void SetUp() override
     {
         if (!s_missing.empty())
             GTEST_SKIP() << s_missing;
+        ASSERT_EQ(s_broken, "");
         std::string why;
         ASSERT_TRUE(lab.Start({Rack{{"10.77.1.20/24", "10.77.1.21/24"},
                                     {"--device", "ip=10.77.1.20/24,mac=02:aa:bb:cc:dd:20,can=250", "--device",
@@ -92,12 +99,14 @@ protected:
     }
 
     static std::string s_missing;
+    static std::string s_broken;
     OrvelLab lab;
     std::string capture;
     pid_t tcpdump = -1;
 };
 
 std::string DissectorLab::s_missing;
+std::string DissectorLab::s_broken;
 
 TEST_F(DissectorLab, DecodesBothChannelsWithAddressesInDisplayOrder)
 {

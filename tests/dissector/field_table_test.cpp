@@ -20,6 +20,7 @@
 #include "protocol/config_packet.h"
 #include "protocol/frame_codec.h"
 #include "tests/support/child_process.h"
+#include "tests/support/program_in_path.h"
 
 namespace orvel {
 namespace {
@@ -157,8 +158,10 @@ Row ReplyRow(const Bytes& reply)
 TEST(DissectorFieldTable, AgreesWithTheProtocolOnEveryField)
 {
     std::string output;
-    if (!test::RunInNamespace(-1, {"tshark", "--version"}, 10000, &output))
+    if (!test::ProgramInPath("tshark"))
         GTEST_SKIP() << "tshark is not installed (Debian package tshark)";
+    ASSERT_TRUE(test::RunInNamespace(-1, {"tshark", "--version"}, 10000, &output))
+        << "tshark --version failed or took over 10 s: " << output;
 
     // Every field holds a value of its own and every address four distinct
     // octets, so a field read from a neighbour's bytes or in the wrong order shows.

@@ -5,8 +5,21 @@
 # compiles a product source again instead of linking its library.
 set -euo pipefail
 ROOT=$1
+# shellcheck source=../support/git_checkout.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/git_checkout.sh"
+status=0
+orvel_git_checkout "$ROOT" || status=$?
+[ "$status" -eq 0 ] || exit "$status"
 cd "$ROOT"
-mapfile -t lists < <(git ls-files 'CMakeLists.txt' '*/CMakeLists.txt')
+listed=$(orvel_git . ls-files 'CMakeLists.txt' '*/CMakeLists.txt') || { echo "FAIL: git does not list the files of $ROOT"; exit 1; }
+[ -n "$listed" ] || { echo "FAIL: no CMakeLists.txt found under $ROOT: nothing was checked"; exit 1; }
+mapfile -t lists <<<"$listed"
+# git grep: 0 found, 1 nothing found; anything else is git failing.
+grep_tree() {
+    local status=0
+    orvel_git . grep "$@" || status=$?
+    [ "$status" -le 1 ] || echo "git grep failed (exit $status)"
+}
 problems=()
 for list in "${lists[@]}"; do
     [ -f "$list" ] || continue  # deleted in the work tree
@@ -20,11 +33,11 @@ for list in "${lists[@]}"; do
 done
 while IFS= read -r hit; do
     problems+=("globbing: $hit")
-done < <(git grep -n -i -E 'file\(\s*GLOB' -- 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake' || true)
+done < <(grep_tree -n -i -E 'file\(\s*GLOB' -- 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake')
 while IFS= read -r hit; do
     problems+=("product source compiled again: $hit")
-done < <(git grep -n -E '(app|net|platform|protocol|tools|ui)/[A-Za-z0-9_/]*\.cpp' -- 'tests/*CMakeLists.txt' \
-    'bench/*CMakeLists.txt' 'fuzz/*CMakeLists.txt' || true)
+done < <(grep_tree -n -E '(app|net|platform|protocol|tools|ui)/[A-Za-z0-9_/]*\.cpp' -- 'tests/*CMakeLists.txt' \
+    'bench/*CMakeLists.txt' 'fuzz/*CMakeLists.txt')
 if [ ${#problems[@]} -gt 0 ]; then
     printf '%s\n' "${problems[@]}"
     exit 1

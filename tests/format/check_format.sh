@@ -4,9 +4,16 @@
 set -euo pipefail
 ROOT=$1
 CLANG_FORMAT=${2:-clang-format}
+# shellcheck source=../support/git_checkout.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/git_checkout.sh"
+command -v "$CLANG_FORMAT" > /dev/null || { echo "SKIPPED: clang-format is not installed"; exit 77; }
+status=0
+orvel_git_checkout "$ROOT" || status=$?
+[ "$status" -eq 0 ] || exit "$status"
 cd "$ROOT"
-mapfile -t files < <(git ls-files '*.cpp' '*.h' '*.hpp' '*.cc')
-[ ${#files[@]} -gt 0 ] || { echo "no C++ files found under $ROOT"; exit 1; }
+listed=$(orvel_git . ls-files '*.cpp' '*.h' '*.hpp' '*.cc') || { echo "FAIL: git does not list the files of $ROOT"; exit 1; }
+mapfile -t files <<<"$listed"
+[ -n "$listed" ] || { echo "FAIL: no C++ files found under $ROOT: nothing was checked"; exit 1; }
 bad=()
 for f in "${files[@]}"; do
     [ -f "$f" ] || continue  # deleted in the work tree

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <sys/socket.h>
 #include <thread>
@@ -22,6 +23,14 @@ namespace orvel::test {
 namespace {
 
 constexpr int kReplies = 10000;
+
+// The kernel's cap on a receive buffer asked for without privilege; 0 unread.
+long ReadRmemMax()
+{
+    long value = 0;
+    std::ifstream("/proc/sys/net/core/rmem_max") >> value;
+    return value;
+}
 
 // Counts only: the window's sink queues and returns, so must this one.
 class CountingSink : public ReplySink {
@@ -62,9 +71,25 @@ protected:
         socklen_t size = sizeof bufferBytes;
         ASSERT_EQ(::getsockopt(static_cast<int>(udps->m_sockBoot.handle()), SOL_SOCKET, SO_RCVBUF, &bufferBytes, &size),
                   0);
-        if (bufferBytes < neededBufferBytes)
-            GTEST_SKIP() << "the receive buffer is " << bufferBytes << " bytes, capped by net.core.rmem_max; "
-                         << neededBufferBytes << " are needed (sysctl -w net.core.rmem_max=1048576)";
+        if (bufferBytes < neededBufferBytes) {
+            // A skip only where the kernel's cap is the reason: the transport
+            // asked for enough and got all rmem_max allows (doubled).
+            int asked = 0;
+            for (const FakeSys::Option& option : os.options)
+                if (option.socket == udps->m_sockBoot.handle() && option.option == sys::SocketOption::ReceiveBuffer)
+                    asked = std::max(asked, option.value);
+            const long rmemMax = ReadRmemMax();
+            ASSERT_GE(2L * asked, neededBufferBytes) << "the transport asked for a receive buffer of " << asked
+                                                     << " bytes; " << neededBufferBytes << " are needed";
+            ASSERT_GT(rmemMax, 0) << "net.core.rmem_max is unreadable";
+            ASSERT_LT(2 * rmemMax, neededBufferBytes)
+                << "the receive buffer is " << bufferBytes << " bytes though the transport asked for " << asked
+                << " and net.core.rmem_max (" << rmemMax << ") allows " << 2 * rmemMax << ": the request did not take";
+            ASSERT_EQ(bufferBytes, 2 * rmemMax) << "the receive buffer is " << bufferBytes
+                                                << " bytes, less than net.core.rmem_max (" << rmemMax << ") allows";
+            GTEST_SKIP() << "net.core.rmem_max is " << rmemMax << ": the receive buffer gets " << bufferBytes
+                         << " bytes of the " << neededBufferBytes << " needed (sysctl -w net.core.rmem_max=1048576)";
+        }
         UdpEndpoint peer(lab, device, 0);
         ASSERT_TRUE(peer.Ok()) << peer.Error();
         ConfigPacket reply = MakeConfigRequest(OP_GET_CONFIG);

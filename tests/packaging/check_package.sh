@@ -103,27 +103,7 @@ for program in "$root"/usr/bin/*; do
     ! readelf -SW "$program" | grep -q '\.comment' || fail "$name: .comment left in the stripped program"
 done
 
-# lintian by Debian's rules, pedantic tags included.
-if command -v lintian > /dev/null; then
-    lintian --pedantic --display-info --display-experimental --tag-display-limit 0 "$deb" \
-        > "$work/lintian.log" 2> "$work/lintian.err" || true
-    grep -v 'running with root privileges' "$work/lintian.err" | sed 's/^/lintian: /' || true
-    while read -r level _ tag _; do
-        [ -n "$tag" ] || continue
-        allowed=no
-        for known in "${lintian_allowed[@]}"; do
-            [ "$tag" = "$known" ] && allowed=yes
-        done
-        if [ "$level" = I: ] && [ $allowed = yes ]; then
-            grep -q "$tag" "$docs/packaging.md" || fail "lintian tag $tag is not explained in docs/packaging.md"
-        else
-            fail "lintian: $level $tag"
-        fi
-    done < "$work/lintian.log"
-    [ ! -s "$work/lintian.log" ] || sed 's/^/  /' "$work/lintian.log"
-else
-    fail "lintian is missing (scripts/deps/tools.txt)"
-fi
+bash "$here/run_lintian.sh" "$deb" "$docs" "${lintian_allowed[@]}" || fail "lintian"
 if [ "$gui" = ON ]; then
     desktop="$root/usr/share/applications/orvel-config.desktop"
     exec_name=$(sed -n 's/^Exec=//p' "$desktop")

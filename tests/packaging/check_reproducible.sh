@@ -10,8 +10,11 @@
 set -euo pipefail
 SRC=$(cd "${1:?}" && pwd)
 SKIP=77
-command -v git >/dev/null && git -C "$SRC" rev-parse --git-dir >/dev/null 2>&1 ||
-    { echo "SKIPPED: $SRC is no git tree"; exit $SKIP; }
+# shellcheck source=../support/git_checkout.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/git_checkout.sh"
+status=0
+orvel_git_checkout "$SRC" || status=$?
+[ "$status" -eq 0 ] || exit "$status"
 for tool in cmake ninja cpack dpkg-deb dpkg-shlibdeps; do
     command -v "$tool" >/dev/null || { echo "SKIPPED: $tool missing"; exit $SKIP; }
 done
@@ -32,14 +35,15 @@ fail() { echo "FAIL: $*"; exit 1; }
 # as a fresh clone does.
 copy_tree() {
     mkdir -p "$1"
-    (cd "$SRC" && git ls-files -z --cached --others --exclude-standard |
-        while IFS= read -r -d '' path; do [[ -e $path ]] && printf '%s\0' "$path"; done |
+    orvel_git "$SRC" ls-files -z --cached --others --exclude-standard > "$work/files" ||
+        fail "git does not list the files of $SRC"
+    (cd "$SRC" && while IFS= read -r -d '' path; do [[ -e $path ]] && printf '%s\0' "$path"; done < "$work/files" |
         xargs -0 cp --parents --no-preserve=all -t "$1")
     chmod -R u+rwX,go+rX "$1"
     chmod +x "$1"/scripts/*.sh
 }
 
-epoch=$(git -c "safe.directory=$SRC" -C "$SRC" log -1 --format=%ct)
+epoch=$(orvel_git "$SRC" log -1 --format=%ct)
 
 # First: the commit time given by the caller, root's umask 022, UTC, the C locale.
 one=$work/one/orvel

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // main() for the window-on-the-network tests: the process moves into a
 // private network namespace while it has no thread yet, then starts Qt; each
-// test installs a Sys of its own. Without root every test is skipped.
+// test installs a Sys of its own. Without root every test is skipped; as
+// root, a namespace that cannot be made fails them.
 #include <gtest/gtest.h>
 
 #include <QApplication>

@@ -38,8 +38,9 @@ void RelaySink::OnAppAnnounce(const std::uint8_t* message, int length)
 
 void WindowLab::SetUp()
 {
-    if (!NoPrivateNetwork().empty())
+    if (!NoPrivateNetwork().empty() && LacksNamespacePrivilege())
         GTEST_SKIP() << "socket tests skipped: " << NoPrivateNetwork();
+    ASSERT_EQ(NoPrivateNetwork(), "") << "no private network namespace, as root";
     host = lab.AddNamespace("host");
     device = lab.AddNamespace("device");
     ASSERT_GE(device, 0) << lab.Error();

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // main() for socket tests: the whole process moves into a private network
 // namespace before any test runs; where that is impossible every test is
-// skipped with the reason, and no socket is ever made in the machine's own
-// namespace.
+// skipped with the reason (without root) or fails with it (as root), and no
+// socket is ever made in the machine's own namespace.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,6 +29,18 @@ private:
     std::string m_why;
 };
 
+class FailEverything : public testing::Environment {
+public:
+    explicit FailEverything(std::string why) : m_why(std::move(why)) {}
+    void SetUp() override
+    {
+        FAIL() << "no private network namespace, as root: " << m_why;
+    }
+
+private:
+    std::string m_why;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -37,7 +49,10 @@ int main(int argc, char** argv)
     if (!GTEST_FLAG_GET(list_tests)) {
         std::string why;
         if (!orvel::test::EnterPrivateNetwork(&why)) {
-            testing::AddGlobalTestEnvironment(new SkipEverything(why));
+            if (orvel::test::LacksNamespacePrivilege())
+                testing::AddGlobalTestEnvironment(new SkipEverything(why));
+            else
+                testing::AddGlobalTestEnvironment(new FailEverything(why));
         }
     }
     return RUN_ALL_TESTS();

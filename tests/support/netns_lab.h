@@ -35,6 +35,11 @@ namespace orvel::test {
 /// running, no `ip`) returns false and says why.
 bool EnterPrivateNetwork(std::string* why);
 
+/// Whether a failed EnterPrivateNetwork is a reason to skip: only where the
+/// process lacks the privilege for namespaces (not root). As root, a
+/// namespace that cannot be made is a fault of its own, to fail on.
+bool LacksNamespacePrivilege();
+
 /// UDP counters of one namespace (its /proc/net/snmp line).
 struct UdpCounters {
     std::uint64_t inDatagrams = 0;

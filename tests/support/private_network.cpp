@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -33,6 +34,11 @@ bool SameNamespaceAsInit()
 }
 
 }  // namespace
+
+bool LacksNamespacePrivilege()
+{
+    return ::geteuid() != 0;
+}
 
 bool EnterPrivateNetwork(std::string* why)
 {

@@ -22,10 +22,15 @@ public:
         KeepState  // as on a desktop, where other clients stay connected
     };
 
-    /// Starts Xvfb on a free display, without TCP; ":N", or empty with why.
+    /// Starts Xvfb on a free display, without TCP; ":N", or empty with why:
+    /// Xvfb's own messages when it ended, or how long it was waited for.
     /// With an authority file, the server takes only the clients that bring
     /// one of its keys, as a desktop's server does.
     std::string Start(std::string* why, WhenIdle whenIdle = WhenIdle::Reset, const std::string& authorityFile = {});
+
+    /// Whether an Xvfb program is in PATH: a failed start is no reason to
+    /// skip where it is.
+    static bool Installed();
 
     /// Whether the server has ended (Xvfb ends when its reset fails, e.g.
     /// when the keymap can't be compiled again on a busy machine).
