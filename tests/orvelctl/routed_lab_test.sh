@@ -29,6 +29,9 @@ cleanup() {
     rm -rf "$ORVEL_LAB_ROOT"
 }
 trap cleanup EXIT
+# A ctest time-out's TERM still takes the labs down.
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
