@@ -61,8 +61,7 @@ bool FakeDevices::BroadcastConfig(const ConfigPacket& packet)
 
 bool FakeDevices::SendConfig(const Octets& to, const ConfigPacket& packet)
 {
-    Note("config " + FormatIpv4(to) + " " + Hex(packet[0]));
-    if (Refused(std::find(unreachable.begin(), unreachable.end(), to) != unreachable.end(), to))
+    if (Refused(NoteUnicast("config " + FormatIpv4(to) + " " + Hex(packet[0]), to), to))
         return false;
     for (FakeDevice* device : Reached(to))
         Act(*device, packet);
@@ -110,8 +109,7 @@ bool FakeDevices::BroadcastApp(const std::uint8_t* message, std::int32_t length)
 
 bool FakeDevices::SendApp(const Octets& to, const std::uint8_t* message, std::int32_t length)
 {
-    Note("app " + FormatIpv4(to) + " " + Hex(message[0]));
-    if (Refused(std::find(unreachable.begin(), unreachable.end(), to) != unreachable.end(), to))
+    if (Refused(NoteUnicast("app " + FormatIpv4(to) + " " + Hex(message[0]), to), to))
         return false;
     for (FakeDevice* device : Reached(to)) {
         if (device->config.modeFlag == 0 && !device->ignoreModeChanges && length == 1 &&
@@ -124,6 +122,14 @@ bool FakeDevices::SendApp(const Octets& to, const std::uint8_t* message, std::in
     return true;
 }
 
+bool FakeDevices::NoteUnicast(const std::string& text, const Octets& to)
+{
+    Note(text);
+    const std::string nth = text + "#" + std::to_string(++m_times[text]);
+    return std::find(unreachable.begin(), unreachable.end(), to) != unreachable.end() ||
+           std::find(refusedSends.begin(), refusedSends.end(), nth) != refusedSends.end();
+}
+
 bool FakeDevices::BroadcastRefused()
 {
     return Refused(failBroadcasts || m_broadcasts++ >= broadcastsBeforeRefusal, Octets{10, 0, 0, 255});
@@ -132,7 +138,7 @@ bool FakeDevices::BroadcastRefused()
 bool FakeDevices::Refused(bool refuse, std::optional<Octets> to)
 {
     if (refuse)
-        m_failure = SendFailure{to, refusal};
+        m_failures.push_back(SendFailure{to, refusal});
     return refuse;
 }
 
@@ -141,9 +147,9 @@ std::optional<std::uint64_t> FakeDevices::DroppedAnswers() const
     return dropped;
 }
 
-std::optional<SendFailure> FakeDevices::TakeFailure()
+std::vector<SendFailure> FakeDevices::TakeFailures()
 {
-    return std::exchange(m_failure, std::nullopt);
+    return std::exchange(m_failures, {});
 }
 
 bool FakeDevices::OnLocalNetwork(const Octets& address) const

@@ -27,8 +27,8 @@ bool Session::Sent(bool sent)
 {
     if (!sent)
         m_sendFailed = true;
-    if (const std::optional<SendFailure> failure = m_link.TakeFailure())
-        Refused(*failure);
+    for (const SendFailure& failure : m_link.TakeFailures())
+        Refused(failure);
     return sent;
 }
 

@@ -100,14 +100,14 @@ bool Sweep::Send(Session& session, const std::function<void(std::uint32_t asked,
                                             : link.SendApp(address, discover.data(), APP_DISCOVER_SIZE);
                     },
                     turn);
-                const std::optional<SendFailure> failure = link.TakeFailure();
-                if (sent && !failure) {
+                const std::vector<SendFailure> failures = link.TakeFailures();
+                if (sent && failures.empty()) {
                     anySent = true;
                     continue;
                 }
                 ++refusedHere;
                 if (!first)
-                    first = failure.value_or(SendFailure{address, "refused"});
+                    first = failures.empty() ? SendFailure{address, "refused"} : failures.front();
             }
             ++asked;
             ++tried;
