@@ -9,6 +9,7 @@
 #   lab.sh run NAME -- CMD...             CMD in the host namespace
 #   lab.sh exec NAME NODE -- CMD...       NODE: host, switch, d1, d2, ...
 #   lab.sh session NAME [up options] -- CMD...   up, CMD in the host namespace, down
+#                                         (TERM or INT to lab.sh ends CMD, then the lab)
 #   lab.sh state NAME dN KEY              one value of dN's state dump
 #   lab.sh status NAME                    devices, their PIDs and states
 #   lab.sh env NAME                       shell assignments describing the lab
@@ -285,6 +286,60 @@ orvel_lab_run() {
     ip netns exec "$(orvel_lab_ns "$name" host)" "$@"
 }
 
+# orvel_lab_run_stoppable NAME CMD...: as orvel_lab_run, for a command that
+# runs until its operator ends it (a window). bash runs a trap only once the
+# foreground command has ended, so the command runs in the background, in a
+# process group of its own, and is waited for: a TERM or INT to the caller
+# then ends the whole group (the program, a tour's display and bus), and
+# the caller exits 143 or 130, which runs its EXIT trap (the lab goes down).
+# What is still there after the grace time is killed. The caller's TERM and
+# INT traps are back when the command ends by itself; its status is returned.
+orvel_lab_run_stoppable() {
+    local name=$1 ns saved rc=0
+    shift
+    ns=$(orvel_lab_ns "$name" host) || return 1
+    saved=$(trap -p TERM INT)
+    # Not a group leader (no job control here), setsid makes the group
+    # without a fork: $! is the command's PID and its group's ID. Standard
+    # input stays the caller's, which a background command would not get.
+    setsid ip netns exec "$ns" "$@" <&0 &
+    _orvel_lab_child=$!
+    trap '_orvel_lab_forward 143' TERM
+    trap '_orvel_lab_forward 130' INT
+    wait "$_orvel_lab_child" || rc=$?
+    trap - TERM INT
+    eval "$saved"
+    _orvel_lab_child=""
+    return "$rc"
+}
+
+# _orvel_group_alive PGID: a process of that group still runs (not a zombie).
+_orvel_group_alive() {
+    # cat, not awk on the files: mawk stops at a process that has just ended.
+    { cat /proc/[0-9]*/stat 2>/dev/null || true; } |
+        awk -v group="$1" '{ rest = $0; sub(/^.*\) /, "", rest); split(rest, f, " ")
+                             if (f[3] == group && f[1] != "Z") found = 1 }
+                           END { exit !found }'
+}
+
+# TERM for an INT too: a background command starts with INT ignored.
+_orvel_lab_forward() {
+    local status=$1 group=$_orvel_lab_child i
+    trap '' TERM INT
+    if [[ -n $group ]]; then
+        kill -TERM -- -"$group" 2>/dev/null || true
+        for ((i = 0; i < ORVEL_LAB_STOP_GRACE_TENTHS; i++)); do
+            _orvel_group_alive "$group" || break
+            sleep 0.1
+        done
+        # A group's ID is not given out again while one of its processes
+        # lives, so this reaches only what is left of the command's group.
+        kill -KILL -- -"$group" 2>/dev/null || true
+        wait "$group" 2>/dev/null || true
+    fi
+    exit "$status"
+}
+
 orvel_lab_exec() {
     local name=$1 node=$2 ns
     shift 2
@@ -372,7 +427,7 @@ _orvel_lab_main() {
             orvel_lab_check_name "$name"
             _orvel_lab_teardown_name=$name
             orvel_lab_up "$name" "${up_args[@]}"
-            orvel_lab_run "$name" "$@"
+            orvel_lab_run_stoppable "$name" "$@"
             ;;
         state) orvel_lab_state "$@" ;;
         status) orvel_lab_status "$@" ;;
