@@ -59,8 +59,7 @@ bool FakeDevices::BroadcastConfig(const ConfigPacket& packet)
 
 bool FakeDevices::SendConfig(const Octets& to, const ConfigPacket& packet)
 {
-    Note("config " + FormatIpv4(to) + " " + Hex(packet[0]));
-    if (Refused(std::find(unreachable.begin(), unreachable.end(), to) != unreachable.end(), to))
+    if (Refused(NoteUnicast("config " + FormatIpv4(to) + " " + Hex(packet[0]), to), to))
         return false;
     // A unicast reaches one MAC address: of devices sharing an address, the first.
     for (FakeDevice& device : devices)
@@ -89,8 +88,7 @@ bool FakeDevices::BroadcastApp(const std::uint8_t* message, std::int32_t length)
 
 bool FakeDevices::SendApp(const Octets& to, const std::uint8_t* message, std::int32_t length)
 {
-    Note("app " + FormatIpv4(to) + " " + Hex(message[0]));
-    if (Refused(std::find(unreachable.begin(), unreachable.end(), to) != unreachable.end(), to))
+    if (Refused(NoteUnicast("app " + FormatIpv4(to) + " " + Hex(message[0]), to), to))
         return false;
     for (FakeDevice& device : devices)
         if (device.config.ip == to) {
@@ -102,6 +100,14 @@ bool FakeDevices::SendApp(const Octets& to, const std::uint8_t* message, std::in
     return true;
 }
 
+bool FakeDevices::NoteUnicast(const std::string& text, const Octets& to)
+{
+    Note(text);
+    const std::string nth = text + "#" + std::to_string(++m_times[text]);
+    return std::find(unreachable.begin(), unreachable.end(), to) != unreachable.end() ||
+           std::find(refusedSends.begin(), refusedSends.end(), nth) != refusedSends.end();
+}
+
 bool FakeDevices::BroadcastRefused()
 {
     return Refused(failBroadcasts || m_broadcasts++ >= broadcastsBeforeRefusal, Octets{10, 0, 0, 255});
@@ -110,7 +116,7 @@ bool FakeDevices::BroadcastRefused()
 bool FakeDevices::Refused(bool refuse, std::optional<Octets> to)
 {
     if (refuse)
-        m_failure = SendFailure{to, refusal};
+        m_failures.push_back(SendFailure{to, refusal});
     return refuse;
 }
 
@@ -119,9 +125,9 @@ std::optional<std::uint64_t> FakeDevices::DroppedAnswers() const
     return dropped;
 }
 
-std::optional<SendFailure> FakeDevices::TakeFailure()
+std::vector<SendFailure> FakeDevices::TakeFailures()
 {
-    return std::exchange(m_failure, std::nullopt);
+    return std::exchange(m_failures, {});
 }
 
 bool FakeDevices::OnLocalNetwork(const Octets& address) const

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <map>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     std::vector<Octets> unreachable;                 // every send to these is refused
     bool failBroadcasts = false;                     // every broadcast is refused
     std::size_t broadcastsBeforeRefusal = SIZE_MAX;  // of either kind, then each is refused
+    // Single sends refused, by their note and which time it is made: "config
+    // 10.0.0.5 AD#2" is the second commit to 10.0.0.5.
+    std::vector<std::string> refusedSends;
     std::string refusal = "Network is unreachable";  // the system's reason
     // The system's drop count (none: it keeps none), and how many answers
     // the nth configuration broadcast loses, the last devices' (then counted).
@@ -50,7 +54,7 @@ public:
     bool SendConfig(const Octets& to, const ConfigPacket& packet) override;
     bool BroadcastApp(const std::uint8_t* message, std::int32_t length) override;
     bool SendApp(const Octets& to, const std::uint8_t* message, std::int32_t length) override;
-    std::optional<SendFailure> TakeFailure() override;
+    std::vector<SendFailure> TakeFailures() override;
     std::optional<std::uint64_t> DroppedAnswers() const override;
     bool OnLocalNetwork(const Octets& address) const override;
 
@@ -61,6 +65,8 @@ private:
     void Act(FakeDevice& device, const ConfigPacket& packet);
     void Answer(const FakeDevice& device);
     void Note(const std::string& text);
+    // Notes the send; true when it is to be refused.
+    bool NoteUnicast(const std::string& text, const Octets& to);
     // False, with the refusal to take, when the send fails.
     bool Refused(bool refuse, std::optional<Octets> to);
     bool BroadcastRefused();
@@ -68,9 +74,10 @@ private:
     ReplyCollector& m_replies;
     orvel::test::FakeSys& m_sys;
     std::vector<std::string> m_sent;
-    std::optional<SendFailure> m_failure;
+    std::vector<SendFailure> m_failures;
     std::size_t m_configBroadcasts = 0;
     std::size_t m_broadcasts = 0;
+    std::map<std::string, int> m_times;  // by note
 };
 
 }  // namespace orvel::ctl::test

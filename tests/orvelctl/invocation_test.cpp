@@ -125,6 +125,8 @@ TEST(ParseCommandLine, RejectsWhatCannotBeSentWithAClearReason)
         {Words({"discover", "--timeout", "600001"}), "expected milliseconds"},
         {Words({"discover", "--timeout", "2s"}), "expected milliseconds"},
         {Words({"discover", "--timeout=-5"}), "expected milliseconds"},
+        {Words({"show", "10.0.0.5", "--timeout=9999999999999999999"}), "expected milliseconds"},
+        {Words({"show", "10.0.0.5", "--timeout", "99999999999999999999999999999999999999x"}), "expected milliseconds"},
         {Words({"discover", "--json", "--csv"}), "--json and --csv exclude each other"},
         {Words({"set-can", "10.0.0.5", "250", "--json"}), "apply to discover and show only"},
     };
@@ -161,10 +163,6 @@ TEST(RunProgram, RejectsABadBatchFileAsAWhole)
     EXPECT_NE(err.str().find(path + ": line 3: device address: \"1.2.3\""), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("nothing was sent"), std::string::npos);
 
-    std::ostringstream err2;
-    EXPECT_EQ(RunProgram(Words({"batch", "/nonexistent/orvelctl.csv"}), noInput, out, err2), EXIT_USAGE);
-    EXPECT_EQ(err2.str(), "orvelctl: cannot read the batch file /nonexistent/orvelctl.csv\n");
-
     std::istringstream piped("command,address\n\nset-can,10.0.0.5,125\n");
     std::ostringstream err3;
     EXPECT_EQ(RunProgram(Words({"batch", "-"}), piped, out, err3), EXIT_USAGE);
@@ -174,6 +172,48 @@ TEST(RunProgram, RejectsABadBatchFileAsAWhole)
     std::ostringstream err4;
     EXPECT_EQ(RunProgram(Words({"batch", "-"}), empty, out, err4), EXIT_USAGE);
     EXPECT_EQ(err4.str(), "orvelctl: standard input: the batch file holds no command\norvelctl: nothing was sent\n");
+}
+
+// Reads a few bytes, then fails as a disk or a network share can.
+class FailingInput : public std::streambuf {
+protected:
+    int_type underflow() override
+    {
+        if (m_given)
+            throw std::ios_base::failure("read error");
+        m_given = true;
+        setg(m_text, m_text, m_text + sizeof m_text - 1);
+        return traits_type::to_int_type(m_text[0]);
+    }
+
+private:
+    char m_text[8] = "show,10";
+    bool m_given = false;
+};
+
+// What cannot be read is said so, and never taken for an empty file.
+TEST(RunProgram, SaysABatchFileThatCannotBeReadIsUnreadable)
+{
+    const std::string folder = testing::TempDir();
+    const struct {
+        const char* name;
+        std::string path;
+        std::string named;  // as the message names it
+    } cases[] = {
+        {"no such file", "/nonexistent/orvelctl.csv", "/nonexistent/orvelctl.csv"},
+        {"a directory", folder, folder},
+        {"standard input failing after its first bytes", "-", "standard input"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailingInput failing;
+        std::istream in(&failing);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunProgram(Words({"batch", c.path.c_str()}), in, out, err), EXIT_USAGE);
+        EXPECT_EQ(err.str(), "orvelctl: cannot read the batch file " + c.named + "\n");
+        EXPECT_EQ(out.str(), "");
+    }
 }
 
 TEST(RunProgram, PrintsHelpAndVersion)

@@ -72,20 +72,19 @@ bool ParseSpeedOperand(std::string_view text, std::uint8_t* out, std::string* er
 
 bool ParseTimeout(std::string_view text, int* out, std::string* error)
 {
-    long value = 0;
+    // Seven digits at most, so that the value cannot outgrow an int.
     bool valid = !text.empty() && text.size() <= 7 && text[0] != '0';
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            valid = false;
-        else
-            value = value * 10 + (c - '0');
+    int value = 0;
+    for (std::size_t i = 0; valid && i < text.size(); ++i) {
+        valid = text[i] >= '0' && text[i] <= '9';
+        value = value * 10 + (text[i] - '0');
     }
     if (!valid || value > TIMEOUT_MAX_MS) {
         *error = "--timeout \"" + std::string(text) + "\": expected milliseconds from 1 to " +
                  std::to_string(TIMEOUT_MAX_MS);
         return false;
     }
-    *out = static_cast<int>(value);
+    *out = value;
     return true;
 }
 

@@ -27,11 +27,11 @@ bool Session::Sent(bool sent)
 {
     if (!sent)
         m_sendFailed = true;
-    if (const std::optional<SendFailure> failure = m_link.TakeFailure()) {
+    for (const SendFailure& failure : m_link.TakeFailures()) {
         m_sendFailed = true;
         const std::string line = "orvelctl: cannot send " +
-                                 (failure->to ? "to " + FormatIpv4(*failure->to) : std::string("broadcasts")) + ": " +
-                                 failure->reason + "\n";
+                                 (failure.to ? "to " + FormatIpv4(*failure.to) : std::string("broadcasts")) + ": " +
+                                 failure.reason + "\n";
         if (m_told.insert(line).second)
             m_err << line;
     }

@@ -70,8 +70,8 @@ public:
     void BeginCommand();
 
     /// Passes on what a send of the link returned; when the system refused
-    /// it, or one network of a broadcast, tells the operator which address
-    /// and why (each distinct refusal once a command).
+    /// it, or networks of a broadcast, tells the operator each address it
+    /// refused and why (each distinct refusal once a command).
     bool Sent(bool sent);
 
     /// Sends through ask (round 0, 1, ...) every poll interval until an answer

@@ -51,18 +51,22 @@ int Apply(Session& session, const Octets& device, const Change& change)
         return notReady;
     const ConfigPacket commit = MakeConfigRequest(OP_COMMIT);
     const ConfigPacket query = MakeConfigRequest(OP_GET_CONFIG);
-    // Without the request there is nothing to commit: not waited for.
-    const bool requested = session.Sent(session.link().SendConfig(device, change.request));
-    bool sent = requested;
+    // Without the request there is nothing to commit, and without a commit
+    // nothing to take effect: neither is waited for. One commit that went
+    // out can have done it, so the device is asked whether it did.
+    if (!session.Sent(session.link().SendConfig(device, change.request))) {
+        session.err() << "the request to " << FormatIpv4(device)
+                      << " could not be sent (see the messages above): the change did not take effect\n";
+        return EXIT_TRANSPORT;
+    }
+    bool committed = false;
     for (const CommitStep step : ORVELCTL_COMMIT) {
-        if (!requested)
-            break;
         switch (step) {
         case CommitStep::Pause:
             session.Pause(session.timing().commitPauseMs);
             break;
         case CommitStep::Commit:
-            sent = session.Sent(session.link().SendConfig(device, commit)) && sent;
+            committed = session.Sent(session.link().SendConfig(device, commit)) || committed;
             break;
         case CommitStep::ForgetNeighbour:
             ForgetNeighbour(device);
@@ -71,9 +75,9 @@ int Apply(Session& session, const Octets& device, const Change& change)
             break;
         }
     }
-    if (!sent) {
-        session.err() << "the request to " << FormatIpv4(device)
-                      << " could not be sent (see the messages above): the change did not take effect\n";
+    if (!committed) {
+        session.err() << "no commit could be sent to " << FormatIpv4(device)
+                      << " (see the messages above): the change did not take effect\n";
         return EXIT_TRANSPORT;
     }
 
