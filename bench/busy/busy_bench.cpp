@@ -45,7 +45,10 @@ constexpr int kBusyLimitS = 900;         // a busy loop ends by itself after thi
 constexpr int kCtlTimeoutMs = 60000;
 constexpr int kSettleMs = 1000;  // no new line for this long: what came is listed
 constexpr int kListLimitMs = 15000;
-constexpr long kCsvCommas = 7;  // orvelctl --csv: eight fields a device
+constexpr long kCsvCommas = 7;  // orvelctl --csv: at least eight fields a device
+// The crowd on the lab's own network, clear of its two addresses: the
+// window's directed broadcast is the crowd network's.
+constexpr char kCrowdBase[] = "10.77.1.1/16";
 
 struct Run {
     long listed = 0;
@@ -138,7 +141,7 @@ Run Orvelctl(int rcvbuf)
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
         if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) != 0 &&
-            std::count(line.begin(), line.end(), ',') == kCsvCommas)
+            std::count(line.begin(), line.end(), ',') >= kCsvCommas)
             devices.insert(line);
     run.listed = static_cast<long>(devices.size());
     run.rounds = 1 + static_cast<int>(CountOf(output, "asking again"));
@@ -284,7 +287,9 @@ int main(int argc, char** argv)
     const std::string simLog = std::string(scratch) + "/devsim.log";
     if (!orvel::bench::RunOnlyOn(simulator))
         return 1;
-    const pid_t sim = lab.StartSimulator({"--many", std::to_string(devices), "--many-split"}, simLog, &why);
+    // Every other member in each mode, all of them answering a broadcast to the lab's network.
+    const pid_t sim = lab.StartSimulator(
+        {"--many", std::to_string(2 * devices), "--many-base", kCrowdBase, "--many-by-address"}, simLog, &why);
     if (sim < 0 || !orvel::bench::RunOnlyOn(measured)) {
         std::fprintf(stderr, "bench_busy: %s\n", why.c_str());
         return 1;

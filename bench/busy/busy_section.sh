@@ -29,9 +29,10 @@ cat > "$SECTION" << EOF
 A workstation that is compiling, scanning or updating: $(v "$RAW" busy_loops) busy loops at normal priority, one kept
 to each of the processors the window and \`orvelctl\` keep to (processors $(v "$RAW" measured_processors)), a receive
 buffer of at most $(v "$RAW" receive_buffer_cap) bytes asked (the shim of the intake section, for both), and
-\`orvel_devsim --many $(v "$RAW" devices_per_channel) --many-split\` one veth away on processors of its own
+\`orvel_devsim --many $(v "$RAW" devices) --many-by-address\` one veth away on processors of its own
 ($(v "$RAW" simulator_processors)): each query and each discovery is answered by $(v "$RAW" devices_per_channel) devices
-of its mode, back to back, as a switch delivers a broadcast's answers, $(v "$RAW" devices) devices in all.
+of its mode, back to back, as a switch delivers a broadcast's answers, $(v "$RAW" devices) devices in all (the figures
+before were taken with a crowd of the same shape: $(v "$RAW" devices_per_channel) a mode, in ascending order).
 \`orvelctl --csv discover\` runs first, $(v "$RAW" runs) times, then the window's search $(v "$RAW" runs) times (its
 transport holds the ports). "Whole": all $(v "$RAW" devices) listed. First-round drops are the program's own count
 (its log), or the kernel's for a search of one round. Length: \`orvelctl\` from start to exit, the window's
@@ -70,4 +71,4 @@ $(v "$RAW" load_before) before, $(v "$RAW" load_after) after), so how many first
 the busy loops are what makes them drop at all.
 
 EOF
-python3 "$(dirname "${BASH_SOURCE[0]}")/../put_section.py" "$REPORT" "$SECTION"
+python3 "$(dirname "${BASH_SOURCE[0]}")/../put_section.py" "$REPORT" "$SECTION" "## Busy workstation" "## Reproducing"

@@ -85,4 +85,5 @@ $(intake_row paced_stock "paced, stock buffer")
 
 EOF
 
-python3 "$(dirname "${BASH_SOURCE[0]}")/../put_section.py" "$REPORT" "$SECTION"
+python3 "$(dirname "${BASH_SOURCE[0]}")/../put_section.py" "$REPORT" "$SECTION" "## The Windows window under Wine" \
+    "## Reproducing"

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 
 namespace orvel::sys {
 
@@ -18,5 +19,13 @@ void GuardStandardStreams();
 /// it takes; false when the output refuses it. Nothing, and true, where the
 /// process has no standard output (a Windows window program started so).
 bool WriteStandardOutput(const char* text, std::size_t length);
+
+/// Standard output and standard error for UTF-8 text. Where one is a Windows
+/// console, it is written through the console's wide-character output, a
+/// line at a time, so that every letter shows whatever the console's code
+/// page; anywhere else (a file, a pipe, every POSIX stream) they are
+/// std::cout and std::cerr, the bytes as they are.
+std::ostream& Utf8Out();
+std::ostream& Utf8Err();
 
 }  // namespace orvel::sys

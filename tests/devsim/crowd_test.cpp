@@ -33,33 +33,30 @@ TEST(CrowdAddresses, TheLargestCrowdFitsAndRunningOutIsRefused)
     EXPECT_FALSE(CrowdAddresses(Ip("223.255.255.200"), 100));
 }
 
-// Split, each channel has a crowd of its own, so a window (one line an
-// address) lists both: the replies' addresses, then the announcements'.
-TEST(CrowdAddresses, SplitGivesEachChannelItsOwnDevices)
+// Swept by address behind a router, each member answers only at its own
+// address and in its own mode; a broadcast still reaches every member of a mode.
+TEST(CrowdAnswerers, ByAddressTheMemberAtTheDestinationInItsModeOnly)
 {
-    struct Case {
-        bool split;
-        std::size_t replies;
-        std::size_t announcements;
-        std::size_t distinct;
+    CrowdOptions options;
+    options.count = 6;
+    options.base = Ip("10.91.0.1");
+    options.byAddress = true;
+    const std::vector<Octets> crowd = *CrowdAddresses(options.base, options.count);
+    const struct {
+        const char* destination;
+        bool boot;
+        std::vector<std::size_t> answerers;
+    } cases[] = {
+        {"10.91.0.1", true, {0}},           {"10.91.0.1", false, {}},
+        {"10.91.0.2", false, {1}},          {"10.91.0.2", true, {}},
+        {"10.91.0.6", false, {5}},          {"10.91.0.7", true, {}},
+        {"10.91.255.255", true, {0, 2, 4}}, {"255.255.255.255", false, {1, 3, 5}},
     };
-    for (const Case c : {Case{false, 300, 300, 300}, Case{true, 300, 300, 600}}) {
-        CrowdOptions options;
-        options.count = 300;
-        options.split = c.split;
-        const std::optional<std::vector<Octets>> crowd = CrowdAddresses(options);
-        ASSERT_TRUE(crowd);
-        const std::span<const Octets> replies = CrowdOfChannel(*crowd, options, true);
-        const std::span<const Octets> announcements = CrowdOfChannel(*crowd, options, false);
-        EXPECT_EQ(replies.size(), c.replies) << c.split;
-        EXPECT_EQ(announcements.size(), c.announcements) << c.split;
-        std::set<std::uint32_t> seen;
-        for (const std::span<const Octets> channel : {replies, announcements})
-            for (const Octets& a : channel)
-                seen.insert(AddressValue(a));
-        EXPECT_EQ(seen.size(), c.distinct) << c.split;
-        EXPECT_EQ(replies.front(), Ip("10.20.0.1")) << c.split;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(CrowdAnswerers(crowd, options, Ip(c.destination), c.boot), c.answerers)
+            << c.destination << (c.boot ? " settings" : " application");
+    options.byAddress = false;
+    EXPECT_EQ(CrowdAnswerers(crowd, options, Ip("10.91.0.7"), false).size(), crowd.size()) << "otherwise all answer";
 }
 
 TEST(CrowdReply, IsAConfigurationReplyOfItsAddress)

@@ -77,9 +77,9 @@ INSTANTIATE_TEST_SUITE_P(Descriptions, BadDeviceDescription,
 
 TEST(CommandLine, ReadsEveryOption)
 {
-    const ParsedOptions parsed = ParseOptions(
-        {"--device", "ip=10.10.1.21", "--iface", "eth0", "--to-app-delay", "250", "--to-settings-delay", "0", "--many",
-         "1000", "--many-base", "10.30.0.1/12", "--many-split", "--log", "/tmp/x.log", "--state", "/tmp/x.state"});
+    const ParsedOptions parsed = ParseOptions({"--device", "ip=10.10.1.21", "--iface", "eth0", "--to-app-delay", "250",
+                                               "--to-settings-delay", "0", "--many", "1000", "--many-base",
+                                               "10.30.0.1/12", "--log", "/tmp/x.log", "--state", "/tmp/x.state"});
     ASSERT_TRUE(parsed.options) << parsed.error;
     const Options& o = *parsed.options;
     EXPECT_EQ(o.devices.size(), 1u);
@@ -89,7 +89,6 @@ TEST(CommandLine, ReadsEveryOption)
     EXPECT_EQ(o.crowd.count, 1000);
     EXPECT_EQ(o.crowd.base, Ip("10.30.0.1"));
     EXPECT_EQ(o.crowd.prefix, 12);
-    EXPECT_TRUE(o.crowd.split);
     EXPECT_EQ(o.logPath, "/tmp/x.log");
     EXPECT_EQ(o.statePath, "/tmp/x.state");
 }
@@ -127,8 +126,6 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string_view>{"--device", "ip=10.10.1.21", "stray"},
                     std::vector<std::string_view>{"--many", "0"}, std::vector<std::string_view>{"--many", "100001"},
                     std::vector<std::string_view>{"--many", "10", "--many-base", "223.255.255.250"},
-                    std::vector<std::string_view>{"--many", "4", "--many-split", "--many-base", "223.255.255.250"},
-                    std::vector<std::string_view>{"--device", "ip=10.10.1.21", "--many-split"},
                     std::vector<std::string_view>{"--device", "ip=10.10.1.21", "--to-settings-delay", "-1"},
                     std::vector<std::string_view>{"--device", "ip=10.10.1.21", "--to-app-delay", "600001"},
                     std::vector<std::string_view>{"--device", "ip=10.10.1.21", "--iface", "a/b"}));

@@ -3,9 +3,9 @@
 // distinct addresses, to load the workstation's receive side.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "protocol/config_packet.h"
@@ -18,20 +18,20 @@ struct CrowdOptions {
     int count = 0;
     Octets base{10, 20, 0, 1};
     int prefix = 16;
-    // Each channel answered by a crowd of its own: count devices in settings
-    // mode, then count more in application mode, as a plant of both kinds.
-    bool split = false;
+    bool byAddress = false;  // each member answers at its own address only: a network swept behind a router
 };
 
 /// count host addresses from base upwards, skipping those whose last octet
 /// is 0 or 255; none when they would run past 223.255.255.254.
 std::optional<std::vector<Octets>> CrowdAddresses(const Octets& base, int count);
-/// The addresses a crowd made of options holds: count, or twice count when split.
-std::optional<std::vector<Octets>> CrowdAddresses(const CrowdOptions& options);
-/// Those of crowd (as CrowdAddresses(options) made it) that answer in one
-/// channel: all, or when split the first half (replies) or the second
-/// (announcements).
-std::span<const Octets> CrowdOfChannel(const std::vector<Octets>& crowd, const CrowdOptions& options, bool replies);
+/// Indices of the members that answer a query sent to destination, on the
+/// settings channel (boot) or the application channel. By address, the
+/// even members are in settings mode and the odd ones in application mode;
+/// the member at the destination answers when its mode serves the channel,
+/// and for the limited broadcast or the crowd network's own each member of
+/// that mode does. Otherwise every member answers everything.
+std::vector<std::size_t> CrowdAnswerers(const std::vector<Octets>& crowd, const CrowdOptions& options,
+                                        const Octets& destination, bool boot);
 /// The configuration reply of the crowd member at address.
 ConfigPacket MakeCrowdConfigReply(const Octets& address, int prefix);
 

@@ -141,8 +141,8 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
             ignoreSets = true;
             continue;
         }
-        if (arg == "--many-split") {
-            options.crowd.split = true;
+        if (arg == "--many-by-address") {
+            options.crowd.byAddress = true;
             continue;
         }
         static constexpr std::string_view VALUED[] = {
@@ -187,9 +187,7 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
     }
     if (options.devices.empty() && options.crowd.count == 0)
         return ParsedOptions{std::nullopt, "nothing to simulate: give --device or --many"};
-    if (options.crowd.split && options.crowd.count == 0)
-        return ParsedOptions{std::nullopt, "--many-split: needs --many"};
-    if (options.crowd.count > 0 && !CrowdAddresses(options.crowd))
+    if (options.crowd.count > 0 && !CrowdAddresses(options.crowd.base, options.crowd.count))
         return ParsedOptions{std::nullopt, "--many-base: the crowd runs past the unicast addresses"};
     for (SimDevice& device : options.devices)
         device.ignoreSets = device.ignoreSets || ignoreSets;
@@ -219,8 +217,9 @@ Run it only inside a network namespace of its own (see scripts/lab.sh).
   --many N               answer each OP_GET_CONFIG and each discovery with N replies from
                          N distinct made-up addresses (1..100000)
   --many-base A.B.C.D[/LEN]  first address of those (default 10.20.0.1/16)
-  --many-split           2N made-up devices instead: N answer OP_GET_CONFIG (settings
-                         mode), the next N the discovery (application mode)
+  --many-by-address      each of those answers only what is sent to its own address
+                         (and broadcasts): every other one in settings mode, the
+                         rest in application mode; for a sweep behind a router
   --log FILE             one line per datagram received and sent ('-': standard output)
   --state FILE           key=value dump of every device, rewritten after each change
   --help                 this text

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iostream>
 
 namespace orvel::sys {
 
@@ -46,6 +47,16 @@ bool WriteStandardOutput(const char* text, std::size_t length)
         return false;
     }
     return true;
+}
+
+std::ostream& Utf8Out()
+{
+    return std::cout;
+}
+
+std::ostream& Utf8Err()
+{
+    return std::cerr;
 }
 
 }  // namespace orvel::sys
