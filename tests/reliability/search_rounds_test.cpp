@@ -62,12 +62,26 @@ protected:
     }
 
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_armed{false};
     std::atomic<bool> m_held{false};
     std::atomic<int> m_bursts{0};
 };
 
 TEST_F(SearchRoundsLab, AnswersDroppedInTheFirstRoundAreListedAfterTheNext)
 {
+    // The first send of the search holds every receive from then on until
+    // the first bursts are out, so they meet a full buffer. Set before the
+    // receive threads start, which call it; armed just before the search.
+    Os().inject = [this](std::string_view call) {
+        if (call == "SendTo" && m_armed.load() && m_bursts.load() == 0)
+            m_held.store(true);
+        if (call == "ReceiveBatch" || call == "TryReceiveBatch") {
+            const auto until = Clock::now() + std::chrono::milliseconds(kHeldAtMost);
+            while (m_held.load() && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return 0;
+    };
     StartWindow();
     ASSERT_NE(Transport(), nullptr);
     for (const sys::SocketHandle socket : {Transport()->m_sockBoot.handle(), Transport()->m_sockApp.handle()})
@@ -78,23 +92,12 @@ TEST_F(SearchRoundsLab, AnswersDroppedInTheFirstRoundAreListedAfterTheNext)
     ASSERT_TRUE(queries.Ok()) << queries.Error();
     ASSERT_TRUE(discoveries.Ok()) << discoveries.Error();
 
-    // The first send of the search holds every receive from then on until
-    // the first bursts are out, so they meet a full buffer.
-    Os().inject = [this](std::string_view call) {
-        if (call == "SendTo" && m_bursts.load() == 0)
-            m_held.store(true);
-        if (call == "ReceiveBatch" || call == "TryReceiveBatch") {
-            const auto until = Clock::now() + std::chrono::milliseconds(kHeldAtMost);
-            while (m_held.load() && Clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return 0;
-    };
-    std::thread replies([&] { Answer(queries, false); });
-    std::thread announcements([&] { Answer(discoveries, true); });
     UdpCounters before;
     ASSERT_TRUE(lab.ReadUdpCounters(host, &before));
+    std::thread replies([&] { Answer(queries, false); });
+    std::thread announcements([&] { Answer(discoveries, true); });
     Os().ClearRecords();
+    m_armed.store(true);
 
     Window().OnSearch();
 
@@ -103,7 +106,6 @@ TEST_F(SearchRoundsLab, AnswersDroppedInTheFirstRoundAreListedAfterTheNext)
     m_stop.store(true);
     replies.join();
     announcements.join();
-    Os().inject = nullptr;
     ASSERT_TRUE(counted);
 
     // Round 1 lost what the kernel counted; those devices answer round 2,
