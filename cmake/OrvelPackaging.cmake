@@ -102,10 +102,13 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "iproute2")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "tshark | wireshark")
 # The same bytes from the same commit: every time in the package is the
 # commit's (cpack reads SOURCE_DATE_EPOCH, set by the file below whoever runs
-# it), folders get fixed modes, and SHA256SUMS is written beside the package.
+# it), folders and the package's members get fixed modes whatever the umask,
+# and SHA256SUMS is written beside the package.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 configure_file(${PROJECT_SOURCE_DIR}/cmake/OrvelCPackSourceDate.cmake.in
   ${PROJECT_BINARY_DIR}/OrvelCPackSourceDate.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/OrvelCPackSourceDate.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/OrvelChecksums.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/OrvelDebModes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/OrvelDebModes.cmake
+  ${PROJECT_SOURCE_DIR}/cmake/OrvelChecksums.cmake)
 include(CPack)

@@ -59,6 +59,31 @@ execute_process(
 if(NOT _rc EQUAL 0)
   message(FATAL_ERROR "wixl failed (${_rc})")
 endif()
+# wixl writes an Execute="rollback" action as an immediate one (without the
+# in-script and rollback bits, 0x400 and 0x100), which would run at once
+# instead of when the installation fails: the bits are set here.
+file(STRINGS ${WXS} _rollbacks REGEX "<CustomAction Id=\"[A-Za-z0-9_.]+\".* Execute=\"rollback\"")
+if(_rollbacks)
+  get_filename_component(_msitools ${MSIBUILD} DIRECTORY)
+  find_program(_msiinfo msiinfo HINTS ${_msitools} REQUIRED)
+  execute_process(COMMAND ${_msiinfo} export ${OUT} CustomAction OUTPUT_VARIABLE _table RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "msiinfo could not read the custom actions (${_rc})")
+  endif()
+  foreach(_line IN LISTS _rollbacks)
+    string(REGEX REPLACE ".*<CustomAction Id=\"([A-Za-z0-9_.]+)\".*" "\\1" _action "${_line}")
+    if(NOT _table MATCHES "(^|\n)${_action}\t([0-9]+)\t")
+      message(FATAL_ERROR "no custom action ${_action} in ${OUT}")
+    endif()
+    math(EXPR _type "${CMAKE_MATCH_2} | 0x500")
+    execute_process(
+      COMMAND ${MSIBUILD} ${OUT} -q "UPDATE `CustomAction` SET `Type` = ${_type} WHERE `Action` = '${_action}'"
+      RESULT_VARIABLE _rc)
+    if(NOT _rc EQUAL 0)
+      message(FATAL_ERROR "msibuild could not make ${_action} a rollback action (${_rc})")
+    endif()
+  endforeach()
+endif()
 execute_process(
   COMMAND ${MSIBUILD} ${OUT} -s "Orvel configurator" Orvel "x64;1033" "{${_package}}"
   RESULT_VARIABLE _rc)

@@ -42,15 +42,20 @@ public:
     /// (a full receive buffer): 0, or -1 where it does not tell.
     int ReceiveDrops(std::uint64_t* count) const;
 
-    /// The latest send the system refused: where to (a dotted-quad value; 0
-    /// for a broadcast whose socket could not be made ready) and the system's
-    /// error code, 0 while none was refused. Read it right after a send
-    /// returned -1 (or a broadcast lost one network).
+    /// What the system refused of the latest send, in the order sent: each
+    /// refused datagram (every network of a broadcast that was refused) with
+    /// where to (a dotted-quad value; 0 for a broadcast whose socket could not
+    /// be made ready) and the system's error code. Each send begins it anew;
+    /// there is one refusal at most for each network, or one for the socket.
     struct SendRefusal {
         std::uint32_t to = 0;
         int error = 0;
     };
-    SendRefusal m_lastRefusal;
+    struct SendRefusals {
+        SendRefusal list[UDPS_MAX_ADDRESSES] = {};
+        std::int32_t count = 0;
+    };
+    SendRefusals m_refusals;
 
     sys::UdpSocket m_sockBoot;
     sys::UdpSocket m_sockApp;

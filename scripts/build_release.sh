@@ -7,13 +7,15 @@
 # orvel-config-VERSION-windows-x64.zip, the Windows Installer package
 # orvel-config-VERSION-x64.msi, and SHA256SUMS of them; the build
 # folders are OUT/build/linux and OUT/build/windows (each with a SHA256SUMS of
-# its own), and BUILDINFO.txt the versions of the tools that made them.
+# its own), and BUILDINFO.txt the commit they were built from and the
+# versions of the tools that made them.
 # --linux or --windows builds only that side.
 #
 # The same commit gives the same bytes wherever and whenever it is built
 # (docs/packaging.md): every time is SOURCE_DATE_EPOCH, the caller's or else
-# the last commit's; the umask is 022, as dpkg-buildpackage sets it, since cpack
-# writes the .deb's members with the modes it gives. JOBS=N parallel jobs.
+# the last commit's; the umask is 022, as dpkg-buildpackage sets it (the
+# package's modes no longer depend on it, cmake/OrvelDebModes.cmake sees to
+# that, but nothing else is to either). JOBS=N parallel jobs.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=${JOBS:-$(nproc)}
@@ -65,11 +67,21 @@ for side in "${sides[@]}"; do
 done
 
 cmake -DDIR="$OUT" -P "$ROOT/cmake/OrvelChecksums.cmake" "${artefacts[@]}"
-# Other versions of these give other bytes: a rebuild that is to match
-# installs the same (docs/packaging.md).
-dpkg-query -W -f='${Package} ${Version}\n' cmake ninja-build gcc-12 g++-12 binutils libc6-dev libstdc++-12-dev \
-    qt6-base-dev qt6-base-dev-tools libqt6widgets6 libxcb1-dev fonts-dejavu-extra dpkg-dev gzip \
-    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
-    nsis zip wixl msitools faketime osslsigncode python3 2>/dev/null | LC_ALL=C sort > "$OUT/BUILDINFO.txt" || true
+# The commit first, since the repository keeps no tags: a rebuild checks it
+# out. Then the tools: other versions of these give other bytes, so a rebuild
+# that is to match installs the same (docs/packaging.md).
+commit=$(git -c "safe.directory=$ROOT" -C "$ROOT" rev-parse --verify -q HEAD 2>/dev/null) || commit=""
+if [[ -z $commit ]]; then
+    commit="unknown (no git history)"
+elif [[ -n $(git -c "safe.directory=$ROOT" -C "$ROOT" status --porcelain --untracked-files=no 2>/dev/null) ]]; then
+    commit+=" with changes not committed"
+fi
+{
+    echo "commit $commit"
+    dpkg-query -W -f='${Package} ${Version}\n' cmake ninja-build gcc-12 g++-12 binutils libc6-dev libstdc++-12-dev \
+        qt6-base-dev qt6-base-dev-tools libqt6widgets6 libxcb1-dev fonts-dejavu-extra dpkg-dev gzip \
+        g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev \
+        nsis zip wixl msitools faketime osslsigncode python3 2>/dev/null | LC_ALL=C sort || true
+} > "$OUT/BUILDINFO.txt"
 echo "build_release.sh: $OUT/SHA256SUMS"
 cat "$OUT/SHA256SUMS"

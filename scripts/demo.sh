@@ -5,7 +5,8 @@
 #   scripts/demo.sh
 #
 # With a local display ($DISPLAY such as :0, or $WAYLAND_DISPLAY) the window
-# opens there for you to use; the lab goes down when you close it. Without
+# opens there for you to use; the lab goes down when you close it, or when
+# the script gets TERM or INT (kill PID, Ctrl-C), which end the window. Without
 # one, the window runs on a virtual display (Xvfb) for a short scripted tour
 # (search, select, a CAN speed, a switch) whose screenshots land in a folder
 # named at the end. Builds into build/ first if needed (cmake, reusing what is
@@ -26,7 +27,7 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$ROOT/build
-LAB=demo
+LAB=${ORVEL_DEMO_LAB:-demo}  # another name keeps a test off a running demo
 say() { echo "demo: $*"; }
 
 if [ "$(id -u)" -ne 0 ] && ! command -v sudo > /dev/null; then
@@ -97,11 +98,11 @@ local_x() { [[ ${DISPLAY:-} =~ ^(unix)?:[0-9]+(\.[0-9]+)?$ ]]; }
 
 if local_x; then
     say "opening the window on display $DISPLAY; close it with 'Завершение работы' or Escape"
-    orvel_lab_run "$LAB" env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY="$DISPLAY" \
+    orvel_lab_run_stoppable "$LAB" env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY="$DISPLAY" \
         ${XAUTHORITY:+XAUTHORITY="$XAUTHORITY"} "$PROGRAM"
 elif [ -n "${WAYLAND_DISPLAY:-}" ] && [ -n "${XDG_RUNTIME_DIR:-}" ]; then
     say "opening the window on Wayland display $WAYLAND_DISPLAY; close it with 'Завершение работы' or Escape"
-    orvel_lab_run "$LAB" env QT_QPA_PLATFORM="wayland;xcb" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+    orvel_lab_run_stoppable "$LAB" env QT_QPA_PLATFORM="wayland;xcb" WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
         XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" "$PROGRAM"
 else
     [ -n "${DISPLAY:-}" ] && say "display $DISPLAY is not reachable from the lab's namespace: using a virtual one"
@@ -111,7 +112,7 @@ else
     mkdir -m 700 "$SHOTS/run"
     say "no display: a scripted tour on a virtual display (about half a minute)"
     status=0
-    orvel_lab_run "$LAB" env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS PYTHONDONTWRITEBYTECODE=1 \
+    orvel_lab_run_stoppable "$LAB" env -u DISPLAY -u DBUS_SESSION_BUS_ADDRESS PYTHONDONTWRITEBYTECODE=1 \
         XDG_RUNTIME_DIR="$SHOTS/run" dbus-run-session -- /usr/bin/python3 "$ROOT/tests/e2e/operator_e2e.py" \
         --tour demo --program "$PROGRAM" --lab-dir "$ORVEL_LAB_DIR" --out "$SHOTS" \
         2> >(grep -v '^dbus-daemon' >&2) || status=$?

@@ -26,6 +26,16 @@ for pkg in "${wanted[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && { say "all ${#wanted[@]} packages present"; exit 0; }
 
+# What to run again afterwards: the script of ours that called this one
+# (test.sh, demo.sh), as its user started it, or else this one.
+again=$0
+mapfile -d '' -t caller < <(cat "/proc/$PPID/cmdline" 2>/dev/null || true)
+if [ ${#caller[@]} -ge 2 ] && [[ ${caller[0]##*/} =~ ^(ba)?sh$ ]] && [[ ${caller[1]} == *.sh ]] &&
+    [ "$(basename "${caller[1]}")" != install_deps.sh ] && [ -f "$ROOT/scripts/$(basename "${caller[1]}")" ]; then
+    again=$(printf '%q ' "${caller[@]:1}")
+    again=${again% }
+fi
+
 command=(apt-get install -y -q --no-install-recommends "${missing[@]}")
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -33,7 +43,7 @@ if [ "$(id -u)" -ne 0 ]; then
         say "${#missing[@]} of ${#wanted[@]} packages are missing: ${missing[*]}"
         say "installing them needs root, and sudo is not installed. As root (for example with su), run:"
         echo "    apt-get update && ${command[*]}"
-        say "then run $0 again."
+        say "then run $again again."
         exit 1
     fi
     say "installing needs root: asking sudo"

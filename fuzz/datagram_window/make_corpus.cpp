@@ -81,7 +81,17 @@ std::vector<std::pair<std::string, Bytes>> Seeds()
         start.resize(n, 0);
         badSizes = badSizes + Record(APP, start);
     }
+    // More announcements than the window renders in one slice, of as many
+    // devices, with replies among them: a flood rendered slice by slice.
+    Bytes flood;
+    for (int n = 0; n < 5000; ++n) {
+        const Octets ip{10, static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 8),
+                        static_cast<std::uint8_t>(n)};
+        const Bytes record = n % 500 == 499 ? Record(BOOT, Reply({ip})) : Record(APP, Announce(ip));
+        flood.insert(flood.end(), record.begin(), record.end());
+    }
     return {
+        {"flood", flood},
         {"reply_settings", Record(BOOT | LOOP, Reply({{10, 0, 0, 1}}))},
         {"reply_shortest", Record(BOOT, Reply({{192, 168, 1, 20},
                                                1,
@@ -125,8 +135,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
+    const std::string corpus = folder + "/corpus/";
     for (const auto& [name, bytes] : Seeds()) {
-        std::ofstream out(folder + "/corpus/" + name, std::ios::binary);
+        std::ofstream out(corpus + name, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!out) {
             std::fprintf(stderr, "can't write %s/corpus/%s\n", folder.c_str(), name.c_str());

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-// What every backend shares: the Sys in use and the formatted log line.
+// What every backend shares: the Sys in use and the log.
 #include "sys.h"
 
 #include <cstdarg>
 #include <cstdio>
+
+#include "platform/sys/log_writer.h"
 
 namespace orvel::sys {
 
@@ -26,6 +28,11 @@ Sys& Current()
 void SetCurrent(Sys* replacement)
 {
     g_current = replacement;
+}
+
+void Sys::Log(const char* text)
+{
+    StandardOutputLog().Post(text);
 }
 
 void LogF(const char* format, ...)

@@ -103,8 +103,9 @@ public:
     /// the OS error code.
     virtual int SpawnDetached(const std::vector<std::string>& argv);
 
-    /// Writes the text to standard output as it stands and flushes; a failed
-    /// write (closed pipe) loses the line and nothing else.
+    /// Hands the text to standard output as it stands, never waiting for the
+    /// reader: while it does not read, lines are dropped and counted (see
+    /// log_writer.h). A failed write (closed pipe) loses the line and nothing else.
     virtual void Log(const char* text);
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "net/address_readings.h"
 #include "net/udps.h"
 #include "protocol/app_messages.h"
 #include "protocol/config_packet.h"
@@ -160,6 +161,20 @@ std::string SendFailure(const std::string& send, int error)
     return "Can't send message in func UDPs::" + send + ". ErrNo=" + std::to_string(error) + "\n";
 }
 
+// What the latest send was refused, as "10.255.255.255 101" ("none" for the socket).
+std::vector<std::string> Refusals(const UDPs& u)
+{
+    std::vector<std::string> refusals;
+    for (std::int32_t i = 0; i < u.m_refusals.count; ++i) {
+        const UDPs::SendRefusal& r = u.m_refusals.list[i];
+        refusals.push_back((r.to == 0 ? std::string("none") : FormatIpv4(OctetsOf(r.to))) + " " +
+                           std::to_string(r.error));
+    }
+    return refusals;
+}
+
+using Said = std::vector<std::string>;
+
 class EverySend : public Sends, public testing::WithParamInterface<SendCase> {};
 class BroadcastSend : public EverySend {};
 class UnicastSend : public EverySend {};
@@ -171,6 +186,7 @@ TEST_P(EverySend, NoSocketMeansNothingSentAndMinusOne)
     EXPECT_EQ(GetParam().send(u), -1);
     EXPECT_TRUE(fake.Sends().empty());
     EXPECT_EQ(fake.Logs(), std::vector<std::string>{"Can't create udp socket. Error code = 24"});
+    EXPECT_EQ(Refusals(u), Said{std::string(GetParam().broadcast ? "none" : "192.168.1.20") + " 24"});
 }
 
 TEST_P(BroadcastSend, RefusedBroadcastPermissionMeansNothingSentAndMinusOne)
@@ -181,6 +197,7 @@ TEST_P(BroadcastSend, RefusedBroadcastPermissionMeansNothingSentAndMinusOne)
     EXPECT_TRUE(fake.Sends().empty());
     EXPECT_EQ(fake.Logs(),
               std::vector<std::string>{"Can't set  SO_BROADCAST in func UDPs::" + std::string(GetParam().name) + "\n"});
+    EXPECT_EQ(Refusals(u), Said{"none " + std::to_string(EPERM)});
     EXPECT_EQ(fake.OpenSockets(), receiveSockets) << "left its socket open";
 }
 
@@ -194,7 +211,11 @@ TEST_P(BroadcastSend, OneRefusedDestinationIsLoggedAndTheOthersStillSent)
     EXPECT_EQ(sent[0].destination, kBroadcasts[0]);
     EXPECT_EQ(sent[1].destination, kBroadcasts[2]);
     EXPECT_EQ(fake.Logs(), std::vector<std::string>{SendFailure(GetParam().name, 101)});
+    EXPECT_EQ(Refusals(u), Said{"10.255.255.255 101"});
     EXPECT_EQ(fake.OpenSockets(), receiveSockets);
+    fake.ClearFaults();
+    EXPECT_EQ(GetParam().send(u), 0);
+    EXPECT_EQ(Refusals(u), Said{}) << "each send begins anew";
 }
 
 TEST_P(BroadcastSend, EveryDestinationRefusedMeansMinusOne)
@@ -204,6 +225,8 @@ TEST_P(BroadcastSend, EveryDestinationRefusedMeansMinusOne)
     EXPECT_EQ(GetParam().send(u), -1);
     EXPECT_EQ(fake.Logs(), std::vector<std::string>(3, SendFailure(GetParam().name, 101)))
         << "each destination tried and logged";
+    EXPECT_EQ(Refusals(u), (Said{"192.168.1.255 101", "10.255.255.255 101", "172.16.15.255 101"}))
+        << "every refused network kept";
     EXPECT_EQ(fake.OpenSockets(), receiveSockets);
 }
 
@@ -214,6 +237,7 @@ TEST_P(BroadcastSend, EmptyTableSendsNothingAndLogsNothing)
     EXPECT_EQ(GetParam().send(u), 0);
     EXPECT_TRUE(fake.Sends().empty());
     EXPECT_TRUE(fake.Logs().empty());
+    EXPECT_EQ(Refusals(u), Said{});
     ASSERT_EQ(fake.options.size(), 1u) << "still prepares its socket";
     EXPECT_EQ(fake.options[0].option, sys::SocketOption::Broadcast);
     EXPECT_EQ(fake.OpenSockets(), receiveSockets);
@@ -225,6 +249,7 @@ TEST_P(UnicastSend, RefusedSendIsLoggedUnderItsOwnNameAndGivesMinusOne)
     fake.Fail("SendTo", 1, EACCES);
     EXPECT_EQ(GetParam().send(u), -1);
     EXPECT_EQ(fake.Logs(), std::vector<std::string>{SendFailure(GetParam().name, EACCES)});
+    EXPECT_EQ(Refusals(u), Said{"192.168.1.20 " + std::to_string(EACCES)});
     EXPECT_EQ(fake.OpenSockets(), receiveSockets);
 }
 

@@ -186,10 +186,10 @@ TEST_F(CommandsTest, DiscoverListsBothModesOnceEachSortedByAddress)
                     SettingsDevice({10, 0, 0, 7})};
     link.devices[3].silent = true;
     EXPECT_EQ(RunDiscover(session, OutputFormat::Csv), EXIT_DONE);
-    EXPECT_EQ(out.str(), "address,mode,mac,mask,gateway,can_speed,can_speed_code,shared_address\n"
-                         "10.0.0.3,application,,,,,,false\n"
-                         "10.0.0.20,settings,02:00:0a:00:00:14,255.255.255.0,10.0.0.1,500,28,false\n"
-                         "10.0.0.100,settings,02:00:0a:00:00:64,255.255.255.0,10.0.0.1,1000,26,false\n");
+    EXPECT_EQ(out.str(), "address,mode,mac,mask,gateway,can_speed,can_speed_code,shared_address,found_via\n"
+                         "10.0.0.3,application,,,,,,false,10.0.0.0/24\n"
+                         "10.0.0.20,settings,02:00:0a:00:00:14,255.255.255.0,10.0.0.1,500,28,false,10.0.0.0/24\n"
+                         "10.0.0.100,settings,02:00:0a:00:00:64,255.255.255.0,10.0.0.1,1000,26,false,10.0.0.0/24\n");
     EXPECT_TRUE(WasSent("config broadcast AB"));
     EXPECT_TRUE(WasSent("app broadcast 10"));
 }
@@ -428,6 +428,7 @@ struct RefusedCase {
     const char* out;
     const char* err;
     std::vector<std::string> sent;  // every send, when nothing was waited for
+    std::vector<std::string> refusedSends;
 };
 
 const Octets ABSENT = {10, 0, 0, 9};
@@ -440,7 +441,8 @@ const RefusedCase REFUSED_CASES[] = {
      EXIT_TRANSPORT,
      "",
      "orvelctl: cannot send to 10.0.0.9: Network is unreachable\n",
-     {"config 10.0.0.9 AB"}},
+     {"config 10.0.0.9 AB"},
+     {}},
     {"set, the device refused",
      {ABSENT},
      false,
@@ -448,7 +450,8 @@ const RefusedCase REFUSED_CASES[] = {
      EXIT_TRANSPORT,
      "",
      "orvelctl: cannot send to 10.0.0.9: Network is unreachable\n10.0.0.9 cannot be reached: nothing was sent\n",
-     {"config 10.0.0.9 AB"}},
+     {"config 10.0.0.9 AB"},
+     {}},
     {"mode switch, the device refused",
      {ABSENT},
      true,
@@ -456,7 +459,8 @@ const RefusedCase REFUSED_CASES[] = {
      EXIT_TRANSPORT,
      "",
      "orvelctl: cannot send to 10.0.0.9: Network is unreachable\n10.0.0.9 cannot be reached: nothing was sent\n",
-     {"config 10.0.0.9 AB"}},
+     {"config 10.0.0.9 AB"},
+     {}},
     {"discover, every broadcast refused",
      {},
      true,
@@ -464,7 +468,8 @@ const RefusedCase REFUSED_CASES[] = {
      EXIT_TRANSPORT,
      "[]\n",
      "orvelctl: cannot send to 10.0.0.255: Network is unreachable\n",
-     {"config broadcast AB", "app broadcast 10"}},
+     {"config broadcast AB", "app broadcast 10"},
+     {}},
     // The device itself is reached: the refusal is told once, the answer counts.
     {"show, only the broadcasts refused",
      {},
@@ -474,7 +479,48 @@ const RefusedCase REFUSED_CASES[] = {
      "address,mode,mac,mask,gateway,can_speed,can_speed_code,shared_address\n"
      "10.0.0.5,settings,02:00:0a:00:00:05,255.255.255.0,10.0.0.1,500,28,false\n",
      "orvelctl: cannot send to 10.0.0.255: Network is unreachable\n",
+     {},
      {}},
+    // The request and one commit went out: the device is asked whether it took the change.
+    {"set, the first commit refused",
+     {},
+     false,
+     [](Session& s) { return RunSetCan(s, DEVICE, 29); },
+     EXIT_DONE,
+     "CAN speed changed to 250: confirmed by the device\n",
+     "orvelctl: cannot send to 10.0.0.5: Network is unreachable\n",
+     {},
+     {"config 10.0.0.5 AD#1"}},
+    {"set, the second commit refused",
+     {},
+     false,
+     [](Session& s) { return RunSetCan(s, DEVICE, 29); },
+     EXIT_DONE,
+     "CAN speed changed to 250: confirmed by the device\n",
+     "orvelctl: cannot send to 10.0.0.5: Network is unreachable\n",
+     {},
+     {"config 10.0.0.5 AD#2"}},
+    {"set, both commits refused",
+     {},
+     false,
+     [](Session& s) { return RunSetCan(s, DEVICE, 29); },
+     EXIT_TRANSPORT,
+     "",
+     "orvelctl: cannot send to 10.0.0.5: Network is unreachable\n"
+     "no commit could be sent to 10.0.0.5 (see the messages above): the change did not take effect\n",
+     {"config 10.0.0.5 AB", "config broadcast AB", "app broadcast 10", "config 10.0.0.5 A4", "config 10.0.0.5 AD",
+      "config 10.0.0.5 AD"},
+     {"config 10.0.0.5 AD#1", "config 10.0.0.5 AD#2"}},
+    {"set, the request refused",
+     {},
+     false,
+     [](Session& s) { return RunSetCan(s, DEVICE, 29); },
+     EXIT_TRANSPORT,
+     "",
+     "orvelctl: cannot send to 10.0.0.5: Network is unreachable\n"
+     "the request to 10.0.0.5 could not be sent (see the messages above): the change did not take effect\n",
+     {"config 10.0.0.5 AB", "config broadcast AB", "app broadcast 10", "config 10.0.0.5 A4"},
+     {"config 10.0.0.5 A4#1"}},
 };
 
 // A request the system will not send is told at once, in the operator's
@@ -488,6 +534,7 @@ TEST_F(CommandsTest, ARefusedSendIsToldWithItsAddressAndReasonAndNotWaitedFor)
         refusing.devices = {SettingsDevice(DEVICE)};
         refusing.unreachable = c.unreachable;
         refusing.failBroadcasts = c.broadcastsRefused;
+        refusing.refusedSends = c.refusedSends;
         std::ostringstream cOut;
         std::ostringstream cErr;
         Session s{refusing, replies, cOut, cErr, Timing{1000, 5, 100, 150}};

@@ -125,8 +125,26 @@ TEST(ParseCommandLine, RejectsWhatCannotBeSentWithAClearReason)
         {Words({"discover", "--timeout", "600001"}), "expected milliseconds"},
         {Words({"discover", "--timeout", "2s"}), "expected milliseconds"},
         {Words({"discover", "--timeout=-5"}), "expected milliseconds"},
+        {Words({"show", "10.0.0.5", "--timeout=9999999999999999999"}), "expected milliseconds"},
+        {Words({"show", "10.0.0.5", "--timeout", "99999999999999999999999999999999999999x"}), "expected milliseconds"},
         {Words({"discover", "--json", "--csv"}), "--json and --csv exclude each other"},
         {Words({"set-can", "10.0.0.5", "250", "--json"}), "apply to discover and show only"},
+        {Words({"discover", "--network"}), "--network needs a value"},
+        {Words({"discover", "--network", "10.90.0.0/15"}), "--network \"10.90.0.0/15\" holds 131070 addresses"},
+        {Words({"discover", "--network=10.90.1.7/24"}), "has host bits set: the network is 10.90.1.0/24"},
+        {Words({"discover", "--network", "10.90.0.0/16", "--network", "10.90.4.0/24"}),
+         "--network 10.90.4.0/24 and 10.90.0.0/16 overlap: give each address once"},
+        {Words({"discover", "--networks", "10.90.1.0/24"}), "unknown option \"--networks\""},
+        {Words({"discover", "--broadcast-to", "255.255.255.255"}), "is no directed-broadcast address"},
+        {Words({"discover", "--broadcast-to", "10.90.1"}), "--broadcast-to: \"10.90.1\" is not an IPv4 address"},
+        {Words({"discover", "--only"}), "--only searches the given networks instead of the local ones"},
+        {Words({"discover", "--rate", "500"}), "--rate paces the sweep of a --network range: give one"},
+        {Words({"discover", "--network", "10.90.1.0/24", "--rate", "0"}),
+         "--rate \"0\": expected datagrams a second from 1 to 100000"},
+        {Words({"discover", "--network", "10.90.1.0/24", "--rate=100001"}), "expected datagrams a second"},
+        {Words({"show", "10.90.1.21", "--network", "10.90.1.0/24"}),
+         "--network, --broadcast-to, --only and --rate apply to discover only"},
+        {Words({"show", "10.90.1.21", "--only"}), "apply to discover only"},
     };
     for (const auto& c : cases) {
         Invocation inv;
@@ -134,6 +152,29 @@ TEST(ParseCommandLine, RejectsWhatCannotBeSentWithAClearReason)
         EXPECT_FALSE(ParseCommandLine(c.args, &inv, &error)) << c.reason;
         EXPECT_NE(error.find(c.reason), std::string::npos) << "wanted \"" << c.reason << "\", got: " << error;
     }
+}
+
+TEST(ParseCommandLine, ReadsWhereDiscoverSearchesBehindARouter)
+{
+    Invocation inv;
+    std::string error;
+    ASSERT_TRUE(
+        ParseCommandLine(Words({"discover", "--network", "10.90.1.0/24", "--network=10.91.0.0/16", "--broadcast-to",
+                                "10.90.2.255", "--broadcast-to=10.90.2.255", "--only", "--rate", "1000"}),
+                         &inv, &error))
+        << error;
+    EXPECT_EQ(inv.command, Command::Discover);
+    ASSERT_EQ(inv.search.ranges.size(), 2u);
+    EXPECT_EQ(inv.search.ranges[0].Text(), "10.90.1.0/24");
+    EXPECT_EQ(inv.search.ranges[1].Text(), "10.91.0.0/16");
+    EXPECT_EQ(inv.search.broadcastTo, (std::vector<Octets>{{10, 90, 2, 255}})) << "each address once";
+    EXPECT_FALSE(inv.search.localNetworks);
+    EXPECT_EQ(inv.search.rate, 1000);
+
+    ASSERT_TRUE(ParseCommandLine(Words({"discover", "--broadcast-to", "10.90.2.255"}), &inv, &error)) << error;
+    EXPECT_TRUE(inv.search.localNetworks) << "beside the local networks unless --only";
+    EXPECT_EQ(inv.search.rate, SWEEP_RATE_DEFAULT);
+    EXPECT_TRUE(inv.search.ranges.empty());
 }
 
 TEST(RunProgram, ExitsWithTwoBeforeTouchingTheNetworkOnABadArgument)
@@ -161,10 +202,6 @@ TEST(RunProgram, RejectsABadBatchFileAsAWhole)
     EXPECT_NE(err.str().find(path + ": line 3: device address: \"1.2.3\""), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("nothing was sent"), std::string::npos);
 
-    std::ostringstream err2;
-    EXPECT_EQ(RunProgram(Words({"batch", "/nonexistent/orvelctl.csv"}), noInput, out, err2), EXIT_USAGE);
-    EXPECT_EQ(err2.str(), "orvelctl: cannot read the batch file /nonexistent/orvelctl.csv\n");
-
     std::istringstream piped("command,address\n\nset-can,10.0.0.5,125\n");
     std::ostringstream err3;
     EXPECT_EQ(RunProgram(Words({"batch", "-"}), piped, out, err3), EXIT_USAGE);
@@ -174,6 +211,48 @@ TEST(RunProgram, RejectsABadBatchFileAsAWhole)
     std::ostringstream err4;
     EXPECT_EQ(RunProgram(Words({"batch", "-"}), empty, out, err4), EXIT_USAGE);
     EXPECT_EQ(err4.str(), "orvelctl: standard input: the batch file holds no command\norvelctl: nothing was sent\n");
+}
+
+// Reads a few bytes, then fails as a disk or a network share can.
+class FailingInput : public std::streambuf {
+protected:
+    int_type underflow() override
+    {
+        if (m_given)
+            throw std::ios_base::failure("read error");
+        m_given = true;
+        setg(m_text, m_text, m_text + sizeof m_text - 1);
+        return traits_type::to_int_type(m_text[0]);
+    }
+
+private:
+    char m_text[8] = "show,10";
+    bool m_given = false;
+};
+
+// What cannot be read is said so, and never taken for an empty file.
+TEST(RunProgram, SaysABatchFileThatCannotBeReadIsUnreadable)
+{
+    const std::string folder = testing::TempDir();
+    const struct {
+        const char* name;
+        std::string path;
+        std::string named;  // as the message names it
+    } cases[] = {
+        {"no such file", "/nonexistent/orvelctl.csv", "/nonexistent/orvelctl.csv"},
+        {"a directory", folder, folder},
+        {"standard input failing after its first bytes", "-", "standard input"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailingInput failing;
+        std::istream in(&failing);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunProgram(Words({"batch", c.path.c_str()}), in, out, err), EXIT_USAGE);
+        EXPECT_EQ(err.str(), "orvelctl: cannot read the batch file " + c.named + "\n");
+        EXPECT_EQ(out.str(), "");
+    }
 }
 
 TEST(RunProgram, PrintsHelpAndVersion)

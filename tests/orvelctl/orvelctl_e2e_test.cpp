@@ -189,9 +189,10 @@ TEST_F(OrvelctlLab, TwoDevicesAtOneAddressAreBothListedAndNeitherIsChanged)
         "time";
     const RunResult list = lab.Orvelctl({"discover", "--csv", "--timeout", "800"});
     EXPECT_EQ(list.status, 0) << list.output;
-    EXPECT_TRUE(Contains(list.output, "10.77.1.20,settings,02:00:00:00:aa:01,255.255.255.0,10.77.1.1,500,28,true\n"
-                                      "10.77.1.20,settings,02:00:00:00:aa:02,255.255.255.0,10.77.1.1,250,29,true\n"
-                                      "10.77.1.21,settings,02:00:0a:4d:01:15,255.255.255.0,10.77.1.1,500,28,false\n"))
+    EXPECT_TRUE(Contains(list.output,
+                         "10.77.1.20,settings,02:00:00:00:aa:01,255.255.255.0,10.77.1.1,500,28,true,10.77.1.0/24\n"
+                         "10.77.1.20,settings,02:00:00:00:aa:02,255.255.255.0,10.77.1.1,250,29,true,10.77.1.0/24\n"
+                         "10.77.1.21,settings,02:00:0a:4d:01:15,255.255.255.0,10.77.1.1,500,28,false,10.77.1.0/24\n"))
         << list.output;
     EXPECT_TRUE(Contains(list.output, warning)) << list.output;
 

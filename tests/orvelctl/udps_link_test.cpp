@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sstream>
+
 #include "net/address_readings.h"
 #include "net/udps.h"
+#include "platform/sys/sys.h"
+#include "protocol/app_messages.h"
+#include "session.h"
 #include "tests/support/fake_sys.h"
 
 namespace orvel::ctl {
@@ -54,6 +60,27 @@ TEST_F(UdpsLinkTest, SendsTheWholeDatagramToTheDevicePort)
     EXPECT_EQ(sends[1].destination, "10.77.1.21");
     EXPECT_EQ(sends[1].port, PORT_APP_DEVICE);
     EXPECT_EQ(sends[1].bytes, (std::vector<std::uint8_t>{0x01, 0x18, 0x03}));
+}
+
+// Each refused network of a broadcast is named, not only the last one, and
+// a send that went out everywhere leaves nothing to tell.
+TEST_F(UdpsLinkTest, EveryRefusedNetworkOfABroadcastIsTold)
+{
+    UDPs transport(nullptr);
+    UdpsLink link(transport);
+    ReplyCollector replies(1);
+    std::ostringstream out;
+    std::ostringstream err;
+    Session session(link, replies, out, err);
+    int sendTo = 0;
+    sys.inject = [&](std::string_view call) { return call == "SendTo" && ++sendTo != 2 ? ENETUNREACH : 0; };
+    EXPECT_TRUE(session.Sent(link.BroadcastConfig(MakeConfigRequest(OP_GET_CONFIG)))) << "one network took it";
+    const std::string reason = sys::ErrorText(ENETUNREACH);
+    EXPECT_EQ(err.str(), "orvelctl: cannot send to 10.77.1.255: " + reason +
+                             "\norvelctl: cannot send to 172.16.15.255: " + reason + "\n");
+    sys.inject = nullptr;
+    EXPECT_TRUE(link.BroadcastApp(MakeAppDiscover().data(), APP_DISCOVER_SIZE));
+    EXPECT_TRUE(link.TakeFailures().empty());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a finished build folder and checks what it
 # holds and declares against Debian's rules (lintian, AppStream, desktop
-# entry, hardening), then runs what can run without a network from the
+# entry, hardening) and that packing under another umask gives the same
+# bytes, then runs what can run without a network from the
 # unpacked tree. Touches no installed package and sends nothing: the window
 # opens only inside a network namespace of its own.
 #   check_package.sh BUILD_DIR VERSION ARCHITECTURE WITH_GUI(ON|OFF) DOCS_DIR
@@ -29,10 +30,21 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-(cd "$build" && cpack -G DEB -B "$work/out" > "$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
+# pack UMASK OUT: the package as cpack makes it under that umask.
+pack() {
+    (cd "$build" && umask "$1" && cpack -G DEB -B "$2" > "$2.log" 2>&1) || { cat "$2.log"; exit 1; }
+    [ -f "$2/orvel-config_${version}_${arch}.deb" ] || { ls -l "$2"; echo "FAIL: no package in $2"; exit 1; }
+}
+# 022, as dpkg-buildpackage and build_release.sh pack.
+pack 022 "$work/out"
 deb="$work/out/orvel-config_${version}_${arch}.deb"
-[ -f "$deb" ] || { ls -l "$work/out"; echo "FAIL: no $deb"; exit 1; }
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+# The same bytes under a desktop's umask and a strict one.
+for mask in 002 077; do
+    pack "$mask" "$work/umask$mask"
+    cmp -s "$deb" "$work/umask$mask/$(basename "$deb")" ||
+        fail "packed under umask $mask, the package differs: $(cmp "$deb" "$work/umask$mask/$(basename "$deb")")"
+done
 
 info=$(dpkg-deb -I "$deb")
 field() { dpkg-deb -f "$deb" "$1"; }

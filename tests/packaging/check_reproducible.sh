@@ -89,17 +89,31 @@ differ=0
 names=$(cd "$work/one/out" && ls -1 | grep -v '^build$')
 [[ $names == "$(cd "$work/two/out" && ls -1 | grep -v '^build$')" ]] ||
     fail "the builds made different files: $(ls "$work/one/out") / $(ls "$work/two/out")"
+# BUILDINFO.txt names each tree's own commit (the first has no history):
+# the rest of it, the tools, must be the same.
+head=$(git -c "safe.directory=$two" -C "$two" rev-parse HEAD)
+[[ $(head -n 1 "$work/two/out/BUILDINFO.txt") == "commit $head" ]] ||
+    fail "BUILDINFO.txt does not begin with the commit $head: $(head -n 1 "$work/two/out/BUILDINFO.txt")"
+[[ $(head -n 1 "$work/one/out/BUILDINFO.txt") == "commit unknown (no git history)" ]] ||
+    fail "BUILDINFO.txt of the tree without history names a commit: $(head -n 1 "$work/one/out/BUILDINFO.txt")"
+for side in one two; do
+    sed 1d "$work/$side/out/BUILDINFO.txt" >"$work/$side.buildinfo"
+done
 for name in $names; do
-    if cmp -s "$work/one/out/$name" "$work/two/out/$name"; then
+    one_file=$work/one/out/$name two_file=$work/two/out/$name
+    if [[ $name == BUILDINFO.txt ]]; then
+        one_file=$work/one.buildinfo two_file=$work/two.buildinfo
+    fi
+    if cmp -s "$one_file" "$two_file"; then
         echo "same: $name ($(stat -c %s "$work/one/out/$name") bytes)"
         continue
     fi
     differ=1
     echo "DIFFERS: $name"
     if command -v diffoscope >/dev/null; then
-        timeout 300 diffoscope --no-progress --text - "$work/one/out/$name" "$work/two/out/$name" | head -n 150 || true
+        timeout 300 diffoscope --no-progress --text - "$one_file" "$two_file" | head -n 150 || true
     else
-        cmp -l "$work/one/out/$name" "$work/two/out/$name" | head -n 20 || true
+        cmp -l "$one_file" "$two_file" | head -n 20 || true
     fi
 done
 [[ $differ == 0 ]] || fail "the two builds of one commit differ"

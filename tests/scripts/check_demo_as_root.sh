@@ -67,7 +67,7 @@ orvel_lab_down() { :; }
 orvel_lab_up() { mkdir -p "$work/lab/\$1"; }
 orvel_lab_status() { :; }
 orvel_lab_env() { echo "ORVEL_LAB_DIR=$work/lab/\$1"; }
-orvel_lab_run() {
+orvel_lab_run_stoppable() {
     shift
     printf '%s\n' "\$@" > "$work/lab/window"
     while [ \$# -gt 1 ]; do

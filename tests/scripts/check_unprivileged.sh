@@ -62,7 +62,15 @@ check() {
 check "install_deps.sh with missing packages" 1 bash "$source/scripts/install_deps.sh" "$work/deps.txt" -- \
     "2 of 3 packages are missing: orvel-no-such-package-a orvel-no-such-package-b" \
     "installing them needs root, and sudo is not installed. As root (for example with su), run:" \
-    "apt-get update && apt-get install -y -q --no-install-recommends orvel-no-such-package-a orvel-no-such-package-b"
+    "apt-get update && apt-get install -y -q --no-install-recommends orvel-no-such-package-a orvel-no-such-package-b" \
+    "install_deps: then run $source/scripts/install_deps.sh again."
+# Started by another script (test.sh, the demo), it names that one to run again.
+mkdir -p "$work/caller/scripts"
+printf 'bash %q %q\n' "$source/scripts/install_deps.sh" "$work/deps.txt" > "$work/caller/scripts/test.sh"
+chmod -R a+rX "$work/caller"
+check "install_deps.sh started by test.sh" 1 bash "$work/caller/scripts/test.sh" -- \
+    "2 of 3 packages are missing: orvel-no-such-package-a orvel-no-such-package-b" \
+    "install_deps: then run $work/caller/scripts/test.sh again."
 printf 'coreutils\n' > "$work/present.txt"
 check "install_deps.sh with everything present" 0 bash "$source/scripts/install_deps.sh" "$work/present.txt" -- \
     "install_deps: all 1 packages present"

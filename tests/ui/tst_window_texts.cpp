@@ -2,6 +2,8 @@
 // Every text the window can show is whole on screen, measured with the font
 // and the widgets the window really uses: for each control of template 102
 // the widest text it can hold, on one line where its box is one line high.
+#include <algorithm>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -135,6 +137,33 @@ QString Unfit(const QLabel* label, bool oneLine)
     return QString();
 }
 
+// The display's text as the search builds it for networks networks, with
+// addresses of the widest digits.
+QString AddressesText(int networks, const QString& address)
+{
+    QString text = QStringLiteral("Обнаружено %1 сети:\n").arg(networks);
+    for (int i = 0; i < networks; ++i)
+        text += address + QLatin1Char('\n');
+    return text;
+}
+
+// The rows of image from top to bottom (exclusive) inside columns left..right,
+// one string of pixels a row, to compare whole rows at once.
+QList<QByteArray> Rows(const QImage& image, int top, int bottom, int left, int right)
+{
+    QList<QByteArray> rows;
+    for (int y = top; y < bottom; ++y)
+        rows << QByteArray(reinterpret_cast<const char*>(image.constScanLine(y)) + qsizetype{left} * 4,
+                           qsizetype{right - left} * 4);
+    return rows;
+}
+
+bool Blank(const QByteArray& row, QRgb background)
+{
+    const auto* pixels = reinterpret_cast<const QRgb*>(row.constData());
+    return std::all_of(pixels, pixels + row.size() / 4, [background](QRgb pixel) { return pixel == background; });
+}
+
 }  // namespace
 
 class TestWindowTexts : public QObject {
@@ -224,6 +253,73 @@ private slots:
         }
         debug->setText(QStringLiteral("Обнаружено 3 сети:\n") + Repeated(address, 3, QStringLiteral("\n")));
         QVERIFY2(Unfit(debug, false).isEmpty(), qPrintable(Unfit(debug, false)));
+    }
+
+    // One to ten networks (the most a search uses): what the display paints
+    // is what the same display paints with room for every line, down to the
+    // first line that would be cut at its bottom edge, and nothing from there
+    // on. Every address is in its tooltip, where lines are left out, and in
+    // its accessible description.
+    void testOwnAddressesShowWholeLinesOnly_data()
+    {
+        QTest::addColumn<int>("networks");
+        for (int networks = 1; networks <= 10; ++networks)
+            QTest::newRow(qPrintable(QStringLiteral("%1 networks").arg(networks))) << networks;
+    }
+
+    void testOwnAddressesShowWholeLinesOnly()
+    {
+        QFETCH(int, networks);
+        auto* debug = m_top->findChild<QLabel*>(QStringLiteral("ctl%1").arg(IDC_STATIC_DEBUG));
+        QVERIFY(debug != nullptr);
+        const QString address = Repeated(Widest(EveryByte(false), m_font), 4, QStringLiteral("."));
+        const QString text = AddressesText(networks, address);
+        m_window->m_strDebugInfo = CString::FromUtf8(text.toStdString());
+        m_window->UpdateData(false);
+        const QRect contents = debug->contentsRect();
+        const QImage shown = debug->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        // The same display with room for all lines, put back afterwards.
+        const QRect box = debug->geometry();
+        debug->resize(box.width(), box.height() + (networks + 2) * QFontMetrics(debug->font()).lineSpacing());
+        const QImage whole = debug->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        debug->setGeometry(box);
+        const QRgb background = whole.pixel(contents.center().x(), whole.height() - contents.top() - 1);
+
+        const QList<QByteArray> shownRows =
+            Rows(shown, contents.top(), contents.bottom() + 1, contents.left(), contents.right() + 1);
+        const QList<QByteArray> wholeRows =
+            Rows(whole, contents.top(), whole.height() - contents.top(), contents.left(), contents.right() + 1);
+        // Lines of ink, each a run of rows that are not blank, in the display
+        // with room: the first that reaches past the box's bottom is not whole.
+        qsizetype firstCut = shownRows.size();
+        for (qsizetype y = 0; y < shownRows.size(); ++y) {
+            if (Blank(wholeRows[y], background))
+                continue;
+            qsizetype end = y;
+            while (end < wholeRows.size() && !Blank(wholeRows[end], background))
+                ++end;
+            if (end > shownRows.size()) {
+                firstCut = y;
+                break;
+            }
+            y = end;
+        }
+        const QString where = QStringLiteral("%1 networks, box %2 px high, the first line not whole from row %3")
+                                  .arg(networks)
+                                  .arg(contents.height())
+                                  .arg(firstCut);
+        QVERIFY2(firstCut > 0, qPrintable(where + QStringLiteral(": not even the heading is whole")));
+        for (qsizetype y = 0; y < shownRows.size(); ++y) {
+            const bool same = y < firstCut ? shownRows[y] == wholeRows[y] : Blank(shownRows[y], background);
+            QVERIFY2(same, qPrintable(where + QStringLiteral(": row %1 %2")
+                                                  .arg(y)
+                                                  .arg(y < firstCut ? QStringLiteral("differs from the whole text")
+                                                                    : QStringLiteral("shows part of a line"))));
+        }
+        const bool cut = firstCut < shownRows.size() && !Blank(wholeRows[firstCut], background);
+        QCOMPARE(debug->toolTip(), cut ? text : QString());
+        QCOMPARE(debug->accessibleDescription(), text);
     }
 
     void testListLinesWholeWithAndWithoutScrollBar()

@@ -3,8 +3,12 @@
 # management tool would run it: an older version installs, the build's
 # version replaces it (one entry under Settings > Apps, the new files, the
 # firewall rules made again), the older one then refuses to go over it, and
-# the removal by product code leaves nothing behind. netsh is a stand-in that
-# records its command line and refuses, as a firewall that says no.
+# the removal by product code leaves nothing behind. The rollback actions
+# are scheduled as rollback actions, each before the action it undoes; and a
+# package that differs only by an action that fails when a property asks for
+# it shows an installation failing after the rules were added drop them
+# again. netsh is a stand-in that records its command line and refuses, as a
+# firewall that says no.
 #   msi_test.sh WINE_RUN PREFIX MSI NETSH_STUB MSI_SCRIPT WXS WIXL MSIBUILD ICON STAGE
 set -euo pipefail
 WINE_RUN=${1:?} PREFIX=${2:?} MSI=${3:?} NETSH_STUB=${4:?} MSI_SCRIPT=${5:?} WXS=${6:?} WIXL=${7:?}
@@ -92,4 +96,65 @@ grep -qF "advfirewall firewall delete rule $RULE" "$CALLS" || fail "the removal 
 left=$(leftovers)
 [[ -z $left ]] || fail "left after the removal: $left"
 [[ -z $(entries) ]] || fail "an uninstall entry is left: $(entries)"
-echo "0.9.0 installed, 1.0.0 over it (one entry, new files), downgrade refused, removed; nothing left"
+
+# Each rollback action (0x100, and 0x400: in the script) comes before the
+# action it undoes, the next other one in the sequence, under its condition:
+# so it is in the rollback script exactly when that action ran. wixl writes
+# rollback actions as immediate ones unless the build mends their type.
+types=$(msiinfo export "$MSI" CustomAction | tr -d '\r' | awk -F'\t' 'NR > 3 { print $1 "\t" $2 }')
+sequence=$(msiinfo export "$MSI" InstallExecuteSequence | tr -d '\r' | awk -F'\t' 'NR > 3' | sort -t$'\t' -k3,3n)
+rollbacks=$(awk -F'\t' 'int($2 / 256) % 2 == 1 { print $1 }' <<<"$types")
+[[ -n $rollbacks ]] || fail "no rollback action in $MSI: $types"
+for action in $rollbacks; do
+    type=$(awk -F'\t' -v a="$action" '$1 == a { print $2 }' <<<"$types")
+    (((type & 0x400) != 0)) || fail "rollback action $action (type $type) is not in the script"
+    # The first action after it that is not a rollback action, and the conditions.
+    read -r condition undone undone_condition < <(awk -F'\t' -v a="$action" -v list="$rollbacks" '
+        BEGIN { n = split(list, r, "\n"); for (i = 1; i <= n; i++) rollback[r[i]] = 1 }
+        $1 == a { found = 1; mine = $2; next }
+        found && !($1 in rollback) { gsub(/ /, "_", mine); c = $2; gsub(/ /, "_", c); print mine, $1, c; exit }' \
+        <<<"$sequence") || true
+    [[ -n ${undone:-} ]] || fail "rollback action $action is not in the sequence before another action"
+    [[ $condition == "$undone_condition" ]] ||
+        fail "rollback action $action runs under '$condition', the action after it, $undone, under '$undone_condition'"
+    echo "rollback $action before $undone, under ${condition//_/ }"
+done
+
+# The same package but for an action after the rules that fails when
+# ORVEL_TEST_FAIL=install is given: the installation fails after the rules
+# were added, and its rollback must drop them again (backwards: the last
+# rule's undoing runs first).
+sed -e 's#^    </InstallExecuteSequence>#      <Custom Action="FailInstall" Sequence="4010">NOT Installed AND ORVEL_TEST_FAIL="install"</Custom>\n&#' \
+    -e 's#^    <InstallExecuteSequence>#    <CustomAction Id="FailInstall" Property="NETSH" Execute="deferred" Impersonate="no" ExeCommand="fail after the rules"/>\n&#' \
+    "$WXS" >"$WORK/failing.wxs"
+[[ $(grep -c 'FailInstall' "$WORK/failing.wxs") == 2 ]] || fail "the failing action did not go into the WiX source"
+cmake -DSTAGE="$STAGE" -DICON="$ICON" -DWXS="$WORK/failing.wxs" -DOUT="$WORK/failing.msi" -DVERSION=1.0.0 -DWIXL="$WIXL" \
+    -DMSIBUILD="$MSIBUILD" -P "$MSI_SCRIPT" || fail "could not build the failing package"
+cp "$WORK/failing.msi" "$C/msi-test/failing.msi"
+NETSH='C:\windows\system32\netsh.exe'
+marker="$NETSH fail after the rules"
+expected="$NETSH advfirewall firewall delete rule $RULE program=\"C:\\Program Files\\Orvel configurator\\orvelctl.exe\"
+$NETSH advfirewall firewall delete rule $RULE program=\"C:\\Program Files\\Orvel configurator\\orvel_config.exe\""
+
+rm -f "$CALLS"
+if msiexec /i 'C:\msi-test\failing.msi' ORVEL_TEST_FAIL=install; then
+    fail "the installation made to fail succeeded"
+fi
+calls=$(tr -d '\r' <"$CALLS" 2>/dev/null || true)
+grep -qxF "$marker" <<<"$calls" || fail "the failing action did not run; netsh calls:
+$calls"
+[[ $(grep -c ' add rule ' <<<"$calls") == 2 ]] || fail "the failing installation did not add both rules first:
+$calls"
+# The marker through the environment: awk -v would take its backslashes as escapes.
+after=$(MARKER=$marker awk 'seen { print } $0 == ENVIRON["MARKER"] { seen = 1 }' <<<"$calls")
+[[ $after == "$expected" ]] || fail "netsh calls after the failure:
+$after
+expected the rollback's:
+$expected"
+# An undoing run out of turn (as an immediate action would) shows before the failure.
+before=$(MARKER=$marker awk '$0 == ENVIRON["MARKER"] { exit } { print }' <<<"$calls")
+! grep -q ' delete rule .* program=' <<<"$before" || fail "a rule was dropped by program before the failure:
+$before"
+[[ -z $(leftovers) ]] || fail "left after the failed installation: $(leftovers)"
+[[ -z $(entries) ]] || fail "an uninstall entry is left after the failed installation: $(entries)"
+echo "0.9.0 installed, 1.0.0 over it (one entry, new files), downgrade refused, removed; nothing left; a failed installation dropped its rules"

@@ -5,6 +5,9 @@
 //       them, then "handle=inherited"
 //       or "handle=closed" for the handle value HANDLE
 //   spawn_child.exe log TEXT...                 each TEXT through Sys::Log
+//   spawn_child.exe flood LINES                 FloodTheLog (tests/support/
+//       flooded_log.h): "posted" on standard error, go on at a byte on
+//       standard input
 #include <windows.h>
 #include <shellapi.h>
 
@@ -15,6 +18,7 @@
 
 #include "platform/sys/sys.h"
 #include "platform/sys/win32/wide_text.h"
+#include "tests/support/flooded_log.h"
 
 int main()
 {
@@ -33,6 +37,18 @@ int main()
             os.Log(args[i].c_str());
         return 0;
     }
+    if (args[1] == "flood" && args.size() == 3)
+        return orvel::test::FloodTheLog(
+            std::atoi(args[2].c_str()),
+            [] {
+                DWORD done = 0;
+                return ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), "posted\n", 7, &done, nullptr) != FALSE;
+            },
+            [] {
+                char go = 0;
+                DWORD done = 0;
+                return ::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &go, 1, &done, nullptr) != FALSE && done == 1;
+            });
     if (args[1] != "report" || args.size() < 4)
         return 2;
     // Before this process opens anything that could take the same value. The

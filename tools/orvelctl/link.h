@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "protocol/config_packet.h"
+#include "address_range.h"
 
 namespace orvel::ctl {
 
@@ -25,14 +26,17 @@ public:
     virtual bool SendConfig(const Octets& device, const ConfigPacket& packet) = 0;
     virtual bool BroadcastApp(const std::uint8_t* message, std::int32_t length) = 0;
     virtual bool SendApp(const Octets& device, const std::uint8_t* message, std::int32_t length) = 0;
-    /// What the system refused of the latest send, all of it or one network
-    /// of a broadcast; none when everything went out. Each refusal is told once.
-    virtual std::optional<SendFailure> TakeFailure() = 0;
+    /// What the system refused of the sends since the last take, in order:
+    /// all of a send, or each network of a broadcast that it refused; empty
+    /// when everything went out. Each refusal is taken once.
+    virtual std::vector<SendFailure> TakeFailures() = 0;
     /// How many answers the system has dropped so far (a full receive
     /// buffer); none where it keeps no such count.
     virtual std::optional<std::uint64_t> DroppedAnswers() const = 0;
     /// Whether the address lies on one of the workstation's own networks.
     virtual bool OnLocalNetwork(const Octets& address) const = 0;
+    /// The workstation's own networks, the ones searched by broadcast.
+    virtual std::vector<AddressRange> LocalNetworks() const = 0;
 };
 
 }  // namespace orvel::ctl

@@ -13,5 +13,9 @@ int main(int argc, char** argv)
     orvel::sys::GuardStandardStreams();
     const std::vector<std::string> arguments = orvel::sys::ProgramArguments(argc, argv);
     const std::vector<std::string_view> args(arguments.begin(), arguments.end());
-    return orvel::ctl::RunProgram(args, std::cin, std::cout, std::cerr);
+    const int status = orvel::ctl::RunProgram(args, std::cin, orvel::sys::Utf8Out(), orvel::sys::Utf8Err());
+    // A console's stream shows a line once it ends; what ends without one, now.
+    orvel::sys::Utf8Out().flush();
+    orvel::sys::Utf8Err().flush();
+    return status;
 }

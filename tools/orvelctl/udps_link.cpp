@@ -13,20 +13,20 @@ namespace orvel::ctl {
 
 bool UdpsLink::Sent(int result)
 {
-    const UDPs::SendRefusal refusal = m_transport.m_lastRefusal;
-    if (refusal.error != 0) {
+    const UDPs::SendRefusals& refusals = m_transport.m_refusals;
+    for (std::int32_t i = 0; i < refusals.count; ++i) {
         SendFailure failure;
-        if (refusal.to != 0)
-            failure.to = OctetsOf(refusal.to);
-        failure.reason = sys::ErrorText(refusal.error);
-        m_failure = failure;
+        if (refusals.list[i].to != 0)
+            failure.to = OctetsOf(refusals.list[i].to);
+        failure.reason = sys::ErrorText(refusals.list[i].error);
+        m_failures.push_back(failure);
     }
     return result == 0;
 }
 
-std::optional<SendFailure> UdpsLink::TakeFailure()
+std::vector<SendFailure> UdpsLink::TakeFailures()
 {
-    return std::exchange(m_failure, std::nullopt);
+    return std::exchange(m_failures, {});
 }
 
 std::optional<std::uint64_t> UdpsLink::DroppedAnswers() const
@@ -39,19 +39,16 @@ std::optional<std::uint64_t> UdpsLink::DroppedAnswers() const
 
 bool UdpsLink::BroadcastConfig(const ConfigPacket& packet)
 {
-    m_transport.m_lastRefusal = {};
     return Sent(m_transport.SendBroadcastRequest(packet));
 }
 
 bool UdpsLink::SendConfig(const Octets& device, const ConfigPacket& packet)
 {
-    m_transport.m_lastRefusal = {};
     return Sent(m_transport.SendRequest(FormatIpv4(device).c_str(), packet));
 }
 
 bool UdpsLink::BroadcastApp(const std::uint8_t* message, std::int32_t length)
 {
-    m_transport.m_lastRefusal = {};
     return Sent(m_transport.SendAppBroadcast(message, length));
 }
 
@@ -66,9 +63,21 @@ bool UdpsLink::OnLocalNetwork(const Octets& address) const
     return false;
 }
 
+std::vector<AddressRange> UdpsLink::LocalNetworks() const
+{
+    std::vector<AddressRange> networks;
+    for (int i = 0; i < m_transport.m_nAddrCount; ++i) {
+        const Octets local = OctetsOf(static_cast<std::uint32_t>(m_transport.m_localAddr[i]));
+        const Octets mask = OctetsOf(static_cast<std::uint32_t>(m_transport.m_localMask[i]));
+        // The system hands out contiguous masks; one with holes is told as a host.
+        const int prefix = PrefixOfMask(mask).value_or(32);
+        networks.push_back(RangeOf(local, prefix));
+    }
+    return networks;
+}
+
 bool UdpsLink::SendApp(const Octets& device, const std::uint8_t* message, std::int32_t length)
 {
-    m_transport.m_lastRefusal = {};
     return Sent(m_transport.SendAppRequest(FormatIpv4(device).c_str(), message, length));
 }
 

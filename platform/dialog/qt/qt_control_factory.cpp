@@ -11,6 +11,7 @@
 #include "platform/dialog/dialog_ids.h"
 #include "platform/dialog/qt/limited_edit.h"
 #include "platform/dialog/qt/line_list_model.h"
+#include "platform/dialog/qt/whole_lines_label.h"
 
 namespace orvel::dialog::qt {
 
@@ -59,7 +60,11 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent)
         return new TemplateButton(text, (control.style & BUTTON_TYPEMASK) == BUTTON_DEFPUSH, parent);
     }
     case ControlClass::Static: {
-        auto* label = new QLabel(text, parent);
+        // A framed display whose text breaks into lines shows whole ones only.
+        const bool wordBreaking = (control.style & STATIC_TYPEMASK) == STATIC_LEFT;
+        const bool framed = (control.exStyle & EXSTYLE_CLIENTEDGE) != 0;
+        auto* label = control.id != ID_STATIC && wordBreaking && framed ? new WholeLinesLabel(text, parent)
+                                                                        : new QLabel(text, parent);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setWordWrap((control.style & STATIC_TYPEMASK) != STATIC_LEFTNOWORDWRAP);
         label->setTextFormat(Qt::PlainText);
@@ -68,7 +73,7 @@ QWidget* MakeControl(const ControlTemplate& control, QWidget* parent)
         // at the top, which clips a display's value; the platform's text
         // starts at the inner edge.
         label->setIndent(0);
-        if ((control.exStyle & EXSTYLE_CLIENTEDGE) != 0)
+        if (framed)
             label->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
         return label;
     }

@@ -23,6 +23,7 @@
 #include "platform/dialog/qt/qt_icon.h"
 #include "platform/dialog/qt/qt_paint_surface.h"
 #include "platform/dialog/qt/qt_text.h"
+#include "platform/dialog/qt/whole_lines_label.h"
 
 namespace orvel::dialog::qt {
 
@@ -212,7 +213,10 @@ void QtDialogWindow::SetText(int id, const std::u16string& text)
         edit->setText(ToQString(text));
         edit->setCursorPosition(0);  // a text set by the program shows from its start
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(ToQString(text));
+        if (auto* display = dynamic_cast<WholeLinesLabel*>(label))
+            display->SetText(ToQString(text));
+        else
+            label->setText(ToQString(text));
         // A display named after its label tells what it shows as its description.
         if (!label->accessibleName().isEmpty())
             label->setAccessibleDescription(label->text());

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The POSIX backend of the seam: sockets, threads, sleeping and the log.
+// The POSIX backend of the seam: sockets, threads and sleeping.
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -225,15 +224,6 @@ std::string ErrorText(int code)
 {
     // strerror's text, the thread-safe way.
     return std::generic_category().message(code);
-}
-
-void Sys::Log(const char* text)
-{
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-    // A reader that has gone costs this line; the next one is tried afresh.
-    if (std::ferror(stdout))
-        std::clearerr(stdout);
 }
 
 }  // namespace orvel::sys

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The Windows backend of the seam: Windows Sockets, threads, sleeping and the
-// log. Error codes are the system's own (WSAGetLastError, GetLastError).
+// The Windows backend of the seam: Windows Sockets, threads and sleeping.
+// Error codes are the system's own (WSAGetLastError, GetLastError).
 #include <winsock2.h>
 #include <windows.h>
 #include <process.h>
@@ -296,28 +296,6 @@ std::string ErrorText(int code)
         return (code >= WSABASEERR && code < WSABASEERR + 2000 ? "Windows Sockets error " : "Windows error ") +
                std::to_string(code);
     return win32::WideToUtf8(message);
-}
-
-void Sys::Log(const char* text)
-{
-    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (out == nullptr || out == INVALID_HANDLE_VALUE)
-        return;  // a window program started without standard output
-    const std::size_t length = std::strlen(text);
-    DWORD mode = 0;
-    if (::GetConsoleMode(out, &mode)) {
-        // A console shows UTF-16 whatever its code page.
-        std::wstring wide;
-        if (!win32::Utf8ToWide(text, &wide))
-            wide.assign(text, text + length);
-        DWORD written = 0;
-        ::WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-        return;
-    }
-    // A file or a pipe gets the bytes as they are, in one write, so that
-    // lines of two threads do not mix; a failed write loses only this line.
-    DWORD written = 0;
-    ::WriteFile(out, text, static_cast<DWORD>(length), &written, nullptr);
 }
 
 }  // namespace orvel::sys

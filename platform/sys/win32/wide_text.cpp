@@ -34,6 +34,26 @@ bool Utf8ToWide(std::string_view text, std::wstring* out)
     return ok;
 }
 
+std::wstring Utf8ToWideReplacing(std::string_view text)
+{
+    bool ok = false;
+    return ToWide(CP_UTF8, 0, text, &ok);
+}
+
+std::size_t WholeUtf8Length(std::string_view text)
+{
+    // The last lead byte among the last four, and how long its sequence is.
+    const std::size_t size = text.size();
+    for (std::size_t back = 1; back <= 4 && back <= size; ++back) {
+        const auto byte = static_cast<unsigned char>(text[size - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;  // a continuation byte
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back && byte < 0xF8 ? size - back : size;
+    }
+    return size;
+}
+
 std::string WideToUtf8(std::wstring_view text)
 {
     if (text.empty())
