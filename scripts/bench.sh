@@ -7,6 +7,7 @@
 #   OUT=...                report (default: docs/performance.md)
 #   ORVEL_BENCH_QUICK=1    short runs (a few minutes less; idle window 10 s)
 #   ORVEL_BENCH_ONLY=windows   only the Windows section (under Wine), put in place of the one in OUT
+#   ORVEL_BENCH_ONLY=routed    only the section on devices behind a router, put in place of the one in OUT
 #   ORVEL_BENCH_WINDOWS=0  no Windows section (left out anyway without MinGW-w64 and Wine)
 #   WINDOWS_BUILD_DIR=...  the Windows build for it (default: build-bench-windows/)
 set -euo pipefail
@@ -56,6 +57,27 @@ windows_section() {
     fi
 }
 windows_tools() { command -v x86_64-w64-mingw32-g++-posix > /dev/null && command -v wine > /dev/null; }
+
+# orvelctl sweeping a /24 and a /16 behind the routed lab's router: its own
+# section of OUT (bench/routed/routed_section.sh). The /16 at the default pace
+# takes about 11 minutes; the quick mode sweeps it at 2,000 datagrams a second.
+routed_section() {
+    step "devices behind a router (a /24 and a /16 swept)"
+    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DORVEL_WERROR=ON > "$RAW/cmake.log"
+    cmake --build "$BUILD" --target orvelctl orvel_devsim > "$RAW/build.log"
+    local rate=""
+    [ "$QUICK" = 1 ] && rate=2000
+    bash bench/routed/routed_section.sh "$BUILD/tools/orvelctl/orvelctl" "$BUILD/tools/devsim/orvel_devsim" \
+        "$RAW/routed" "$OUT" $rate || echo "routed_section.sh: exit $? (no section on devices behind a router)" >&2
+}
+
+if [ "${ORVEL_BENCH_ONLY:-}" = routed ]; then
+    [ -f "$OUT" ] || { echo "bench.sh: no $OUT to put the routed section in" >&2; exit 1; }
+    routed_section
+    step "wrote the section on devices behind a router of $OUT"
+    exit 0
+fi
 
 if [ "${ORVEL_BENCH_ONLY:-}" = windows ]; then
     [ -f "$OUT" ] || { echo "bench.sh: no $OUT to put the Windows section in" >&2; exit 1; }
@@ -408,9 +430,10 @@ thread may not be away for more than about half a millisecond. What stood in the
 ## Reproducing
 
 \`\`\`sh
-sudo scripts/bench.sh                        # everything, this file (about 11 minutes)
+sudo scripts/bench.sh                        # everything, this file (about 23 minutes)
 sudo ORVEL_BENCH_QUICK=1 scripts/bench.sh    # shorter runs, 10 s idle window
 sudo ORVEL_BENCH_ONLY=windows scripts/bench.sh   # only the Windows section, under Wine (about 3 minutes)
+sudo ORVEL_BENCH_ONLY=routed scripts/bench.sh    # only the sweeps behind a router (about 12 minutes)
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 cmake --build build-bench --target bench_codec bench_window bench_intake bench_scale bench_timing bench_startup
 build-bench/bench/codec/bench_codec
@@ -423,6 +446,7 @@ ctest --test-dir build-bench -L bench                        # the smoke runs
 \`\`\`
 EOF
 } > "$OUT"
+routed_section
 if [ "${ORVEL_BENCH_WINDOWS:-1}" = 1 ] && windows_tools; then
     windows_section
 fi

@@ -4,10 +4,11 @@
 # machine's own networks. Needs root. Nothing is created in the machine's
 # own namespace: every link is made inside the lab's switch namespace.
 #
-#   lab.sh up NAME [--devsim PATH] [--device DESCRIPTION]... [--sim-opts "OPTS"] [-- DEVSIM_OPTION...]
+#   lab.sh up NAME [--devsim PATH] [--routed [--forward-broadcasts] [--crowd N]]
+#                  [--device DESCRIPTION]... [--sim-opts "OPTS"] [-- DEVSIM_OPTION...]
 #   lab.sh down NAME [--purge]
 #   lab.sh run NAME -- CMD...             CMD in the host namespace
-#   lab.sh exec NAME NODE -- CMD...       NODE: host, switch, d1, d2, ...
+#   lab.sh exec NAME NODE -- CMD...       NODE: host, switch, router, crowd, d1, d2, ...
 #   lab.sh session NAME [up options] -- CMD...   up, CMD in the host namespace, down
 #                                         (TERM or INT to lab.sh ends CMD, then the lab)
 #   lab.sh state NAME dN KEY              one value of dN's state dump
@@ -21,6 +22,18 @@
 # A device DESCRIPTION is orvel_devsim's --device text; several joined by ';' share
 # one namespace as aliases of one interface. Default: four devices, both
 # modes on both subnets (see DEFAULT_DEVICES).
+#
+# --routed adds networks the workstation is not on, one router away:
+#   orvlab-NAME-rt      r0 10.10.1.254/24 on br1, r1 10.90.1.1/24 on br3,
+#                       r2 10.90.2.1/24 on br4 (empty); forwards unicast, and
+#                       directed broadcasts too with --forward-broadcasts
+#   orvlab-NAME-crowd   with --crowd N: one orvel_devsim whose N made-up devices
+#                       (--many-by-address) fill 10.91.0.0/16 from 10.91.0.1 up,
+#                       every address of it taken in; the router reaches it
+#                       over 10.92.0.0/30
+# The host routes 10.90.0.0/16 and 10.91.0.0/16 through the router, and each
+# device there answers through its default route, the router. Default devices:
+# DEFAULT_ROUTED_DEVICES, both modes on 10.90.1.0/24 and one on 10.10.1.0/24.
 # State of a lab: ${ORVEL_LAB_ROOT:-/run/orvel-lab}/NAME/ (dN.pid, dN.log,
 # dN.state, dN.out, devices). `down` keeps the logs; `down --purge` removes them.
 #
@@ -33,6 +46,16 @@ DEFAULT_DEVICES=(
     "ip=10.10.1.22/24,mode=app,mac=02:00:00:00:01:22,gw=10.10.1.1,can=250"
     "ip=10.10.2.31/24,mode=settings,mac=02:00:00:00:02:31,gw=10.10.2.1,can=1000"
     "ip=10.10.2.32/24,mode=app,mac=02:00:00:00:02:32,gw=10.10.2.1,can=100"
+)
+ORVEL_LAB_REMOTE_NETS=(10.90.1.1/24 10.90.2.1/24)
+ORVEL_LAB_ROUTER_LOCAL=10.10.1.254/24
+ORVEL_LAB_CROWD_NET=10.91.0.0/16
+ORVEL_LAB_CROWD_LINK=(10.92.0.1/30 10.92.0.2/30)
+DEFAULT_ROUTED_DEVICES=(
+    "ip=10.10.1.21/24,mode=settings,mac=02:00:00:00:01:21,gw=10.10.1.1,can=500"
+    "ip=10.90.1.21/24,mode=settings,mac=02:00:00:5a:01:21,gw=10.90.1.1,can=250"
+    "ip=10.90.1.22/24,mode=app,mac=02:00:00:5a:01:22,gw=10.90.1.1,can=500"
+    "ip=10.90.1.23/24,mode=settings,mac=02:00:00:5a:01:23,gw=10.90.1.1,can=1000"
 )
 ORVEL_LAB_STOP_GRACE_TENTHS=30
 ORVEL_LAB_START_WAIT_TENTHS=50
@@ -51,8 +74,10 @@ orvel_lab_ns() {
     case $2 in
         host) echo "orvlab-$1-host" ;;
         switch|sw) echo "orvlab-$1-sw" ;;
+        router|rt) echo "orvlab-$1-rt" ;;
+        crowd) echo "orvlab-$1-crowd" ;;
         d[0-9]*) echo "orvlab-$1-$2" ;;
-        *) orvel_lab_die "unknown node '$2' (host, switch, d1, d2, ...)" ;;
+        *) orvel_lab_die "unknown node '$2' (host, switch, router, crowd, d1, d2, ...)" ;;
     esac
 }
 
@@ -99,19 +124,28 @@ _orvel_device_cidr() {
     else echo "$ip/24"; fi
 }
 
-# _orvel_bridge_of CIDR: br1 or br2, the bridge of the host network holding it.
+# _orvel_lab_networks: the networks devices can sit on, in bridge order
+# (br1, br2, then the routed ones when the lab is routed).
+_orvel_lab_networks() {
+    echo "${ORVEL_LAB_NETS[@]}"
+    [[ ${_orvel_lab_routed:-} != 1 ]] || echo "${ORVEL_LAB_REMOTE_NETS[@]}"
+}
+
+# _orvel_bridge_of CIDR: br1, br2, ... the bridge of the lab network holding it.
 _orvel_bridge_of() {
     local i net len addr
+    local -a nets
+    read -r -a nets <<<"$(_orvel_lab_networks | tr '\n' ' ')"
     addr=$(_orvel_ip_to_int "${1%/*}")
-    for i in "${!ORVEL_LAB_NETS[@]}"; do
-        net=$(_orvel_ip_to_int "${ORVEL_LAB_NETS[$i]%/*}")
-        len=${ORVEL_LAB_NETS[$i]#*/}
+    for i in "${!nets[@]}"; do
+        net=$(_orvel_ip_to_int "${nets[$i]%/*}")
+        len=${nets[$i]#*/}
         if (((addr >> (32 - len)) == (net >> (32 - len)))); then
             echo "br$((i + 1))"
             return 0
         fi
     done
-    orvel_lab_die "$1 lies in none of the lab's networks (${ORVEL_LAB_NETS[*]})"
+    orvel_lab_die "$1 lies in none of the lab's networks (${nets[*]})"
 }
 
 _orvel_find_devsim() {
@@ -156,7 +190,7 @@ orvel_lab_down() {
     local name=$1 purge=${2:-} dir pidfile node ns
     orvel_lab_check_name "$name" || return 1
     dir=$(orvel_lab_dir "$name")
-    for pidfile in "$dir"/d*.pid; do
+    for pidfile in "$dir"/d*.pid "$dir"/crowd.pid; do
         [[ -f $pidfile ]] || continue
         node=$(basename "$pidfile" .pid)
         ns=$(orvel_lab_ns "$name" "$node")
@@ -166,7 +200,7 @@ orvel_lab_down() {
     for ns in $(orvel_lab_namespaces "$name"); do
         ip netns del "$ns" 2>/dev/null || true
     done
-    rm -f "$dir/devices" "$dir/host_ns"
+    rm -f "$dir/devices" "$dir/host_ns" "$dir/routed"
     if [[ $purge == --purge ]]; then rm -rf "$dir"; fi
     return 0
 }
@@ -174,7 +208,7 @@ orvel_lab_down() {
 _orvel_lab_add_device() {
     local name=$1 index=$2 entry=$3 devsim=$4 dir=$5
     shift 5
-    local node="d$index" ns sw first cidr bridge gw description pid i
+    local node="d$index" ns sw first cidr bridge gw description
     ns=$(orvel_lab_ns "$name" "$node")
     sw=$(orvel_lab_ns "$name" switch)
     local -a descriptions args
@@ -183,7 +217,11 @@ _orvel_lab_add_device() {
     cidr=$(_orvel_device_cidr "$first") || return 1
     bridge=$(_orvel_bridge_of "$cidr") || return 1
     gw=$(_orvel_device_get "$first" gw)
-    [[ -n $gw ]] || gw=${ORVEL_LAB_NETS[${bridge#br} - 1]%/*}
+    if [[ -z $gw ]]; then
+        local -a nets
+        read -r -a nets <<<"$(_orvel_lab_networks | tr '\n' ' ')"
+        gw=${nets[${bridge#br} - 1]%/*}
+    fi
 
     _orvel_do ip netns add "$ns" || return 1
     _orvel_do ip -n "$ns" link set lo up || return 1
@@ -201,7 +239,17 @@ _orvel_lab_add_device() {
     ip -n "$ns" route add default via "$gw" dev eth0 2>/dev/null || true
     printf '%s %s %s\n' "$node" "$ns" "$entry" >>"$dir/devices"
 
-    ip netns exec "$ns" "$devsim" "${args[@]}" --log "$dir/$node.log" --state "$dir/$node.state" "$@" \
+    _orvel_lab_start_sim "$node" "$ns" "$devsim" "$dir" log "${args[@]}" "$@"
+}
+
+# _orvel_lab_start_sim NODE NS DEVSIM DIR LOG ARG...: orvel_devsim in NS, its
+# PID, state, output and (LOG "log") log under NODE's name; waits until it is up.
+_orvel_lab_start_sim() {
+    local node=$1 ns=$2 devsim=$3 dir=$4 pid i
+    local -a log=()
+    [[ $5 != log ]] || log=(--log "$dir/$node.log")
+    shift 5
+    ip netns exec "$ns" "$devsim" "$@" "${log[@]}" --state "$dir/$node.state" \
         </dev/null >"$dir/$node.out" 2>&1 &
     pid=$!
     echo "$pid" >"$dir/$node.pid"
@@ -211,6 +259,70 @@ _orvel_lab_add_device() {
         sleep 0.1
     done
     orvel_lab_die "orvel_devsim of $node did not come up: $(tail -n 3 "$dir/$node.out" 2>/dev/null)"
+}
+
+# _orvel_lab_bridge SW BRIDGE: a new bridge in the switch namespace, up.
+_orvel_lab_bridge() {
+    _orvel_do ip -n "$1" link add "$2" type bridge || return 1
+    _orvel_do ip -n "$1" link set "$2" up
+}
+
+# _orvel_lab_plug SW BRIDGE SWIF NS NSIF CIDR: NS on the bridge by a veth
+# pair, its end NSIF in NS with the address, both ends up.
+_orvel_lab_plug() {
+    local sw=$1 bridge=$2 swif=$3 ns=$4 nsif=$5 cidr=$6
+    _orvel_do ip -n "$sw" link add "$swif" type veth peer name "$nsif" netns "$ns" || return 1
+    _orvel_do ip -n "$sw" link set "$swif" master "$bridge" up || return 1
+    _orvel_do ip -n "$ns" addr add "$cidr" dev "$nsif" || return 1
+    _orvel_do ip -n "$ns" link set "$nsif" up
+}
+
+# _orvel_lab_build_routed NAME HOST SW DEVSIM DIR: the router, its two
+# networks and, with a crowd, the crowd's namespace behind it.
+_orvel_lab_build_routed() {
+    local name=$1 host=$2 sw=$3 devsim=$4 dir=$5 rt crowd i n ifc gw
+    rt=$(orvel_lab_ns "$name" router)
+    gw=${ORVEL_LAB_ROUTER_LOCAL%/*}
+    _orvel_do ip netns add "$rt" || return 1
+    _orvel_do ip -n "$rt" link set lo up || return 1
+    _orvel_do ip netns exec "$rt" sysctl -qw net.ipv4.ip_forward=1 || return 1
+    _orvel_lab_plug "$sw" br1 rt0 "$rt" r0 "$ORVEL_LAB_ROUTER_LOCAL" || return 1
+    for i in "${!ORVEL_LAB_REMOTE_NETS[@]}"; do
+        n=$((i + 1))
+        ifc=br$((${#ORVEL_LAB_NETS[@]} + n))
+        _orvel_lab_bridge "$sw" "$ifc" || return 1
+        _orvel_lab_plug "$sw" "$ifc" "rt$n" "$rt" "r$n" "${ORVEL_LAB_REMOTE_NETS[$i]}" || return 1
+    done
+    if [[ ${_orvel_lab_bcfwd:-} == 1 ]]; then
+        # Both the device's and "all" must allow it (Linux 5.0 and later).
+        for ifc in all r0 r1 r2; do
+            _orvel_do ip netns exec "$rt" sysctl -qw "net.ipv4.conf.$ifc.bc_forwarding=1" || return 1
+        done
+    fi
+    for n in 10.90.0.0/16 "$ORVEL_LAB_CROWD_NET" "${ORVEL_LAB_CROWD_LINK[0]%.*}.0/30"; do
+        _orvel_do ip -n "$host" route add "$n" via "$gw" || return 1
+    done
+    printf 'router %s forward_broadcasts=%s crowd=%s\n' "$rt" "${_orvel_lab_bcfwd:-0}" "${_orvel_lab_crowd:-0}" \
+        >"$dir/routed"
+    ((${_orvel_lab_crowd:-0} > 0)) || return 0
+
+    crowd=$(orvel_lab_ns "$name" crowd)
+    _orvel_do ip netns add "$crowd" || return 1
+    _orvel_do ip -n "$crowd" link set lo up || return 1
+    _orvel_do ip -n "$rt" link add r9 type veth peer name eth0 netns "$crowd" || return 1
+    _orvel_do ip -n "$rt" addr add "${ORVEL_LAB_CROWD_LINK[0]}" dev r9 || return 1
+    _orvel_do ip -n "$rt" link set r9 up || return 1
+    _orvel_do ip -n "$crowd" addr add "${ORVEL_LAB_CROWD_LINK[1]}" dev eth0 || return 1
+    _orvel_do ip -n "$crowd" link set eth0 up || return 1
+    _orvel_do ip -n "$crowd" route add default via "${ORVEL_LAB_CROWD_LINK[0]%/*}" || return 1
+    # Every address of the /16 is the crowd's own; the router sends the whole
+    # network over one next hop, so it holds no neighbour entry per address.
+    _orvel_do ip -n "$crowd" route add local "$ORVEL_LAB_CROWD_NET" dev lo || return 1
+    _orvel_do ip -n "$rt" route add "$ORVEL_LAB_CROWD_NET" via "${ORVEL_LAB_CROWD_LINK[1]%/*}" || return 1
+    # No log: a sweep of the /16 would write a line for each of its 131,068
+    # datagrams, and writing them is what holds the simulator back.
+    _orvel_lab_start_sim crowd "$crowd" "$devsim" "$dir" nolog --many "$_orvel_lab_crowd" \
+        --many-base "${ORVEL_LAB_CROWD_NET%.*}.1/16" --many-by-address
 }
 
 # Runs one setup command; a failure names it. Works with and without errexit.
@@ -229,13 +341,12 @@ _orvel_lab_build() {
     _orvel_do ip -n "$host" link set lo up || return 1
     for i in "${!ORVEL_LAB_NETS[@]}"; do
         n=$((i + 1))
-        _orvel_do ip -n "$sw" link add "br$n" type bridge || return 1
-        _orvel_do ip -n "$sw" link set "br$n" up || return 1
-        _orvel_do ip -n "$sw" link add "h$n" type veth peer name "eth$n" netns "$host" || return 1
-        _orvel_do ip -n "$sw" link set "h$n" master "br$n" up || return 1
-        _orvel_do ip -n "$host" addr add "${ORVEL_LAB_NETS[$i]}" dev "eth$n" || return 1
-        _orvel_do ip -n "$host" link set "eth$n" up || return 1
+        _orvel_lab_bridge "$sw" "br$n" || return 1
+        _orvel_lab_plug "$sw" "br$n" "h$n" "$host" "eth$n" "${ORVEL_LAB_NETS[$i]}" || return 1
     done
+    if [[ ${_orvel_lab_routed:-} == 1 ]]; then
+        _orvel_lab_build_routed "$name" "$host" "$sw" "$devsim" "$dir" || return 1
+    fi
     for i in "${!devices[@]}"; do
         _orvel_lab_add_device "$name" $((i + 1)) "${devices[$i]}" "$devsim" "$dir" "${extra[@]}" || return 1
     done
@@ -245,6 +356,7 @@ _orvel_lab_build() {
 # On failure it leaves nothing behind.
 orvel_lab_up() {
     local name=${1:-} devsim="" dir host sw
+    local _orvel_lab_routed=0 _orvel_lab_bcfwd=0 _orvel_lab_crowd=0
     local -a devices=() extra=() opts=()
     orvel_lab_check_name "$name" || return 1
     shift
@@ -252,12 +364,25 @@ orvel_lab_up() {
         case $1 in
             --devsim) devsim=${2:?--devsim needs a path}; shift 2 ;;
             --device) devices+=("${2:?--device needs a description}"); shift 2 ;;
+            --routed) _orvel_lab_routed=1; shift ;;
+            --forward-broadcasts) _orvel_lab_bcfwd=1; shift ;;
+            --crowd)
+                [[ ${2:-} =~ ^[1-9][0-9]{0,4}$ ]] || { orvel_lab_die "--crowd needs a count 1..99999"; return 1; }
+                _orvel_lab_crowd=$2
+                shift 2
+                ;;
             --sim-opts) read -r -a opts <<<"${2:-}"; extra+=("${opts[@]}"); shift 2 ;;
             --) shift; extra+=("$@"); break ;;
             *) orvel_lab_die "up: unknown argument '$1'"; return 1 ;;
         esac
     done
-    ((${#devices[@]})) || devices=("${DEFAULT_DEVICES[@]}")
+    if ((_orvel_lab_bcfwd || _orvel_lab_crowd)) && ((!_orvel_lab_routed)); then
+        orvel_lab_die "--forward-broadcasts and --crowd need --routed"
+        return 1
+    fi
+    if ((!${#devices[@]})); then
+        if ((_orvel_lab_routed)); then devices=("${DEFAULT_ROUTED_DEVICES[@]}"); else devices=("${DEFAULT_DEVICES[@]}"); fi
+    fi
     [[ $(id -u) -eq 0 ]] || { orvel_lab_die "needs root (network namespaces)"; return 1; }
     [[ -n $devsim ]] || devsim=$(_orvel_find_devsim) || return 1
     if [[ -n $(orvel_lab_namespaces "$name") ]]; then
@@ -267,7 +392,7 @@ orvel_lab_up() {
 
     dir=$(orvel_lab_dir "$name")
     mkdir -p "$dir"
-    rm -f "$dir"/d*.pid "$dir"/d*.log "$dir"/d*.state "$dir"/d*.out "$dir/devices"
+    rm -f "$dir"/d*.pid "$dir"/d*.log "$dir"/d*.state "$dir"/d*.out "$dir/devices" "$dir"/crowd.*
     host=$(orvel_lab_ns "$name" host)
     sw=$(orvel_lab_ns "$name" switch)
     if ! _orvel_lab_build "$name" "$host" "$sw" "$devsim" "$dir" "${#devices[@]}" "${devices[@]}" "${extra[@]}"; then
@@ -361,6 +486,9 @@ orvel_lab_env() {
     nodes=$(awk '{printf "%s%s", sep, $1; sep=" "}' "$dir/devices" 2>/dev/null || true)
     printf 'ORVEL_LAB_NAME=%q\nORVEL_LAB_DIR=%q\nORVEL_LAB_HOST_NS=%q\nORVEL_LAB_SWITCH_NS=%q\nORVEL_LAB_DEVICES=%q\n' \
         "$name" "$dir" "$(orvel_lab_ns "$name" host)" "$(orvel_lab_ns "$name" switch)" "$nodes"
+    if [[ -f $dir/routed ]]; then
+        printf 'ORVEL_LAB_ROUTER_NS=%q\n' "$(orvel_lab_ns "$name" router)"
+    fi
 }
 
 orvel_lab_status() {
@@ -368,6 +496,7 @@ orvel_lab_status() {
     dir=$(orvel_lab_dir "$name")
     [[ -f $dir/devices ]] || { echo "lab $name: not up"; return 0; }
     echo "lab $name: host namespace $(orvel_lab_ns "$name" host), state in $dir"
+    [[ ! -f $dir/routed ]] || echo "  routed: $(cat "$dir/routed")"
     while read -r node ns entry; do
         pid=$(cat "$dir/$node.pid" 2>/dev/null || echo -)
         alive=stopped

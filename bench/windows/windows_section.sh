@@ -85,16 +85,5 @@ $(intake_row paced_stock "paced, stock buffer")
 
 EOF
 
-python3 - "$REPORT" "$SECTION" << 'PYEOF'
-import sys
-path, section = sys.argv[1], open(sys.argv[2]).read()
-text = open(path).read()
-title = "## The Windows window under Wine"
-if title in text:
-    start = text.index(title)
-    end = text.find("\n## ", start + len(title))
-    text = text[:start] + (text[end + 1:] if end >= 0 else "")
-at = text.find("## Reproducing")
-text = text[:at] + section + text[at:] if at >= 0 else text.rstrip("\n") + "\n\n" + section
-open(path, "w").write(text)
-PYEOF
+python3 "$(dirname "${BASH_SOURCE[0]}")/../put_section.py" "$REPORT" "$SECTION" "## The Windows window under Wine" \
+    "## Reproducing"

@@ -33,6 +33,32 @@ TEST(CrowdAddresses, TheLargestCrowdFitsAndRunningOutIsRefused)
     EXPECT_FALSE(CrowdAddresses(Ip("223.255.255.200"), 100));
 }
 
+// Swept by address behind a router, each member answers only at its own
+// address and in its own mode; a broadcast still reaches every member of a mode.
+TEST(CrowdAnswerers, ByAddressTheMemberAtTheDestinationInItsModeOnly)
+{
+    CrowdOptions options;
+    options.count = 6;
+    options.base = Ip("10.91.0.1");
+    options.byAddress = true;
+    const std::vector<Octets> crowd = *CrowdAddresses(options.base, options.count);
+    const struct {
+        const char* destination;
+        bool boot;
+        std::vector<std::size_t> answerers;
+    } cases[] = {
+        {"10.91.0.1", true, {0}},           {"10.91.0.1", false, {}},
+        {"10.91.0.2", false, {1}},          {"10.91.0.2", true, {}},
+        {"10.91.0.6", false, {5}},          {"10.91.0.7", true, {}},
+        {"10.91.255.255", true, {0, 2, 4}}, {"255.255.255.255", false, {1, 3, 5}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CrowdAnswerers(crowd, options, Ip(c.destination), c.boot), c.answerers)
+            << c.destination << (c.boot ? " settings" : " application");
+    options.byAddress = false;
+    EXPECT_EQ(CrowdAnswerers(crowd, options, Ip("10.91.0.7"), false).size(), crowd.size()) << "otherwise all answer";
+}
+
 TEST(CrowdReply, IsAConfigurationReplyOfItsAddress)
 {
     const ConfigPacket reply = MakeCrowdConfigReply(Ip("10.20.3.4"), 16);

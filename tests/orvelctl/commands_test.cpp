@@ -186,10 +186,10 @@ TEST_F(CommandsTest, DiscoverListsBothModesOnceEachSortedByAddress)
                     SettingsDevice({10, 0, 0, 7})};
     link.devices[3].silent = true;
     EXPECT_EQ(RunDiscover(session, OutputFormat::Csv), EXIT_DONE);
-    EXPECT_EQ(out.str(), "address,mode,mac,mask,gateway,can_speed,can_speed_code,shared_address\n"
-                         "10.0.0.3,application,,,,,,false\n"
-                         "10.0.0.20,settings,02:00:0a:00:00:14,255.255.255.0,10.0.0.1,500,28,false\n"
-                         "10.0.0.100,settings,02:00:0a:00:00:64,255.255.255.0,10.0.0.1,1000,26,false\n");
+    EXPECT_EQ(out.str(), "address,mode,mac,mask,gateway,can_speed,can_speed_code,shared_address,found_via\n"
+                         "10.0.0.3,application,,,,,,false,10.0.0.0/24\n"
+                         "10.0.0.20,settings,02:00:0a:00:00:14,255.255.255.0,10.0.0.1,500,28,false,10.0.0.0/24\n"
+                         "10.0.0.100,settings,02:00:0a:00:00:64,255.255.255.0,10.0.0.1,1000,26,false,10.0.0.0/24\n");
     EXPECT_TRUE(WasSent("config broadcast AB"));
     EXPECT_TRUE(WasSent("app broadcast 10"));
 }

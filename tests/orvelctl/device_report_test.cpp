@@ -52,16 +52,29 @@ TEST(DeviceReport, TableMarksASharedAddress)
               "10.10.1.10  settings  02:00:0a:0a:01:0a  255.255.255.0  10.10.1.1  500\n");
 }
 
+// A search behind a router adds the column; what was found through nothing known shows "-".
+TEST(DeviceReport, TableTellsWhereEachDeviceWasFoundWhenAsked)
+{
+    std::vector<FoundDevice> devices = {SettingsAnswer({10, 90, 1, 21}, 28), AppAnswer({10, 90, 1, 22})};
+    devices[0].via = "10.90.1.0/24";
+    EXPECT_EQ(FormatDeviceList(devices, OutputFormat::Table, true),
+              "ADDRESS     MODE         MAC                MASK           GATEWAY    CAN  VIA\n"
+              "10.90.1.21  settings     02:00:0a:5a:01:15  255.255.255.0  10.90.1.1  500  10.90.1.0/24\n"
+              "10.90.1.22  application  -                  -              -          -    -\n");
+}
+
 TEST(DeviceReport, JsonGivesTheSpeedAsANumberBesideItsCode)
 {
     std::vector<FoundDevice> devices = {AppAnswer({10, 10, 1, 9}), SettingsAnswer({10, 10, 1, 20}, 29),
                                         SettingsAnswer({10, 10, 1, 21}, 25)};
     devices[2].sharedAddress = true;
+    devices[0].via = "10.90.1.0/24";
     const char* expected = "[\n"
                            "  {\n"
                            "    \"address\": \"10.10.1.9\",\n"
                            "    \"mode\": \"application\",\n"
-                           "    \"shared_address\": false\n"
+                           "    \"shared_address\": false,\n"
+                           "    \"found_via\": \"10.90.1.0/24\"\n"
                            "  },\n"
                            "  {\n"
                            "    \"address\": \"10.10.1.20\",\n"
@@ -71,7 +84,8 @@ TEST(DeviceReport, JsonGivesTheSpeedAsANumberBesideItsCode)
                            "    \"gateway\": \"10.10.1.1\",\n"
                            "    \"can_speed\": 250,\n"
                            "    \"can_speed_code\": 29,\n"
-                           "    \"shared_address\": false\n"
+                           "    \"shared_address\": false,\n"
+                           "    \"found_via\": null\n"
                            "  },\n"
                            "  {\n"
                            "    \"address\": \"10.10.1.21\",\n"
@@ -81,7 +95,8 @@ TEST(DeviceReport, JsonGivesTheSpeedAsANumberBesideItsCode)
                            "    \"gateway\": \"10.10.1.1\",\n"
                            "    \"can_speed\": null,\n"
                            "    \"can_speed_code\": 25,\n"
-                           "    \"shared_address\": true\n"
+                           "    \"shared_address\": true,\n"
+                           "    \"found_via\": null\n"
                            "  }\n"
                            "]\n";
     EXPECT_EQ(FormatDeviceList(devices, OutputFormat::Json), expected);
@@ -93,11 +108,16 @@ TEST(DeviceReport, CsvCarriesTheCodeAndLeavesTheUnknownEmpty)
     std::vector<FoundDevice> devices = {AppAnswer({10, 10, 1, 9}), SettingsAnswer({10, 10, 1, 20}, 26),
                                         SettingsAnswer({10, 10, 1, 21}, 31)};
     devices[0].sharedAddress = true;
+    devices[1].via = "10.10.1.0/24";
     EXPECT_EQ(FormatDeviceList(devices, OutputFormat::Csv),
+              "address,mode,mac,mask,gateway,can_speed,can_speed_code,shared_address,found_via\n"
+              "10.10.1.9,application,,,,,,true,\n"
+              "10.10.1.20,settings,02:00:0a:0a:01:14,255.255.255.0,10.10.1.1,1000,26,false,10.10.1.0/24\n"
+              "10.10.1.21,settings,02:00:0a:0a:01:15,255.255.255.0,10.10.1.1,,31,false,\n");
+    EXPECT_EQ(FormatDevice(devices[1], OutputFormat::Csv),
               "address,mode,mac,mask,gateway,can_speed,can_speed_code,shared_address\n"
-              "10.10.1.9,application,,,,,,true\n"
-              "10.10.1.20,settings,02:00:0a:0a:01:14,255.255.255.0,10.10.1.1,1000,26,false\n"
-              "10.10.1.21,settings,02:00:0a:0a:01:15,255.255.255.0,10.10.1.1,,31,false\n");
+              "10.10.1.20,settings,02:00:0a:0a:01:14,255.255.255.0,10.10.1.1,1000,26,false\n")
+        << "show searches nothing: no found_via";
 }
 
 TEST(DeviceReport, ShowPrintsOneFieldALine)

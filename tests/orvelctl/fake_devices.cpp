@@ -47,6 +47,8 @@ bool FakeDevices::BroadcastConfig(const ConfigPacket& packet)
     const std::size_t nth = m_configBroadcasts++;
     const std::size_t lose = nth < dropsPerBroadcast.size() ? static_cast<std::size_t>(dropsPerBroadcast[nth]) : 0;
     for (std::size_t i = 0; i < devices.size(); ++i) {
+        if (!OnLocalNetwork(devices[i].config.ip))
+            continue;
         if (i + lose >= devices.size() && packet[0] == OP_GET_CONFIG) {
             if (dropped)
                 ++*dropped;
@@ -61,13 +63,34 @@ bool FakeDevices::SendConfig(const Octets& to, const ConfigPacket& packet)
 {
     if (Refused(NoteUnicast("config " + FormatIpv4(to) + " " + Hex(packet[0]), to), to))
         return false;
-    // A unicast reaches one MAC address: of devices sharing an address, the first.
-    for (FakeDevice& device : devices)
-        if (device.config.ip == to) {
-            Act(device, packet);
+    for (FakeDevice* device : Reached(to))
+        Act(*device, packet);
+    return true;
+}
+
+std::vector<FakeDevice*> FakeDevices::Reached(const Octets& to)
+{
+    std::vector<FakeDevice*> reached;
+    const bool directed = forwardsBroadcasts && to[3] == 255 && !OnLocalNetwork(to);
+    for (FakeDevice& device : devices) {
+        const Octets& ip = device.config.ip;
+        if (directed && ip[0] == to[0] && ip[1] == to[1] && ip[2] == to[2]) {
+            reached.push_back(&device);
+        } else if (ip == to) {
+            // A unicast reaches one MAC address: of devices sharing an address, the first.
+            reached.push_back(&device);
             break;
         }
-    return true;
+    }
+    return reached;
+}
+
+void FakeDevices::Announce(const FakeDevice& device)
+{
+    if (device.config.modeFlag != 0 || device.silent)
+        return;
+    const AppAnnounceMessage announce = EncodeAppAnnounce(AppAnnounce{device.config.ip});
+    m_replies.OnAppAnnounce(announce.data(), APP_ANNOUNCE_MIN_SIZE);
 }
 
 bool FakeDevices::BroadcastApp(const std::uint8_t* message, std::int32_t length)
@@ -77,10 +100,8 @@ bool FakeDevices::BroadcastApp(const std::uint8_t* message, std::int32_t length)
         return false;
     if (length == APP_DISCOVER_SIZE && message[0] == MSG_APP_DISCOVER)
         for (const FakeDevice& device : devices)
-            if (device.config.modeFlag == 0 && !device.silent) {
-                const AppAnnounceMessage announce = EncodeAppAnnounce(AppAnnounce{device.config.ip});
-                m_replies.OnAppAnnounce(announce.data(), APP_ANNOUNCE_MIN_SIZE);
-            }
+            if (OnLocalNetwork(device.config.ip))
+                Announce(device);
     // The crowd's answers as one receive batch: a test sees only what was passed on.
     m_replies.OnBatchEnd(ReplySink::Channel::App);
     return true;
@@ -90,13 +111,14 @@ bool FakeDevices::SendApp(const Octets& to, const std::uint8_t* message, std::in
 {
     if (Refused(NoteUnicast("app " + FormatIpv4(to) + " " + Hex(message[0]), to), to))
         return false;
-    for (FakeDevice& device : devices)
-        if (device.config.ip == to) {
-            if (device.config.modeFlag == 0 && !device.ignoreModeChanges && length == 1 &&
-                message[0] == MSG_APP_TO_SETTINGS)
-                device.config.modeFlag = 1;
-            break;
-        }
+    for (FakeDevice* device : Reached(to)) {
+        if (device->config.modeFlag == 0 && !device->ignoreModeChanges && length == 1 &&
+            message[0] == MSG_APP_TO_SETTINGS)
+            device->config.modeFlag = 1;
+        if (length == APP_DISCOVER_SIZE && message[0] == MSG_APP_DISCOVER)
+            Announce(*device);
+    }
+    m_replies.OnBatchEnd(ReplySink::Channel::App);
     return true;
 }
 
@@ -133,6 +155,11 @@ std::vector<SendFailure> FakeDevices::TakeFailures()
 bool FakeDevices::OnLocalNetwork(const Octets& address) const
 {
     return address[0] == localNetwork[0] && address[1] == localNetwork[1] && address[2] == localNetwork[2];
+}
+
+std::vector<AddressRange> FakeDevices::LocalNetworks() const
+{
+    return {AddressRange{{localNetwork[0], localNetwork[1], localNetwork[2], 0}, 24}};
 }
 
 std::vector<std::string> FakeDevices::Sent() const

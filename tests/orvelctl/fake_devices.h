@@ -3,7 +3,9 @@
 // way the simulator would: settings-mode devices answer configuration
 // queries, application-mode devices the discovery broadcast; a set is staged
 // and takes effect at the next commit. A unicast reaches only the first of
-// the devices that share an address, a broadcast all of them. Every send is
+// the devices that share an address, a broadcast all of them on the local
+// network; devices elsewhere are behind a router, which forwards unicasts
+// and, when told to, directed broadcasts to a /24. Every send is
 // noted on the FakeSys timeline, so a test sees sends, pauses and process
 // starts in one order.
 #pragma once
@@ -49,6 +51,7 @@ public:
     std::optional<std::uint64_t> dropped = 0;
     std::vector<int> dropsPerBroadcast;
     Octets localNetwork{10, 0, 0, 0};  // the workstation's one network, a /24
+    bool forwardsBroadcasts = false;   // the router hands on x.y.z.255 to its /24
 
     bool BroadcastConfig(const ConfigPacket& packet) override;
     bool SendConfig(const Octets& to, const ConfigPacket& packet) override;
@@ -57,12 +60,17 @@ public:
     std::vector<SendFailure> TakeFailures() override;
     std::optional<std::uint64_t> DroppedAnswers() const override;
     bool OnLocalNetwork(const Octets& address) const override;
+    std::vector<AddressRange> LocalNetworks() const override;
 
     /// The notes of the sends, e.g. "config 10.0.0.5 A4" or "app broadcast 10".
     std::vector<std::string> Sent() const;
 
 private:
     void Act(FakeDevice& device, const ConfigPacket& packet);
+    void Announce(const FakeDevice& device);
+    // The devices a datagram to the address reaches: none, one, or a
+    // forwarded directed broadcast's whole /24.
+    std::vector<FakeDevice*> Reached(const Octets& to);
     void Answer(const FakeDevice& device);
     void Note(const std::string& text);
     // Notes the send; true when it is to be refused.

@@ -129,6 +129,22 @@ TEST(ParseCommandLine, RejectsWhatCannotBeSentWithAClearReason)
         {Words({"show", "10.0.0.5", "--timeout", "99999999999999999999999999999999999999x"}), "expected milliseconds"},
         {Words({"discover", "--json", "--csv"}), "--json and --csv exclude each other"},
         {Words({"set-can", "10.0.0.5", "250", "--json"}), "apply to discover and show only"},
+        {Words({"discover", "--network"}), "--network needs a value"},
+        {Words({"discover", "--network", "10.90.0.0/15"}), "--network \"10.90.0.0/15\" holds 131070 addresses"},
+        {Words({"discover", "--network=10.90.1.7/24"}), "has host bits set: the network is 10.90.1.0/24"},
+        {Words({"discover", "--network", "10.90.0.0/16", "--network", "10.90.4.0/24"}),
+         "--network 10.90.4.0/24 and 10.90.0.0/16 overlap: give each address once"},
+        {Words({"discover", "--networks", "10.90.1.0/24"}), "unknown option \"--networks\""},
+        {Words({"discover", "--broadcast-to", "255.255.255.255"}), "is no directed-broadcast address"},
+        {Words({"discover", "--broadcast-to", "10.90.1"}), "--broadcast-to: \"10.90.1\" is not an IPv4 address"},
+        {Words({"discover", "--only"}), "--only searches the given networks instead of the local ones"},
+        {Words({"discover", "--rate", "500"}), "--rate paces the sweep of a --network range: give one"},
+        {Words({"discover", "--network", "10.90.1.0/24", "--rate", "0"}),
+         "--rate \"0\": expected datagrams a second from 1 to 100000"},
+        {Words({"discover", "--network", "10.90.1.0/24", "--rate=100001"}), "expected datagrams a second"},
+        {Words({"show", "10.90.1.21", "--network", "10.90.1.0/24"}),
+         "--network, --broadcast-to, --only and --rate apply to discover only"},
+        {Words({"show", "10.90.1.21", "--only"}), "apply to discover only"},
     };
     for (const auto& c : cases) {
         Invocation inv;
@@ -136,6 +152,29 @@ TEST(ParseCommandLine, RejectsWhatCannotBeSentWithAClearReason)
         EXPECT_FALSE(ParseCommandLine(c.args, &inv, &error)) << c.reason;
         EXPECT_NE(error.find(c.reason), std::string::npos) << "wanted \"" << c.reason << "\", got: " << error;
     }
+}
+
+TEST(ParseCommandLine, ReadsWhereDiscoverSearchesBehindARouter)
+{
+    Invocation inv;
+    std::string error;
+    ASSERT_TRUE(
+        ParseCommandLine(Words({"discover", "--network", "10.90.1.0/24", "--network=10.91.0.0/16", "--broadcast-to",
+                                "10.90.2.255", "--broadcast-to=10.90.2.255", "--only", "--rate", "1000"}),
+                         &inv, &error))
+        << error;
+    EXPECT_EQ(inv.command, Command::Discover);
+    ASSERT_EQ(inv.search.ranges.size(), 2u);
+    EXPECT_EQ(inv.search.ranges[0].Text(), "10.90.1.0/24");
+    EXPECT_EQ(inv.search.ranges[1].Text(), "10.91.0.0/16");
+    EXPECT_EQ(inv.search.broadcastTo, (std::vector<Octets>{{10, 90, 2, 255}})) << "each address once";
+    EXPECT_FALSE(inv.search.localNetworks);
+    EXPECT_EQ(inv.search.rate, 1000);
+
+    ASSERT_TRUE(ParseCommandLine(Words({"discover", "--broadcast-to", "10.90.2.255"}), &inv, &error)) << error;
+    EXPECT_TRUE(inv.search.localNetworks) << "beside the local networks unless --only";
+    EXPECT_EQ(inv.search.rate, SWEEP_RATE_DEFAULT);
+    EXPECT_TRUE(inv.search.ranges.empty());
 }
 
 TEST(RunProgram, ExitsWithTwoBeforeTouchingTheNetworkOnABadArgument)

@@ -2,6 +2,8 @@
 // orvelctl against the device simulator in a private virtual network.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -189,9 +191,10 @@ TEST_F(OrvelctlLab, TwoDevicesAtOneAddressAreBothListedAndNeitherIsChanged)
         "time";
     const RunResult list = lab.Orvelctl({"discover", "--csv", "--timeout", "800"});
     EXPECT_EQ(list.status, 0) << list.output;
-    EXPECT_TRUE(Contains(list.output, "10.77.1.20,settings,02:00:00:00:aa:01,255.255.255.0,10.77.1.1,500,28,true\n"
-                                      "10.77.1.20,settings,02:00:00:00:aa:02,255.255.255.0,10.77.1.1,250,29,true\n"
-                                      "10.77.1.21,settings,02:00:0a:4d:01:15,255.255.255.0,10.77.1.1,500,28,false\n"))
+    EXPECT_TRUE(Contains(list.output,
+                         "10.77.1.20,settings,02:00:00:00:aa:01,255.255.255.0,10.77.1.1,500,28,true,10.77.1.0/24\n"
+                         "10.77.1.20,settings,02:00:00:00:aa:02,255.255.255.0,10.77.1.1,250,29,true,10.77.1.0/24\n"
+                         "10.77.1.21,settings,02:00:0a:4d:01:15,255.255.255.0,10.77.1.1,500,28,false,10.77.1.0/24\n"))
         << list.output;
     EXPECT_TRUE(Contains(list.output, warning)) << list.output;
 
@@ -219,10 +222,12 @@ TEST_F(OrvelctlLab, TwoDevicesAtOneAddressAreBothListedAndNeitherIsChanged)
 
 // A crowd's burst into a receive buffer of a few datagrams: each round says
 // how many answers the system dropped, and the kernel's own count agrees;
-// asked again until a round loses nothing, at most four times.
+// asked again until a round loses nothing, at most four times. The rounds
+// are long enough for the crowd to finish answering within them.
 TEST_F(OrvelctlLab, DiscoverTellsWhatAFullReceiveBufferDroppedRoundByRound)
 {
-    Launch({"10.77.1.20/24"}, {"--device", "ip=10.77.1.20/24", "--many", "20000"});
+    constexpr std::uint64_t kCrowd = 20000;
+    Launch({"10.77.1.20/24"}, {"--device", "ip=10.77.1.20/24", "--many", std::to_string(kCrowd)});
     orvel::test::UdpCounters before;
     ASSERT_TRUE(lab.Lab().ReadUdpCounters(lab.HostNamespace(), &before));
     // An AddressSanitizer build wants its runtime first among the loaded
@@ -231,7 +236,7 @@ TEST_F(OrvelctlLab, DiscoverTellsWhatAFullReceiveBufferDroppedRoundByRound)
     const std::string asan = std::string("ASAN_OPTIONS=") + (asanOptions ? asanOptions : "") +
                              (asanOptions && *asanOptions ? ":" : "") + "verify_asan_link_order=0";
     const RunResult run = lab.RunInHost({"/usr/bin/env", asan, "LD_PRELOAD=" RCVBUF_CAP_PRELOAD, "ORVEL_RCVBUF_CAP=1",
-                                         ORVELCTL_BIN, "discover", "--csv", "--timeout", "1000"},
+                                         ORVELCTL_BIN, "discover", "--csv", "--timeout", "3000"},
                                         60000);
     orvel::test::UdpCounters after;
     ASSERT_TRUE(lab.Lab().ReadUdpCounters(lab.HostNamespace(), &after));
@@ -252,7 +257,15 @@ TEST_F(OrvelctlLab, DiscoverTellsWhatAFullReceiveBufferDroppedRoundByRound)
     }
     ASSERT_FALSE(rounds.empty()) << run.output;
     EXPECT_GT(told, 0u) << run.output;
-    EXPECT_EQ(told, after.rcvbufErrors - before.rcvbufErrors) << "the kernel's count of full-buffer drops";
+    // The kernel also counts what it dropped between orvelctl's last reading
+    // and its exit: on a loaded machine the simulator, one datagram at a
+    // time, can still be answering the last asking of the last round then.
+    // Never more than the kernel counted, and short of it by less than one
+    // asking's answers in both channels (a socket left uncounted would be
+    // short by half of everything).
+    const std::uint64_t counted = after.rcvbufErrors - before.rcvbufErrors;
+    EXPECT_LE(told, counted) << "the kernel's count of full-buffer drops";
+    EXPECT_LT(counted - std::min(told, counted), 2u * kCrowd) << "the kernel counted " << counted << ", told " << told;
     ASSERT_LE(rounds.size(), 4u) << run.output;
     for (std::size_t i = 0; i < rounds.size(); ++i)
         EXPECT_TRUE(Contains(rounds[i], i == 3 ? ", the last: the list may lack devices"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "crowd.h"
 
+#include <algorithm>
+
 #include "net/address_readings.h"
 #include "net/subnet.h"
 
@@ -26,6 +28,28 @@ std::optional<std::vector<Octets>> CrowdAddresses(const Octets& base, int count)
         ++value;
     }
     return addresses;
+}
+
+std::vector<std::size_t> CrowdAnswerers(const std::vector<Octets>& crowd, const CrowdOptions& options,
+                                        const Octets& destination, bool boot)
+{
+    std::vector<std::size_t> answerers;
+    const std::size_t mode = boot ? 0 : 1;  // index parity of the members that serve the channel
+    const bool broadcast = destination == Octets{255, 255, 255, 255} ||
+                           destination == DirectedBroadcast(options.base, MaskOfPrefix(options.prefix));
+    if (!options.byAddress || broadcast) {
+        for (std::size_t i = 0; i < crowd.size(); ++i)
+            if (!options.byAddress || i % 2 == mode)
+                answerers.push_back(i);
+        return answerers;
+    }
+    // The members are in ascending order.
+    const auto at = std::lower_bound(crowd.begin(), crowd.end(), destination, [](const Octets& a, const Octets& b) {
+        return AddressValue(a) < AddressValue(b);
+    });
+    if (at != crowd.end() && *at == destination && static_cast<std::size_t>(at - crowd.begin()) % 2 == mode)
+        answerers.push_back(static_cast<std::size_t>(at - crowd.begin()));
+    return answerers;
 }
 
 ConfigPacket MakeCrowdConfigReply(const Octets& address, int prefix)

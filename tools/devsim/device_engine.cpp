@@ -91,8 +91,8 @@ Outcome DeviceEngine::Receive(const Incoming& datagram, std::int64_t nowMs)
         m_crowdCount > 0 && (request.kind == RequestKind::GetConfig || request.kind == RequestKind::AppDiscover);
     if (crowdAnswers) {
         const bool boot = datagram.channel == Channel::Boot;
-        outcome.crowd =
-            CrowdBurst{datagram.channel, datagram.source, boot ? PORT_BOOT_HOST : PORT_APP_HOST, m_crowdCount};
+        outcome.crowd = CrowdBurst{datagram.channel, datagram.destination, datagram.source,
+                                   boot ? PORT_BOOT_HOST : PORT_APP_HOST, m_crowdCount};
         ++m_counters.crowdBursts;
         outcome.stateChanged = true;
     } else if (!addressed) {

@@ -53,6 +53,7 @@ struct AddressMove {
 /// The scale mode's answer: count replies from distinct addresses.
 struct CrowdBurst {
     Channel channel = Channel::Boot;
+    Octets destination{};  // what the query was sent to
     Octets to{};
     std::uint16_t port = 0;
     int count = 0;

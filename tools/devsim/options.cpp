@@ -141,6 +141,10 @@ ParsedOptions ParseOptions(const std::vector<std::string_view>& args)
             ignoreSets = true;
             continue;
         }
+        if (arg == "--many-by-address") {
+            options.crowd.byAddress = true;
+            continue;
+        }
         static constexpr std::string_view VALUED[] = {
             "--device", "--iface",     "--to-app-delay", "--to-settings-delay",
             "--many",   "--many-base", "--log",          "--state"};
@@ -213,6 +217,9 @@ Run it only inside a network namespace of its own (see scripts/lab.sh).
   --many N               answer each OP_GET_CONFIG and each discovery with N replies from
                          N distinct made-up addresses (1..100000)
   --many-base A.B.C.D[/LEN]  first address of those (default 10.20.0.1/16)
+  --many-by-address      each of those answers only what is sent to its own address
+                         (and broadcasts): every other one in settings mode, the
+                         rest in application mode; for a sweep behind a router
   --log FILE             one line per datagram received and sent ('-': standard output)
   --state FILE           key=value dump of every device, rewritten after each change
   --help                 this text

@@ -26,6 +26,7 @@ namespace {
 
 constexpr int RECEIVE_BUFFER_SIZE = 2048;
 constexpr int DRAIN_PER_WAKE = 64;
+constexpr int QUIET_DUMP_MS = 100;  // a quiet spell after which a deferred dump is written
 
 std::int64_t NowMs()
 {
@@ -61,6 +62,7 @@ private:
     InterfaceAddresser m_addresser;
     TrafficLog m_log;
     std::vector<Octets> m_crowd;
+    bool m_dumpDue = false;  // a change not dumped yet
     std::uint8_t m_buffer[RECEIVE_BUFFER_SIZE] = {};
 };
 
@@ -90,9 +92,14 @@ void Simulator::Run()
         int timeout = -1;
         if (deadline)
             timeout = static_cast<int>(std::max<std::int64_t>(0, *deadline - NowMs()));
+        if (m_dumpDue && (timeout < 0 || timeout > QUIET_DUMP_MS))
+            timeout = QUIET_DUMP_MS;
         pollfd fds[3] = {{m_signalFd, POLLIN, 0}, {m_boot.Fd(), POLLIN, 0}, {m_app.Fd(), POLLIN, 0}};
-        if (::poll(fds, 3, timeout) < 0 && errno != EINTR)
+        const int ready = ::poll(fds, 3, timeout);
+        if (ready < 0 && errno != EINTR)
             break;
+        if (ready == 0 && m_dumpDue)
+            DumpState();
         if (fds[0].revents & POLLIN) {
             signalfd_siginfo info{};
             const ssize_t n = ::read(m_signalFd, &info, sizeof info);
@@ -129,8 +136,13 @@ void Simulator::Handle(const DevicePort& endpoint, Channel channel, const Receiv
                             datagram.length, outcome.meaning});
     Move(outcome);
     // Dumped before the replies go out: whoever has a reply in hand can
-    // read the state that produced it.
-    if (outcome.stateChanged)
+    // read the state that produced it. A sweep through a crowd by address
+    // changes its counters only, once a datagram: dumped when it goes quiet.
+    const bool countersOnly =
+        outcome.crowd && m_options.crowd.byAddress && outcome.moves.empty() && outcome.replies.empty();
+    if (outcome.stateChanged && countersOnly)
+        m_dumpDue = true;
+    else if (outcome.stateChanged)
         DumpState();
     Answer(outcome, endpoint);
 }
@@ -166,9 +178,14 @@ void Simulator::Answer(const Outcome& outcome, const DevicePort& endpoint)
 void Simulator::SendCrowd(const CrowdBurst& burst, const DevicePort& endpoint)
 {
     // Built up front so the sends run back to back.
+    const std::vector<std::size_t> answerers =
+        CrowdAnswerers(m_crowd, m_options.crowd, burst.destination, burst.channel == Channel::Boot);
+    if (answerers.empty())
+        return;
     std::vector<std::vector<std::uint8_t>> datagrams;
-    datagrams.reserve(m_crowd.size());
-    for (const Octets& address : m_crowd) {
+    datagrams.reserve(answerers.size());
+    for (const std::size_t member : answerers) {
+        const Octets& address = m_crowd[member];
         if (burst.channel == Channel::Boot) {
             const ConfigPacket reply = MakeCrowdConfigReply(address, m_options.crowd.prefix);
             datagrams.emplace_back(reply.begin(), reply.end());
@@ -190,6 +207,7 @@ void Simulator::SendCrowd(const CrowdBurst& burst, const DevicePort& endpoint)
 
 void Simulator::DumpState()
 {
+    m_dumpDue = false;
     if (!m_options.statePath.empty() && !WriteStateFile(m_options.statePath, RenderState(m_engine, ::getpid())))
         m_log.Note("can't write the state file " + m_options.statePath);
 }

@@ -13,7 +13,7 @@
 
 namespace orvel::ctl {
 
-int RunDiscover(Session& session, OutputFormat format);
+int RunDiscover(Session& session, OutputFormat format, const SearchPlan& plan = {});
 int RunShow(Session& session, const Octets& device, OutputFormat format);
 int RunSetNet(Session& session, const Octets& device, const NetSettings& settings);
 int RunSetMac(Session& session, const Octets& device, const MacBytes& mac);

@@ -43,7 +43,8 @@ std::string CanSpeedNumber(const FoundDevice& device)
     return std::string(CanSpeedText(device.config.canSpeedCode));
 }
 
-std::string JsonObject(const FoundDevice& device, const char* indent)
+// found_via only in a list, which a search made.
+std::string JsonObject(const FoundDevice& device, const char* indent, bool listed)
 {
     const auto fields = Fields(device);
     const std::string lead = std::string(",\n") + indent + "  ";
@@ -58,18 +59,20 @@ std::string JsonObject(const FoundDevice& device, const char* indent)
         text += lead + "\"can_speed_code\": " + std::to_string(device.config.canSpeedCode);
     }
     text += lead + "\"shared_address\": " + (device.sharedAddress ? "true" : "false");
+    if (listed)
+        text += lead + "\"found_via\": " + (device.via.empty() ? std::string("null") : "\"" + device.via + "\"");
     return text + "\n" + indent + "}";
 }
 
-std::string CsvHeader()
+std::string CsvHeader(bool listed)
 {
     std::string text;
     for (std::size_t i = 0; i < FIELD_COUNT; ++i)
         text += (i == 0 ? "" : ",") + std::string(FIELD_NAMES[i]);
-    return text + ",can_speed_code,shared_address\n";
+    return text + ",can_speed_code,shared_address" + (listed ? ",found_via" : "") + "\n";
 }
 
-std::string CsvRow(const FoundDevice& device)
+std::string CsvRow(const FoundDevice& device, bool listed)
 {
     auto fields = Fields(device);
     fields[CAN_FIELD] = CanSpeedNumber(device);
@@ -77,34 +80,37 @@ std::string CsvRow(const FoundDevice& device)
     for (std::size_t i = 0; i < FIELD_COUNT; ++i)
         text += (i == 0 ? "" : ",") + fields[i];
     text += "," + (device.hasConfig ? std::to_string(device.config.canSpeedCode) : std::string());
-    return text + "," + (device.sharedAddress ? "true" : "false") + "\n";
+    return text + "," + (device.sharedAddress ? "true" : "false") + (listed ? "," + device.via : std::string()) + "\n";
 }
 
-std::string Table(const std::vector<FoundDevice>& devices)
+std::string Table(const std::vector<FoundDevice>& devices, bool viaColumn)
 {
-    constexpr std::array<const char*, FIELD_COUNT> headings = {"ADDRESS", "MODE", "MAC", "MASK", "GATEWAY", "CAN"};
-    std::vector<std::array<std::string, FIELD_COUNT>> rows;
-    std::array<std::size_t, FIELD_COUNT> widths{};
-    for (std::size_t i = 0; i < FIELD_COUNT; ++i)
-        widths[i] = std::string_view(headings[i]).size();
+    std::vector<std::string> headings = {"ADDRESS", "MODE", "MAC", "MASK", "GATEWAY", "CAN"};
+    if (viaColumn)
+        headings.push_back("VIA");
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::size_t> widths(headings.size());
+    std::transform(headings.begin(), headings.end(), widths.begin(), [](const std::string& h) { return h.size(); });
     for (const FoundDevice& device : devices) {
-        auto fields = Fields(device);
+        const auto fields = Fields(device);
+        std::vector<std::string> row(fields.begin(), fields.end());
+        if (viaColumn)
+            row.push_back(device.via);
         if (device.sharedAddress)
-            fields[0] += "*";
-        for (std::size_t i = 0; i < FIELD_COUNT; ++i) {
-            if (fields[i].empty())
-                fields[i] = "-";
-            widths[i] = std::max(widths[i], fields[i].size());
+            row[0] += "*";
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (row[i].empty())
+                row[i] = "-";
+            widths[i] = std::max(widths[i], row[i].size());
         }
-        rows.push_back(fields);
+        rows.push_back(row);
     }
-    const auto line = [&](const auto& cells) {
+    const auto line = [&](const std::vector<std::string>& cells) {
         std::string text;
-        for (std::size_t i = 0; i < FIELD_COUNT; ++i) {
-            const std::string_view cell = cells[i];
-            text += cell;
-            if (i + 1 < FIELD_COUNT)
-                text += std::string(widths[i] - cell.size() + 2, ' ');
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            text += cells[i];
+            if (i + 1 < cells.size())
+                text += std::string(widths[i] - cells[i].size() + 2, ' ');
         }
         return text + "\n";
     };
@@ -150,7 +156,7 @@ void SortDevices(std::vector<FoundDevice>* devices)
     });
 }
 
-std::string FormatDeviceList(const std::vector<FoundDevice>& devices, OutputFormat format)
+std::string FormatDeviceList(const std::vector<FoundDevice>& devices, OutputFormat format, bool viaColumn)
 {
     switch (format) {
     case OutputFormat::Json: {
@@ -158,28 +164,28 @@ std::string FormatDeviceList(const std::vector<FoundDevice>& devices, OutputForm
             return "[]\n";
         std::string text = "[";
         for (std::size_t i = 0; i < devices.size(); ++i)
-            text += (i == 0 ? "\n  " : ",\n  ") + JsonObject(devices[i], "  ");
+            text += (i == 0 ? "\n  " : ",\n  ") + JsonObject(devices[i], "  ", true);
         return text + "\n]\n";
     }
     case OutputFormat::Csv: {
-        std::string text = CsvHeader();
+        std::string text = CsvHeader(true);
         for (const FoundDevice& device : devices)
-            text += CsvRow(device);
+            text += CsvRow(device, true);
         return text;
     }
     case OutputFormat::Table:
         break;
     }
-    return Table(devices);
+    return Table(devices, viaColumn);
 }
 
 std::string FormatDevice(const FoundDevice& device, OutputFormat format)
 {
     switch (format) {
     case OutputFormat::Json:
-        return JsonObject(device, "") + "\n";
+        return JsonObject(device, "", false) + "\n";
     case OutputFormat::Csv:
-        return CsvHeader() + CsvRow(device);
+        return CsvHeader(false) + CsvRow(device, false);
     case OutputFormat::Table:
         break;
     }

@@ -17,6 +17,7 @@ struct FoundDevice {
     bool hasConfig = false;
     DeviceConfig config{};
     bool sharedAddress = false;  // another device answered from the same address
+    std::string via;             // discover: the network or range it was found through
 };
 
 /// "settings", "application", or "unknown (N)" for another mode flag.
@@ -29,8 +30,10 @@ std::string MacName(const FoundDevice& device);
 /// Sorted by address, then mode; the same address in both modes stays twice.
 void SortDevices(std::vector<FoundDevice>* devices);
 
-/// Every device, one row or object each; the table marks a shared address with '*'.
-std::string FormatDeviceList(const std::vector<FoundDevice>& devices, OutputFormat format);
+/// Every device, one row or object each; the table marks a shared address
+/// with '*'. JSON and CSV tell "found_via" always, the table in a column of
+/// its own when viaColumn is set (a search beyond the local networks).
+std::string FormatDeviceList(const std::vector<FoundDevice>& devices, OutputFormat format, bool viaColumn = false);
 /// One device in detail: "field: value" lines, one JSON object, or a CSV row.
 std::string FormatDevice(const FoundDevice& device, OutputFormat format);
 

@@ -10,5 +10,7 @@ namespace orvel::ctl {
 const char* PortsTakenQuestion();
 /// Where only one program at a time can receive on those ports.
 const char* OneReceiverScope();
+/// Whether standard error is a terminal, where a long search shows its progress.
+bool ErrorIsTerminal();
 
 }  // namespace orvel::ctl

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "host_terms.h"
 
+#include <unistd.h>
+
 namespace orvel::ctl {
 
 const char* PortsTakenQuestion()
@@ -11,6 +13,11 @@ const char* PortsTakenQuestion()
 const char* OneReceiverScope()
 {
     return "one workstation (one network namespace)";
+}
+
+bool ErrorIsTerminal()
+{
+    return ::isatty(STDERR_FILENO) == 1;
 }
 
 }  // namespace orvel::ctl

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "host_terms.h"
 
+#include <io.h>
+#include <stdio.h>
+
 namespace orvel::ctl {
 
 // The receive ports are bound for exclusive use there: whatever else holds
@@ -13,6 +16,11 @@ const char* PortsTakenQuestion()
 const char* OneReceiverScope()
 {
     return "one computer";
+}
+
+bool ErrorIsTerminal()
+{
+    return _isatty(_fileno(stderr)) != 0;
 }
 
 }  // namespace orvel::ctl

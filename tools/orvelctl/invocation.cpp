@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "invocation.h"
 
+#include <algorithm>
 #include <array>
 
 #include "net/address_readings.h"
+#include "net/subnet.h"
 #include "protocol/can_speed.h"
 
 namespace orvel::ctl {
@@ -70,7 +72,8 @@ bool ParseSpeedOperand(std::string_view text, std::uint8_t* out, std::string* er
     return true;
 }
 
-bool ParseTimeout(std::string_view text, int* out, std::string* error)
+// A whole number from 1 to max without leading zeros.
+bool ParseCount(std::string_view option, std::string_view text, int max, const char* unit, int* out, std::string* error)
 {
     // Seven digits at most, so that the value cannot outgrow an int.
     bool valid = !text.empty() && text.size() <= 7 && text[0] != '0';
@@ -79,12 +82,71 @@ bool ParseTimeout(std::string_view text, int* out, std::string* error)
         valid = text[i] >= '0' && text[i] <= '9';
         value = value * 10 + (text[i] - '0');
     }
-    if (!valid || value > TIMEOUT_MAX_MS) {
-        *error = "--timeout \"" + std::string(text) + "\": expected milliseconds from 1 to " +
-                 std::to_string(TIMEOUT_MAX_MS);
+    if (!valid || value > max) {
+        *error = std::string(option) + " \"" + std::string(text) + "\": expected " + unit + " from 1 to " +
+                 std::to_string(max);
         return false;
     }
     *out = value;
+    return true;
+}
+
+bool AddRange(std::string_view text, std::vector<AddressRange>* ranges, std::string* error)
+{
+    AddressRange range;
+    if (!ParseAddressRange(text, &range, error)) {
+        *error = "--network " + *error;
+        return false;
+    }
+    for (const AddressRange& other : *ranges)
+        if (Overlap(range, other)) {
+            *error = "--network " + range.Text() + " and " + other.Text() + " overlap: give each address once";
+            return false;
+        }
+    ranges->push_back(range);
+    return true;
+}
+
+bool AddBroadcast(std::string_view text, std::vector<Octets>* addresses, std::string* error)
+{
+    Octets address{};
+    std::string reason;
+    if (!ParseIpv4(text, &address, &reason)) {
+        *error = "--broadcast-to: " + reason;
+        return false;
+    }
+    // The limited broadcast never leaves the workstation's own networks.
+    if (!IsAssignable(address)) {
+        *error = "--broadcast-to " + FormatIpv4(address) +
+                 " is no directed-broadcast address: give the last address of a network behind a router, e.g. "
+                 "10.90.32.255";
+        return false;
+    }
+    if (std::find(addresses->begin(), addresses->end(), address) == addresses->end())
+        addresses->push_back(address);
+    return true;
+}
+
+// Whether args[*i] is the option, alone (its value the next argument) or as
+// "--option=value"; *value gets the value.
+bool TakeValue(const std::vector<std::string_view>& args, std::size_t* i, std::string_view option,
+               std::string_view* value, bool* taken, std::string* error)
+{
+    const std::string_view arg = args[*i];
+    *taken = false;
+    if (arg == option) {
+        *taken = true;
+        if (*i + 1 == args.size()) {
+            *error = std::string(option) + " needs a value";
+            return false;
+        }
+        *value = args[++*i];
+        return true;
+    }
+    if (arg.size() > option.size() && arg.starts_with(option) && arg[option.size()] == '=') {
+        *taken = true;
+        *value = arg.substr(option.size() + 1);
+    }
     return true;
 }
 
@@ -155,6 +217,7 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, Invocation* out
     bool version = false;
     int formats = 0;
     bool optionsEnded = false;
+    bool rateGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (optionsEnded) {
@@ -175,19 +238,43 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, Invocation* out
         } else if (arg == "--csv") {
             result.format = OutputFormat::Csv;
             ++formats;
-        } else if (arg == "--timeout" || arg.starts_with("--timeout=")) {
+        } else if (arg == "--only") {
+            result.search.localNetworks = false;
+        } else if (arg.starts_with("--timeout") || arg.starts_with("--network") || arg.starts_with("--rate") ||
+                   arg.starts_with("--broadcast-to")) {
             std::string_view value;
-            if (arg == "--timeout") {
-                if (i + 1 == args.size()) {
-                    *error = "--timeout needs a value in milliseconds";
-                    return false;
-                }
-                value = args[++i];
-            } else {
-                value = arg.substr(10);
-            }
-            if (!ParseTimeout(value, &result.timeoutMs, error))
+            bool taken = false;
+            if (!TakeValue(args, &i, "--timeout", &value, &taken, error))
                 return false;
+            if (taken) {
+                if (!ParseCount("--timeout", value, TIMEOUT_MAX_MS, "milliseconds", &result.timeoutMs, error))
+                    return false;
+                continue;
+            }
+            if (!TakeValue(args, &i, "--rate", &value, &taken, error))
+                return false;
+            if (taken) {
+                if (!ParseCount("--rate", value, SWEEP_RATE_MAX, "datagrams a second", &result.search.rate, error))
+                    return false;
+                rateGiven = true;
+                continue;
+            }
+            if (!TakeValue(args, &i, "--network", &value, &taken, error))
+                return false;
+            if (taken) {
+                if (!AddRange(value, &result.search.ranges, error))
+                    return false;
+                continue;
+            }
+            if (!TakeValue(args, &i, "--broadcast-to", &value, &taken, error))
+                return false;
+            if (taken) {
+                if (!AddBroadcast(value, &result.search.broadcastTo, error))
+                    return false;
+                continue;
+            }
+            *error = "unknown option \"" + std::string(arg) + "\" (try --help)";
+            return false;
         } else if (arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9')) {
             // "-" alone is an operand: batch - reads standard input.
             *error = "unknown option \"" + std::string(arg) + "\" (try --help)";
@@ -209,6 +296,20 @@ bool ParseCommandLine(const std::vector<std::string_view>& args, Invocation* out
         return false;
     if (formats > 0 && result.command != Command::Discover && result.command != Command::Show) {
         *error = "--json and --csv apply to discover and show only";
+        return false;
+    }
+    const bool beyond = !result.search.ranges.empty() || !result.search.broadcastTo.empty();
+    const bool onlyGiven = !result.search.localNetworks;
+    if ((beyond || onlyGiven || rateGiven) && result.command != Command::Discover) {
+        *error = "--network, --broadcast-to, --only and --rate apply to discover only";
+        return false;
+    }
+    if (onlyGiven && !beyond) {
+        *error = "--only searches the given networks instead of the local ones: give --network or --broadcast-to";
+        return false;
+    }
+    if (rateGiven && result.search.ranges.empty()) {
+        *error = "--rate paces the sweep of a --network range: give one";
         return false;
     }
     *out = result;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "address_range.h"
 #include "net_settings.h"
 #include "protocol/config_packet.h"
 
@@ -32,6 +33,21 @@ enum class OutputFormat {
 };
 
 inline constexpr int TIMEOUT_MAX_MS = 600000;
+/// Datagrams a second of a sweep: a router resolves each address it has not
+/// seen with a broadcast on the device network, and at this rate that stays
+/// at about a hundred a second, well below what storm control on plant
+/// networks acts on. A /24 takes about 2.5 s, a /16 about 11 min.
+inline constexpr int SWEEP_RATE_DEFAULT = 200;
+inline constexpr int SWEEP_RATE_MAX = 100000;
+
+/// Where discover looks besides (or, with --only, instead of) the
+/// workstation's own networks.
+struct SearchPlan {
+    bool localNetworks = true;
+    std::vector<AddressRange> ranges;  // swept by unicast, paced
+    std::vector<Octets> broadcastTo;   // directed broadcasts beyond a router
+    int rate = SWEEP_RATE_DEFAULT;     // datagrams a second of the sweep
+};
 
 struct Invocation {
     Command command = Command::Help;
@@ -42,6 +58,7 @@ struct Invocation {
     std::string batchFile;  // "-": standard input
     OutputFormat format = OutputFormat::Table;
     int timeoutMs = 0;     // 0: the command's own default
+    SearchPlan search;     // discover: where beyond the local networks
     bool verbose = false;  // the transport's own log lines on standard error
 };
 

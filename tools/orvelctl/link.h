@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/config_packet.h"
+#include "address_range.h"
 
 namespace orvel::ctl {
 
@@ -35,6 +35,8 @@ public:
     virtual std::optional<std::uint64_t> DroppedAnswers() const = 0;
     /// Whether the address lies on one of the workstation's own networks.
     virtual bool OnLocalNetwork(const Octets& address) const = 0;
+    /// The workstation's own networks, the ones searched by broadcast.
+    virtual std::vector<AddressRange> LocalNetworks() const = 0;
 };
 
 }  // namespace orvel::ctl

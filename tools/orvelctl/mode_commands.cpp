@@ -45,15 +45,19 @@ int RunToApp(Session& session, const Octets& device)
     }
     const AppDiscoverMessage discover = MakeAppDiscover();
     const int timeoutMs = session.ChangeMs();
-    const bool confirmed = session
-                               .AskUntil(
-                                   timeoutMs,
-                                   [&](Link& link, int) {
-                                       // Only this broadcast makes the device announce itself.
-                                       return session.Sent(link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE));
-                                   },
-                                   [&](const FoundDevice& answer) { return !answer.hasConfig && answer.ip == device; })
-                               .has_value();
+    const bool local = session.link().OnLocalNetwork(device);
+    // Only the discovery message makes the device announce itself: by
+    // broadcast on a local network, by unicast behind a router.
+    const bool confirmed =
+        session
+            .AskUntil(
+                timeoutMs,
+                [&](Link& link, int) {
+                    return session.Sent(local ? link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE)
+                                              : link.SendApp(device, discover.data(), APP_DISCOVER_SIZE));
+                },
+                [&](const FoundDevice& answer) { return !answer.hasConfig && answer.ip == device; })
+            .has_value();
     return Report(session, device, confirmed, "application", timeoutMs);
 }
 
@@ -68,6 +72,8 @@ int RunToSettings(Session& session, const Octets& device)
     }
     const ConfigPacket query = MakeConfigRequest(OP_GET_CONFIG);
     const int timeoutMs = session.ChangeMs();
+    // A broadcast reaches no device behind a router.
+    const bool local = session.link().OnLocalNetwork(device);
     const bool confirmed =
         session
             .AskUntil(
@@ -75,7 +81,7 @@ int RunToSettings(Session& session, const Octets& device)
                 [&](Link& link, int round) {
                     // Whatever of it is refused, the change is under way: asked on.
                     session.Sent(link.SendConfig(device, query));
-                    if (round % 2 == 0)
+                    if (local && round % 2 == 0)
                         session.Sent(link.BroadcastConfig(query));
                     return true;
                 },

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "program.h"
 
+#include <iostream>
+
 #include "commands.h"
 #include "host_terms.h"
 #include "net/udps.h"
@@ -29,7 +31,7 @@ public:
 
 // log, when given, is os: its transport lines are shown only with --verbose.
 int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream& err, sys::Sys& os,
-        StderrLogSys* log)
+        StderrLogSys* log, bool progress)
 {
     Request request;
     int exitCode = EXIT_DONE;
@@ -58,6 +60,7 @@ int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostrea
     }
     UdpsLink link(transport);
     Session session(link, replies, out, err, Timing{}, invocation.timeoutMs);
+    session.SetShowsProgress(progress);
     if (invocation.command == Command::Batch)
         return RunBatch(session, request.entries);
     return RunCommand(session, invocation);
@@ -68,13 +71,13 @@ int Run(const std::vector<std::string_view>& args, std::istream& in, std::ostrea
 int RunProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream& err)
 {
     StderrLogSys os;
-    return Run(args, in, out, err, os, &os);
+    return Run(args, in, out, err, os, &os, &err == &std::cerr && ErrorIsTerminal());
 }
 
 int RunProgram(const std::vector<std::string_view>& args, std::istream& in, std::ostream& out, std::ostream& err,
                sys::Sys& os)
 {
-    return Run(args, in, out, err, os, nullptr);
+    return Run(args, in, out, err, os, nullptr, false);
 }
 
 }  // namespace orvel::ctl

@@ -6,20 +6,34 @@
 #include "net/address_readings.h"
 #include "commands.h"
 #include "device_list.h"
+#include "progress_line.h"
 #include "protocol/app_messages.h"
 #include "reply_cursor.h"
+#include "search_plan.h"
+#include "sweep.h"
 
 namespace orvel::ctl {
 
 namespace {
 
-// Whether either broadcast went out.
-bool AskEveryone(Session& session, Link& link)
+// Whether any of the broadcasts went out: to the local networks, unless the
+// plan leaves them out, and to each directed-broadcast address it gives.
+bool AskEveryone(Session& session, Link& link, const SearchPlan& plan = {})
 {
+    const ConfigPacket query = MakeConfigRequest(OP_GET_CONFIG);
     const AppDiscoverMessage discover = MakeAppDiscover();
-    const bool config = session.Sent(link.BroadcastConfig(MakeConfigRequest(OP_GET_CONFIG)));
-    const bool app = session.Sent(link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE));
-    return config || app;
+    bool sent = false;
+    if (plan.localNetworks) {
+        sent = session.Sent(link.BroadcastConfig(query)) || sent;
+        sent = session.Sent(link.BroadcastApp(discover.data(), APP_DISCOVER_SIZE)) || sent;
+    }
+    // To the router these are unicasts; one that forwards directed broadcasts
+    // hands them to every device of the network.
+    for (const Octets& address : plan.broadcastTo) {
+        sent = session.Sent(link.SendConfig(address, query)) || sent;
+        sent = session.Sent(link.SendApp(address, discover.data(), APP_DISCOVER_SIZE)) || sent;
+    }
+    return sent;
 }
 
 }  // namespace
@@ -32,18 +46,24 @@ bool InSettingsMode(const FoundDevice& device)
 std::vector<FoundDevice> LocateAll(Session& session, const Octets& device)
 {
     const ConfigPacket query = MakeConfigRequest(OP_GET_CONFIG);
+    const AppDiscoverMessage discover = MakeAppDiscover();
     const std::uint64_t mark = session.replies().Mark();
     const auto atAddress = [&](const FoundDevice& answer) { return answer.ip == device; };
-    // Either mode answers one of them; application mode only hears the
-    // broadcast, and a second device at the address only hears the broadcasts
-    // (the unicast goes to one MAC address). Where the system cannot send to
-    // the address at all, no answer is waited for.
+    const bool local = session.link().OnLocalNetwork(device);
+    // Either mode answers one of them; on a local network application mode
+    // is asked by broadcast, and a second device at the address only hears
+    // the broadcasts (the unicast goes to one MAC address). Behind a router
+    // no broadcast of ours arrives: both channels go by unicast. Where the
+    // system cannot send to the address at all, no answer is waited for.
     const std::optional<FoundDevice> first = session.AskUntil(
         session.AnswerMs(),
         [&](Link& link, int) {
             if (!session.Sent(link.SendConfig(device, query)))
                 return false;
-            AskEveryone(session, link);
+            if (local)
+                AskEveryone(session, link);
+            else
+                session.Sent(link.SendApp(device, discover.data(), APP_DISCOVER_SIZE));
             return true;
         },
         atAddress);
@@ -105,30 +125,48 @@ std::string LossText(std::uint64_t dropped, std::uint64_t overrun)
     return text;
 }
 
+// Takes in what has come; an address that answered is not swept again.
+// Returns how many came faster than they were taken.
+std::uint64_t TakeIn(ReplyCursor& cursor, DeviceTally& tally, Sweep& sweep)
+{
+    std::uint64_t lost = 0;
+    for (const FoundDevice& answer : cursor.Take(&lost)) {
+        tally.Add(answer);
+        sweep.Answered(answer.ip);
+    }
+    return lost;
+}
+
 // Takes in what comes every poll interval until the end, so that the
 // collector, which keeps only its newest answers, need hold no more than one
 // interval's; returns how many came faster than that.
-std::uint64_t TakeInUntil(Clock::time_point end, Clock::duration pollInterval, ReplyCursor& cursor, DeviceTally& tally)
+std::uint64_t TakeInUntil(Clock::time_point end, Clock::duration pollInterval, ReplyCursor& cursor, DeviceTally& tally,
+                          Sweep& sweep)
 {
     std::uint64_t overrun = 0;
     do {
         std::this_thread::sleep_until(std::min(end, Clock::now() + pollInterval));
-        std::uint64_t lost = 0;
-        for (const FoundDevice& answer : cursor.Take(&lost))
-            tally.Add(answer);
-        overrun += lost;
+        overrun += TakeIn(cursor, tally, sweep);
     } while (Clock::now() < end);
     return overrun;
 }
 
 }  // namespace
 
-int RunDiscover(Session& session, OutputFormat format)
+int RunDiscover(Session& session, OutputFormat format, const SearchPlan& plan)
 {
+    const std::vector<AddressRange> localNetworks = session.link().LocalNetworks();
+    std::string refused;
+    if (!CheckSearchPlan(plan, localNetworks, &refused)) {
+        session.err() << "orvelctl: " << refused << ": nothing was sent\n";
+        return EXIT_USAGE;
+    }
     const int timeoutMs = session.AnswerMs();
     const auto pollInterval = std::chrono::milliseconds(std::max(1, session.timing().pollIntervalMs));
     ReplyCursor cursor(session.replies());
     DeviceTally tally;
+    Sweep sweep(plan.ranges, plan.rate);
+    const bool broadcasts = plan.localNetworks || !plan.broadcastTo.empty();
     std::optional<std::uint64_t> drops = session.link().DroppedAnswers();
     bool anySent = false;
     bool complete = true;
@@ -136,11 +174,25 @@ int RunDiscover(Session& session, OutputFormat format)
     // found devices after such a round, until one adds none and loses none.
     for (int round = 1;; ++round) {
         const std::size_t known = tally.size();
-        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-
+        // Every address of the ranges has answered: nothing is left to ask.
+        if (!broadcasts && sweep.Unanswered() == 0)
+            break;
+        // The broadcasts first, so that their answers come in while the sweep
+        // goes on; the sweep asks only the addresses that have not answered.
+        bool asked = AskEveryone(session, session.link(), plan);
+        std::uint64_t overrun = 0;
+        ProgressLine progress(session.err(), session.ShowsProgress());
+        asked = sweep.Send(session, [&](std::uint32_t sent, std::uint32_t of) {
+            overrun += TakeIn(cursor, tally, sweep);
+            progress.Show([&] {
+                return "asked " + std::to_string(sent) + " of " + std::to_string(of) + " addresses, " +
+                       Counted(tally.size(), "device") + " found";
+            });
+        }) || asked;
+        progress.Clear();
         // Ask twice, a poll interval apart, so that one lost broadcast does
         // not hide a device; a round whose first asking sent nothing is over.
-        if (!AskEveryone(session, session.link())) {
+        if (!asked) {
             if (round > 1) {
                 session.err() << "orvelctl: round " << round << " could not be asked: the list may lack devices\n";
                 complete = false;
@@ -148,10 +200,14 @@ int RunDiscover(Session& session, OutputFormat format)
             break;
         }
         anySent = true;
-        std::uint64_t overrun = TakeInUntil(std::min(end, Clock::now() + pollInterval), pollInterval, cursor, tally);
+        // The answer time runs from the last datagram of the sweep.
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        overrun += TakeInUntil(std::min(end, Clock::now() + pollInterval), pollInterval, cursor, tally, sweep);
         if (Clock::now() < end) {
-            AskEveryone(session, session.link());  // what it cannot send has been told; the first asking stands
-            overrun += TakeInUntil(end, pollInterval, cursor, tally);
+            // What it cannot send has been told; the first asking stands. The
+            // sweep is not repeated within a round: it is long, and unicast.
+            AskEveryone(session, session.link(), plan);
+            overrun += TakeInUntil(end, pollInterval, cursor, tally, sweep);
         }
 
         const std::size_t added = tally.size() - known;
@@ -174,8 +230,18 @@ int RunDiscover(Session& session, OutputFormat format)
                       << kDiscoverRounds << ")\n";
     }
 
-    const std::vector<FoundDevice> devices = tally.Devices();
-    session.out() << FormatDeviceList(devices, format);
+    std::vector<FoundDevice> devices = tally.Devices();
+    for (FoundDevice& device : devices)
+        device.via = FoundVia(device, plan, localNetworks);
+    const bool beyond = !plan.ranges.empty() || !plan.broadcastTo.empty();
+    session.out() << FormatDeviceList(devices, format, beyond);
+    for (const Octets& address : plan.broadcastTo) {
+        const std::string text = FormatIpv4(address);
+        if (std::none_of(devices.begin(), devices.end(), [&](const FoundDevice& d) { return d.via == text; }))
+            session.err() << "orvelctl: no device answered the broadcast to " << text
+                          << ": none is there, or the router does not forward directed broadcasts, as most do not "
+                             "(search behind it with --network)\n";
+    }
     if (!anySent)
         return EXIT_TRANSPORT;  // no broadcast went out, as told
     if (devices.empty()) {

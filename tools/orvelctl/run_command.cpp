@@ -8,7 +8,7 @@ int RunCommand(Session& session, const Invocation& invocation)
     session.BeginCommand();
     switch (invocation.command) {
     case Command::Discover:
-        return RunDiscover(session, invocation.format);
+        return RunDiscover(session, invocation.format, invocation.search);
     case Command::Show:
         return RunShow(session, invocation.address, invocation.format);
     case Command::SetNet:

@@ -27,15 +27,19 @@ bool Session::Sent(bool sent)
 {
     if (!sent)
         m_sendFailed = true;
-    for (const SendFailure& failure : m_link.TakeFailures()) {
-        m_sendFailed = true;
-        const std::string line = "orvelctl: cannot send " +
-                                 (failure.to ? "to " + FormatIpv4(*failure.to) : std::string("broadcasts")) + ": " +
-                                 failure.reason + "\n";
-        if (m_told.insert(line).second)
-            m_err << line;
-    }
+    for (const SendFailure& failure : m_link.TakeFailures())
+        Refused(failure);
     return sent;
+}
+
+void Session::Refused(const SendFailure& failure)
+{
+    m_sendFailed = true;
+    const std::string line = "orvelctl: cannot send " +
+                             (failure.to ? "to " + FormatIpv4(*failure.to) : std::string("broadcasts")) + ": " +
+                             failure.reason + "\n";
+    if (m_told.insert(line).second)
+        m_err << line;
 }
 
 std::optional<FoundDevice> Session::AskUntil(int timeoutMs, const std::function<bool(Link&, int round)>& ask,

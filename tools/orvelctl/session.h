@@ -73,6 +73,18 @@ public:
     /// it, or networks of a broadcast, tells the operator each address it
     /// refused and why (each distinct refusal once a command).
     bool Sent(bool sent);
+    /// Tells a refusal taken from the link, as Sent does.
+    void Refused(const SendFailure& failure);
+
+    /// Whether a long search may show how far it has come (standard error is a terminal).
+    bool ShowsProgress() const
+    {
+        return m_progress;
+    }
+    void SetShowsProgress(bool shows)
+    {
+        m_progress = shows;
+    }
 
     /// Sends through ask (round 0, 1, ...) every poll interval until an answer
     /// newer than the start passes the test or timeoutMs has passed. ask
@@ -103,6 +115,7 @@ private:
     int m_timeoutMs;
     bool m_sendFailed = false;
     bool m_gaveUp = false;
+    bool m_progress = false;
     std::set<std::string> m_told;  // the refusals told in this command
 };
 

@@ -69,7 +69,11 @@ int Apply(Session& session, const Octets& device, const Change& change)
             committed = session.Sent(session.link().SendConfig(device, commit)) || committed;
             break;
         case CommitStep::ForgetNeighbour:
-            ForgetNeighbour(device);
+            // Behind a router the workstation's entry is the router's, which
+            // the change leaves as it is; the router's own entry for the
+            // device is the router's to renew.
+            if (session.link().OnLocalNetwork(device))
+                ForgetNeighbour(device);
             break;
         case CommitStep::ReadEdits:
             break;
@@ -84,13 +88,16 @@ int Apply(Session& session, const Octets& device, const Change& change)
     const std::uint64_t mark = session.replies().Mark();
     const int timeoutMs = session.ChangeMs();
     // Unicast at the address to expect, and every other round by broadcast,
-    // which reaches the device whatever the workstation's neighbour table holds.
+    // which reaches the device whatever the workstation's neighbour table
+    // holds, where the device is or will be on a local network: behind a
+    // router no broadcast of ours arrives.
+    const bool broadcast = session.link().OnLocalNetwork(device) || session.link().OnLocalNetwork(change.answersAt);
     const auto confirmed = session.AskUntil(
         timeoutMs,
         [&](Link& link, int round) {
             // The change is under way: whatever of this is refused, asked on.
             session.Sent(link.SendConfig(change.answersAt, query));
-            if (round % 2 == 0)
+            if (broadcast && round % 2 == 0)
                 session.Sent(link.BroadcastConfig(query));
             return true;
         },
@@ -124,7 +131,7 @@ int Apply(Session& session, const Octets& device, const Change& change)
 
 int RunSetNet(Session& session, const Octets& device, const NetSettings& settings)
 {
-    if (!session.link().OnLocalNetwork(settings.ip))
+    if (session.link().OnLocalNetwork(device) && !session.link().OnLocalNetwork(settings.ip))
         session.err() << "note: " << FormatIpv4(settings.ip)
                       << " is on none of this workstation's networks: its answer can come only through a router\n";
     Change change{

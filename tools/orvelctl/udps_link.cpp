@@ -63,6 +63,19 @@ bool UdpsLink::OnLocalNetwork(const Octets& address) const
     return false;
 }
 
+std::vector<AddressRange> UdpsLink::LocalNetworks() const
+{
+    std::vector<AddressRange> networks;
+    for (int i = 0; i < m_transport.m_nAddrCount; ++i) {
+        const Octets local = OctetsOf(static_cast<std::uint32_t>(m_transport.m_localAddr[i]));
+        const Octets mask = OctetsOf(static_cast<std::uint32_t>(m_transport.m_localMask[i]));
+        // The system hands out contiguous masks; one with holes is told as a host.
+        const int prefix = PrefixOfMask(mask).value_or(32);
+        networks.push_back(RangeOf(local, prefix));
+    }
+    return networks;
+}
+
 bool UdpsLink::SendApp(const Octets& device, const std::uint8_t* message, std::int32_t length)
 {
     return Sent(m_transport.SendAppRequest(FormatIpv4(device).c_str(), message, length));

@@ -21,6 +21,7 @@ public:
     std::vector<SendFailure> TakeFailures() override;
     std::optional<std::uint64_t> DroppedAnswers() const override;
     bool OnLocalNetwork(const Octets& address) const override;
+    std::vector<AddressRange> LocalNetworks() const override;
 
 private:
     // The result of one send, with what the transport was refused in it.

@@ -2,6 +2,7 @@
 #include "usage.h"
 
 #include "host_terms.h"
+#include "invocation.h"
 
 namespace orvel::ctl {
 
@@ -18,7 +19,8 @@ Commands:
                                '*' marks an address more than one device
                                answers from; asks again (up to 4 rounds)
                                while the system drops answers for a full
-                               receive buffer, and says so
+                               receive buffer, and says so; with --network
+                               and --broadcast-to also behind a router
   show ADDR                    the settings of the device at ADDR
   set-net ADDR IP MASK GW      give the device a new IP address, mask, gateway
                                (GW 0.0.0.0 for none)
@@ -37,7 +39,21 @@ Options:
   --json         discover and show print JSON: "can_speed" in kbit/s as a
                  number (null for an unknown code), "can_speed_code" the
                  device's code, "shared_address" true or false
-  --csv          discover and show print CSV with the same fields
+  --csv          discover and show print CSV with the same fields; discover's
+                 "found_via" tells the network, range or broadcast address
+                 each device was found through
+  --network A.B.C.D/LEN
+                 discover also asks every address of this network behind a
+                 router, one by one (repeatable; at most a /16, not one of the
+                 workstation's own networks)
+  --broadcast-to A.B.C.D
+                 discover also sends its requests to this directed-broadcast
+                 address (repeatable); most routers do not forward them
+  --only         discover searches only the --network and --broadcast-to
+                 networks, not the workstation's own
+  --rate N       datagrams a second of a --network search (default )" +
+           std::to_string(SWEEP_RATE_DEFAULT) + R"(: a /24
+                 in about 2.5 s, a /16 in about 11 minutes)
   --verbose      also the transport's own log lines (e.g. "Can't send message
                  in func UDPs::SendRequest. ErrNo=..."), on standard error
   --help         this text
