@@ -30,6 +30,18 @@ sys::UdpSocket OpenReceiveSocket(sys::Sys& os)
     return socket;
 }
 
+// Where the system keeps no drop count (Windows Sockets), a buffer smaller
+// than asked is what may lose answers unseen: said once, at start.
+void ExplainUncountedLoss(const sys::UdpSocket& socket)
+{
+    std::uint64_t drops = 0;
+    int given = 0;
+    if (socket.ReceiveDrops(&drops) == 0 || socket.ReceiveBufferSize(&given) != 0 || given >= kReceiveBufferBytes)
+        return;
+    sys::LogF("Udp receive buffer is %d bytes of %d asked; answers beyond it are lost uncounted\n", given,
+              kReceiveBufferBytes);
+}
+
 // Any local address: the port answers on every adapter, and broadcasts reach it too.
 sys::Ipv4Endpoint AnyAddress(std::uint16_t port)
 {
@@ -52,6 +64,7 @@ UDPs::UDPs(ReplySink* sink) : m_os(sys::Current()), m_sink(sink)
         sys::LogF("Can't bind udp BOOT socket. Error code = %d", m_os.LastError());
         return;
     }
+    ExplainUncountedLoss(m_sockBoot);
     if (!m_os.StartThread(&UDPs::BootReceiveThread, this, &m_hBootThread, &m_dwBootThreadId)) {
         sys::LogF("Error Creating BOOT Thread in UDPs::UDPs\n");
         return;
@@ -92,7 +105,9 @@ int UDPs::ReceiveDrops(std::uint64_t* count) const
     std::uint64_t app = 0;
     if (m_sockBoot.ReceiveDrops(&boot) != 0 || m_sockApp.ReceiveDrops(&app) != 0)
         return -1;
-    *count = boot + app;
+    // Each system count is 32 bits, and each is tallied on its own: a sum
+    // would wrap where neither does.
+    *count = m_bootDrops.Add(static_cast<std::uint32_t>(boot)) + m_appDrops.Add(static_cast<std::uint32_t>(app));
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "net/drop_tally.h"
 #include "platform/sys/sys.h"
 #include "platform/sys/udp_socket.h"
 #include "protocol/config_packet.h"
@@ -39,7 +40,8 @@ public:
     int SendAppRequest(const char* addressText, const std::uint8_t* message, std::int32_t length);
 
     /// How many answers the system dropped on the two receive sockets so far
-    /// (a full receive buffer): 0, or -1 where it does not tell.
+    /// (a full receive buffer): 0, or -1 where it does not tell. The count
+    /// only grows, also past the system's own 32-bit counters; one thread reads it.
     int ReceiveDrops(std::uint64_t* count) const;
 
     /// What the system refused of the latest send, in the order sent: each
@@ -85,6 +87,8 @@ private:
 
     sys::Sys& m_os;
     ReplySink* m_sink;
+    mutable DropTally m_bootDrops;
+    mutable DropTally m_appDrops;
     sys::ThreadHandle m_hBootThread = 0;
     sys::ThreadHandle m_hAppThread = 0;
 };

@@ -7,6 +7,7 @@
 #   OUT=...                report (default: docs/performance.md)
 #   ORVEL_BENCH_QUICK=1    short runs (a few minutes less; idle window 10 s)
 #   ORVEL_BENCH_ONLY=windows   only the Windows section (under Wine), put in place of the one in OUT
+#   ORVEL_BENCH_ONLY=busy      only the busy-workstation section, put in place of the one in OUT
 #   ORVEL_BENCH_ONLY=routed    only the section on devices behind a router, put in place of the one in OUT
 #   ORVEL_BENCH_WINDOWS=0  no Windows section (left out anyway without MinGW-w64 and Wine)
 #   WINDOWS_BUILD_DIR=...  the Windows build for it (default: build-bench-windows/)
@@ -27,9 +28,9 @@ for tool in jq Xvfb ip; do
 done
 
 if [ "$QUICK" = 1 ]; then
-    REPS=2 MIN_TIME=0.05 SCALE_RUNS=1 STARTUP_RUNS=3 IDLE_S=10 TIMING_ROUNDS=1 INTAKE_STEPS=4 INTAKE_RUNS=2
+    REPS=2 MIN_TIME=0.05 SCALE_RUNS=1 STARTUP_RUNS=3 IDLE_S=10 TIMING_ROUNDS=1 INTAKE_STEPS=4 INTAKE_RUNS=2 BUSY_RUNS=3
 else
-    REPS=5 MIN_TIME=0.2 SCALE_RUNS=3 STARTUP_RUNS=40 IDLE_S=60 TIMING_ROUNDS=3 INTAKE_STEPS=7 INTAKE_RUNS=9
+    REPS=5 MIN_TIME=0.2 SCALE_RUNS=3 STARTUP_RUNS=40 IDLE_S=60 TIMING_ROUNDS=3 INTAKE_STEPS=7 INTAKE_RUNS=9 BUSY_RUNS=10
 fi
 
 RAW=$(mktemp -d /tmp/orvel-bench.XXXXXX)
@@ -56,8 +57,32 @@ windows_section() {
         echo "bench_windows.sh: exit $? (no Windows section written)" >&2
     fi
 }
+# A busy workstation (bench/busy): its own section of OUT, beside the figures
+# the same benchmark gave before the search asked again. The buffer below the
+# stock one: at the stock size fewer than half of the window's first rounds
+# dropped anything on this machine.
+BUSY_RCVBUF=${BUSY_RCVBUF:-90112}
+busy_section() {
+    step "busy workstation ($BUSY_RUNS runs each)"
+    local load_before
+    load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+    "$BUILD/bench/busy/bench_busy" --runs "$BUSY_RUNS" --rcvbuf "$BUSY_RCVBUF" > "$RAW/busy" 2> "$RAW/busy.err" \
+        || { cat "$RAW/busy.err" >&2; echo "bench_busy: exit $?" >&2; }
+    echo "load_before=$load_before" >> "$RAW/busy"
+    echo "load_after=$(cut -d' ' -f1-3 /proc/loadavg)" >> "$RAW/busy"
+    bash bench/busy/busy_section.sh "$RAW/busy" bench/busy/before.txt "$OUT"
+}
 windows_tools() { command -v x86_64-w64-mingw32-g++-posix > /dev/null && command -v wine > /dev/null; }
 
+if [ "${ORVEL_BENCH_ONLY:-}" = busy ]; then
+    [ -f "$OUT" ] || { echo "bench.sh: no $OUT to put the busy-workstation section in" >&2; exit 1; }
+    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+        -DORVEL_WERROR=ON > "$RAW/cmake.log"
+    cmake --build "$BUILD" --target bench_busy > "$RAW/build.log"
+    busy_section
+    step "wrote the busy-workstation section of $OUT"
+    exit 0
+fi
 # orvelctl sweeping a /24 and a /16 behind the routed lab's router: its own
 # section of OUT (bench/routed/routed_section.sh). The /16 at the default pace
 # takes about 11 minutes; the quick mode sweeps it at 2,000 datagrams a second.
@@ -91,7 +116,7 @@ step "build"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DORVEL_WERROR=ON > "$RAW/cmake.log"
 cmake --build "$BUILD" --target bench_codec bench_window bench_intake bench_scale bench_timing bench_startup \
-    > "$RAW/build.log"
+    bench_busy > "$RAW/build.log"
 
 GB_FLAGS=(--benchmark_repetitions=$REPS --benchmark_report_aggregates_only=true --benchmark_min_time=$MIN_TIME
           --benchmark_format=json)
@@ -433,19 +458,22 @@ thread may not be away for more than about half a millisecond. What stood in the
 sudo scripts/bench.sh                        # everything, this file (about 23 minutes)
 sudo ORVEL_BENCH_QUICK=1 scripts/bench.sh    # shorter runs, 10 s idle window
 sudo ORVEL_BENCH_ONLY=windows scripts/bench.sh   # only the Windows section, under Wine (about 3 minutes)
+sudo ORVEL_BENCH_ONLY=busy scripts/bench.sh      # only the busy-workstation section (about 3 minutes)
 sudo ORVEL_BENCH_ONLY=routed scripts/bench.sh    # only the sweeps behind a router (about 12 minutes)
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
-cmake --build build-bench --target bench_codec bench_window bench_intake bench_scale bench_timing bench_startup
+cmake --build build-bench --target bench_codec bench_window bench_intake bench_scale bench_timing bench_startup bench_busy
 build-bench/bench/codec/bench_codec
 QT_QPA_PLATFORM=offscreen build-bench/bench/window/bench_window
 sudo build-bench/bench/receive/bench_intake --devices 10000 --steps 7
 sudo build-bench/bench/scale/bench_scale --devices 65534        # or --announcements 1000
 sudo build-bench/bench/startup/bench_startup --runs 40 --idle-seconds 60 --xvfb
 sudo build-bench/bench/timing/bench_timing --rounds 3
+sudo build-bench/bench/busy/bench_busy --runs 10 --rcvbuf 90112  # --devices, --cores, --rcvbuf: the load
 ctest --test-dir build-bench -L bench                        # the smoke runs
 \`\`\`
 EOF
 } > "$OUT"
+busy_section
 routed_section
 if [ "${ORVEL_BENCH_WINDOWS:-1}" = 1 ] && windows_tools; then
     windows_section

@@ -40,6 +40,10 @@ public:
     const Arrival* Front();
     /// Consumer only: drops what Front returned.
     void Pop();
+    /// Consumer only: visit(const Arrival&) for each arrival not yet popped,
+    /// oldest first, as far as the producer has published; pops nothing.
+    template <typename Visit>
+    void Peek(Visit visit) const;
 
     static constexpr std::size_t kChunkArrivals = 4096;
     /// A whole /16 answering in one channel while a command keeps the window's
@@ -65,5 +69,21 @@ private:
     std::atomic<Chunk*> m_reserve{nullptr};
     std::atomic<std::size_t> m_reserved{0};
 };
+
+template <typename Visit>
+void ArrivalQueue::Peek(Visit visit) const
+{
+    const Chunk* chunk = m_head;
+    std::size_t i = m_read;
+    while (chunk != nullptr) {
+        const std::size_t written = chunk->written.load(std::memory_order_seq_cst);
+        for (; i < written; ++i)
+            visit(chunk->entries[i]);
+        if (written < kChunkArrivals)
+            return;
+        chunk = chunk->next.load(std::memory_order_seq_cst);
+        i = 0;
+    }
+}
 
 }  // namespace orvel

@@ -26,6 +26,7 @@ struct ProgressTimeline {
     unsigned stepMs;
     std::span<const Beat> beats;  // of each step, in order
     bool endsFull;                // then 100 %, a push and SETTLE_MS
+    int asksAt = -1;              // the step before which the search's broadcasts go out again; -1 none
 };
 
 inline constexpr Beat SHOW_THEN_WAIT[] = {Beat::Progress, Beat::Push, Beat::Wait};
@@ -34,6 +35,10 @@ inline constexpr Beat WAIT_SHOW_POLL[] = {Beat::Wait, Beat::Progress, Beat::Push
 
 /// The search, and the selection of a device in settings mode.
 inline constexpr ProgressTimeline SHORT_WAIT{10, SHORT_STEP_MS, SHOW_THEN_WAIT, false};
+/// A search's round after one that lost answers: asked twice, at its start
+/// and halfway, so that answers a busy system drops at the same place of
+/// each burst are not lost every round.
+inline constexpr ProgressTimeline SEARCH_AGAIN{10, SHORT_STEP_MS, SHOW_THEN_WAIT, false, 5};
 /// A device leaving settings mode: nothing is asked meanwhile.
 inline constexpr ProgressTimeline TO_APP_WAIT{12, LONG_STEP_MS, SHOW_THEN_WAIT, true};
 /// A device coming (back) into settings mode, asked for by presence polls.

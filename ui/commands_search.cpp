@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The search for devices and the selection of one.
 #include <string>
+#include <unordered_set>
 
 #include "net/udps.h"
 #include "platform/sys/sys.h"
@@ -9,6 +10,8 @@
 #include "ui/command_timeline.h"
 #include "ui/operator_input.h"
 #include "ui/orvel_configdlg.h"
+#include "ui/search_rounds.h"
+#include "ui/window_mailbox.h"
 
 using orvel::dialog::CString;
 
@@ -19,9 +22,10 @@ void COrvel_configDlg::OnSearch()
     for (int i = m_listDevices.GetCount() - 1; i >= 0; --i)
         m_listDevices.DeleteString(i);
 
-    m_pUdp->SendBroadcastRequest(orvel::MakeConfigRequest(orvel::OP_GET_CONFIG));
-    const orvel::AppDiscoverMessage discover = orvel::MakeAppDiscover();
-    m_pUdp->SendAppBroadcast(discover.data(), orvel::APP_DISCOVER_SIZE);
+    std::uint64_t drops = 0;
+    // Where the system keeps no count (Windows Sockets) the search is one round.
+    const bool counted = m_pUdp->ReceiveDrops(&drops) == 0;
+    AskEveryone();
 
     m_strDebugInfo.Format("Обнаружено %d сети:\n", static_cast<int>(m_pUdp->m_nAddrCount));
     CString searched = "\nПоиск выполнен по следующим адресам: ";
@@ -36,6 +40,40 @@ void COrvel_configDlg::OnSearch()
 
     RunTimeline(orvel::SHORT_WAIT);
     m_progress.SetPos(0);
+
+    // Who answered is looked at only once a round lost answers; the lines
+    // themselves still wait for the search's end, as every answer does.
+    std::unordered_set<std::uint32_t> heard;
+    for (int round = 1; counted; ++round) {
+        std::uint64_t dropsNow = drops;
+        m_pUdp->ReceiveDrops(&dropsNow);
+        const std::uint64_t dropped = dropsNow - drops;
+        drops = dropsNow;
+        const std::size_t newDevices = dropped > 0 || round > 1 ? m_mailbox->Hear(&heard) : 0;
+        const orvel::SearchNext next = orvel::AfterSearchRound(round, dropped, newDevices);
+        if (next == orvel::SearchNext::Done)
+            return;
+        const std::string what = "Search round " + std::to_string(round) + ": " +
+                                 (dropped > 0 ? "the system dropped " + std::to_string(dropped) + " answers"
+                                              : std::to_string(newDevices) + " more devices answered");
+        if (next == orvel::SearchNext::GiveUp) {
+            m_os.Log((what + "; the last round, the list may lack devices\n").c_str());
+            return;
+        }
+        m_os.Log((what + "; asking again (round " + std::to_string(round + 1) + " of " +
+                  std::to_string(orvel::SEARCH_MAX_ROUNDS) + ")\n")
+                     .c_str());
+        AskEveryone();
+        RunTimeline(orvel::SEARCH_AGAIN);
+        m_progress.SetPos(0);
+    }
+}
+
+void COrvel_configDlg::AskEveryone()
+{
+    m_pUdp->SendBroadcastRequest(orvel::MakeConfigRequest(orvel::OP_GET_CONFIG));
+    const orvel::AppDiscoverMessage discover = orvel::MakeAppDiscover();
+    m_pUdp->SendAppBroadcast(discover.data(), orvel::APP_DISCOVER_SIZE);
 }
 
 void COrvel_configDlg::OnSelect()

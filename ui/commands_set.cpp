@@ -140,6 +140,8 @@ bool COrvel_configDlg::ForgetNeighbour()
 void COrvel_configDlg::RunTimeline(const orvel::ProgressTimeline& timeline)
 {
     for (int i = 0; i < timeline.steps; ++i) {
+        if (i == timeline.asksAt)
+            AskEveryone();
         for (const orvel::Beat beat : timeline.beats) {
             switch (beat) {
             case orvel::Beat::Progress:

@@ -107,6 +107,8 @@ private:
 
     /// Queues ApplyPendingRenderings on the window's event loop.
     void PostRenderings();
+    /// The search's two broadcasts: the configuration query and the discovery.
+    void AskEveryone();
     /// Plays one of the progress timelines of command_timeline.h.
     void RunTimeline(const orvel::ProgressTimeline& timeline);
     /// Starts the ARP command for the shown address; false (logged) when it

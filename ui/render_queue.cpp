@@ -48,6 +48,30 @@ bool RenderQueue::PushConfigReply(const std::uint8_t* reply, int length)
     return Published();
 }
 
+namespace {
+
+Octets AddressOf(const Arrival& arrival, bool isApp)
+{
+    const int size = static_cast<int>(arrival.bytes.size());
+    return isApp ? DecodeAppAnnounce(arrival.bytes.data(), size).ip
+                 : DecodeConfigReply(arrival.bytes.data(), size).value_or(DeviceConfig{}).ip;
+}
+
+}  // namespace
+
+std::size_t RenderQueue::Hear(std::unordered_set<std::uint32_t>* heard) const
+{
+    std::size_t added = 0;
+    const auto hear = [&](bool isApp) {
+        return [&, isApp](const Arrival& arrival) {
+            added += heard->insert(DottedQuadOf(AddressOf(arrival, isApp))).second ? 1 : 0;
+        };
+    };
+    m_announcements.Peek(hear(true));
+    m_replies.Peek(hear(false));
+    return added;
+}
+
 void RenderQueue::Add(const Arrival& arrival, bool isApp, RenderBatch* batch)
 {
     const int size = static_cast<int>(arrival.bytes.size());

@@ -73,6 +73,9 @@ public:
     RenderBatch Take(std::size_t maxArrivals = SIZE_MAX);
     /// Whether the next arrival in arrival order is in (window's thread).
     bool Waiting();
+    /// Window's thread: adds the address of every arrival not yet taken to
+    /// heard and returns how many were not in it; takes nothing.
+    std::size_t Hear(std::unordered_set<std::uint32_t>* heard) const;
     /// The window's thread found nothing: the next arrival posts a wake-up.
     /// True when arrivals came meanwhile; the wake-up is then the caller's.
     bool Rest();

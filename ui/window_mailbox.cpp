@@ -24,6 +24,11 @@ RenderBatch WindowMailbox::Take(std::size_t maxArrivals)
     return m_queue.Take(maxArrivals);
 }
 
+std::size_t WindowMailbox::Hear(std::unordered_set<std::uint32_t>* heard) const
+{
+    return m_queue.Hear(heard);
+}
+
 bool WindowMailbox::Waiting()
 {
     return m_queue.Waiting();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <unordered_set>
 
 #include "net/reply_sink.h"
 #include "ui/render_queue.h"
@@ -31,6 +32,8 @@ public:
     void Detach();
     /// Window's thread: the batch to render, at most maxArrivals of what came.
     RenderBatch Take(std::size_t maxArrivals = SIZE_MAX);
+    /// Window's thread: as RenderQueue::Hear.
+    std::size_t Hear(std::unordered_set<std::uint32_t>* heard) const;
     /// Window's thread: whether arrivals wait that the last Take left.
     bool Waiting();
     /// Window's thread: nothing came; the next arrival wakes the window. True

@@ -79,6 +79,9 @@ public:
     /// opened, above all for a full receive buffer: 0, or -1 where the
     /// system keeps no such count (Windows) or cannot tell it.
     virtual int ReceiveDrops(SocketHandle socket, std::uint64_t* count);
+    /// The receive buffer the system gave the socket, in bytes as it reports
+    /// them (Linux: twice what it granted, for its bookkeeping): 0 or -1.
+    virtual int ReceiveBufferSize(SocketHandle socket, int* bytes);
     /// Error code of the last failed call on this thread.
     virtual int LastError();
 

@@ -60,6 +60,11 @@ int UdpSocket::TryReceiveBatch(Datagram* slots, int count) const
     return valid() ? m_os->TryReceiveBatch(m_handle, slots, count) : -1;
 }
 
+int UdpSocket::ReceiveBufferSize(int* bytes) const
+{
+    return valid() ? m_os->ReceiveBufferSize(m_handle, bytes) : -1;
+}
+
 int UdpSocket::ReceiveDrops(std::uint64_t* count) const
 {
     return valid() ? m_os->ReceiveDrops(m_handle, count) : -1;

@@ -42,6 +42,7 @@ public:
     int ReceiveBatch(Datagram* slots, int count) const;
     int TryReceiveBatch(Datagram* slots, int count) const;
     int ReceiveDrops(std::uint64_t* count) const;
+    int ReceiveBufferSize(int* bytes) const;
     /// Safe from another thread while one receives: wakes it for good.
     int ShutdownReceive() const;
     /// Closes now (0, or -1 as Sys::Close); later calls and the destructor do nothing.

@@ -9,11 +9,14 @@
 #include <cerrno>
 #include <initializer_list>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "command_bench.h"
 #include "net/udps.h"
+#include "protocol/ports.h"
+#include "ui/search_rounds.h"
 
 using orvel::dialog::CString;
 
@@ -210,6 +213,131 @@ TEST(CommandSequences, SearchWithoutNetworks)
 }
 
 namespace {
+
+// One round of the search on the one network 10.0.0.0/24, from atMs: the
+// two broadcasts and the ten short steps; a round after the first asks
+// again halfway.
+Lines SearchRound(std::uint64_t atMs)
+{
+    const auto ask = [](const std::string& at) {
+        return Lines{at + " send 10.0.0.255:50026 cfg ab", at + " send 10.0.0.255:50024 app 10/104"};
+    };
+    Lines round = ask(std::to_string(atMs));
+    for (int j = 0; j < 10; ++j) {
+        const std::string step = std::to_string(atMs + 100 * static_cast<std::uint64_t>(j));
+        const std::string position = " @" + std::to_string(j * 10);
+        if (j == 5 && atMs > 0) {
+            const Lines again = ask(step);
+            round.insert(round.end(), again.begin(), again.end());
+        }
+        round.push_back(step);
+        round.back().append(" push").append(position);
+        round.push_back(step);
+        round.back().append(" sleep 100").append(position);
+    }
+    return round;
+}
+
+struct RoundsCase {
+    const char* name;
+    bool counted;                           // the system keeps a drop count
+    std::uint64_t dropsBefore;              // its count when the search begins
+    std::vector<std::uint64_t> dropped;     // in each round, while it sleeps
+    std::vector<std::vector<int>> answers;  // addresses 10.0.0.N answering in each round
+    Lines logs;                             // after each round but the last, and a closing one
+};
+
+const RoundsCase kRoundsCases[] = {
+    {"NoDrops", true, 0, {}, {{5, 6}}, {}},
+    {"NothingCounted", false, 0, {}, {{5, 6}}, {}},
+    {"DropsThenNone",
+     true,
+     0,
+     {7},
+     {},
+     {"log Search round 1: the system dropped 7 answers; asking again (round 2 of 4)\\n"}},
+    {"DropsAcrossTheCountersWrap",
+     true,
+     0xFFFFFFFDu,
+     {7},
+     {},
+     {"log Search round 1: the system dropped 7 answers; asking again (round 2 of 4)\\n"}},
+    {"DropsInEveryRound",
+     true,
+     0,
+     {7, 3, 1, 2},
+     {},
+     {"log Search round 1: the system dropped 7 answers; asking again (round 2 of 4)\\n",
+      "log Search round 2: the system dropped 3 answers; asking again (round 3 of 4)\\n",
+      "log Search round 3: the system dropped 1 answers; asking again (round 4 of 4)\\n",
+      "log Search round 4: the system dropped 2 answers; the last round, the list may lack devices\\n"}},
+    // The device the lost answers hid answers the second round: one more
+    // round confirms that nobody else was hidden.
+    {"ANewDeviceAfterTheDrops",
+     true,
+     0,
+     {7},
+     {{5}, {5, 6}, {6, 5}},
+     {"log Search round 1: the system dropped 7 answers; asking again (round 2 of 4)\\n",
+      "log Search round 2: 1 more devices answered; asking again (round 3 of 4)\\n"}},
+};
+
+class SearchRounds : public ::testing::TestWithParam<RoundsCase> {};
+
+TEST_P(SearchRounds, AskAgainWhileTheSystemDropsAnswers)
+{
+    const RoundsCase& c = GetParam();
+    CommandBench bench;
+    COrvel_configDlg& dlg = bench.Dlg();
+    if (!c.counted)
+        bench.Fake().SetReceiveDropsUnknown();
+    bench.Fake().SetReceiveDrops(orvel::PORT_BOOT_HOST, c.dropsBefore);
+    bench.Begin();
+    // Each round's drops and answers come while its first step sleeps.
+    int sleeps = 0;
+    std::uint64_t drops = c.dropsBefore;
+    const auto shown = bench.Fake().onSleep;
+    bench.Fake().onSleep = [&](unsigned ms) {
+        const std::size_t round = static_cast<std::size_t>(sleeps++ / 10);
+        if (sleeps % 10 == 1 && round < c.dropped.size()) {
+            drops += c.dropped[round];
+            // The system's count is 32 bits wide.
+            bench.Fake().SetReceiveDrops(orvel::PORT_BOOT_HOST, drops & 0xFFFFFFFFu);
+        }
+        if (sleeps % 10 == 1 && round < c.answers.size()) {
+            for (const int host : c.answers[round]) {
+                orvel::DeviceConfig device;
+                device.ip = {10, 0, 0, static_cast<std::uint8_t>(host)};
+                device.modeFlag = orvel::MODE_FLAG_SETTINGS;
+                const orvel::ConfigPacket reply = orvel::EncodeConfigReply(device);
+                dlg.OnConfigDatagram(reply.data(), static_cast<int>(reply.size()));
+            }
+        }
+        return shown(ms);
+    };
+
+    dlg.OnSearch();
+
+    Lines expected;
+    for (std::size_t round = 0; round <= c.logs.size() && round < orvel::SEARCH_MAX_ROUNDS; ++round) {
+        const Lines lines = SearchRound(1000 * round);
+        expected.insert(expected.end(), lines.begin(), lines.end());
+        if (round < c.logs.size())
+            expected.push_back(std::to_string(1000 * (round + 1)) + " " + c.logs[round]);
+    }
+    EXPECT_LINES(bench.Timeline(), expected);
+    EXPECT_EQ(dlg.m_progress.GetPos(), 0);
+    EXPECT_EQ(dlg.m_strInfo.ToUtf8().find("Поиск выполнен"), dlg.m_strInfo.ToUtf8().rfind("Поиск выполнен"))
+        << "one search text, however many rounds";
+    EXPECT_EQ(dlg.m_listDevices.GetCount(), 0) << "the lines wait for the search's end";
+    dlg.ApplyPendingRenderings();
+    std::set<int> hosts;
+    for (const std::vector<int>& round : c.answers)
+        hosts.insert(round.begin(), round.end());
+    EXPECT_EQ(dlg.m_listDevices.GetCount(), static_cast<int>(hosts.size())) << "one line a device";
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandSequences, SearchRounds, ::testing::ValuesIn(kRoundsCases), CaseName<RoundsCase>);
 
 struct SelectCase {
     const char* name;

@@ -319,6 +319,20 @@ int FakeSys::ReceiveDrops(sys::SocketHandle socket, std::uint64_t* count)
     return 0;
 }
 
+int FakeSys::ReceiveBufferSize(sys::SocketHandle socket, int* bytes)
+{
+    if (realSockets)
+        return Sys::ReceiveBufferSize(socket, bytes);
+    std::lock_guard lock(m_mutex);
+    if (m_open.count(socket) == 0)
+        return FailWith(EBADF);
+    *bytes = receiveBufferCap;
+    for (const Option& option : options)
+        if (option.socket == socket && option.option == sys::SocketOption::ReceiveBuffer)
+            *bytes = std::min(option.value, receiveBufferCap);
+    return 0;
+}
+
 int FakeSys::Close(sys::SocketHandle socket)
 {
     if (const int code = Injected("Close"))

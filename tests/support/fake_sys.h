@@ -95,8 +95,9 @@ public:
     bool realSpawn = false;
     std::vector<sys::AdapterAddress> adapters;
     bool adapterListFails = false;
-    int spawnResult = 0;      // 0, or the error code SpawnDetached returns
-    bool runThreads = false;  // false: StartThread records the routine without running it
+    int spawnResult = 0;             // 0, or the error code SpawnDetached returns
+    bool runThreads = false;         // false: StartThread records the routine without running it
+    int receiveBufferCap = 1 << 30;  // the largest receive buffer the system gives
     /// Called at the start of every OpenUdpSocket, Bind, SetOption, SendTo,
     /// ReceiveBatch, TryReceiveBatch, ShutdownReceive, Close, ReceiveDrops, StartThread and SpawnDetached
     /// with the call's name; a non-zero result fails the call with that
@@ -150,6 +151,9 @@ public:
     /// Virtual: the count set with SetReceiveDrops for the socket's port (0
     /// unset); fails with EOPNOTSUPP once SetReceiveDropsUnknown was called.
     int ReceiveDrops(sys::SocketHandle socket, std::uint64_t* count) override;
+    /// Virtual: the latest receive buffer set on the socket, at most
+    /// receiveBufferCap (the cap when none was set).
+    int ReceiveBufferSize(sys::SocketHandle socket, int* bytes) override;
     int LastError() override;
     bool AdapterAddresses(std::vector<sys::AdapterAddress>* out) override;
     bool StartThread(sys::ThreadRoutine routine, void* arg, sys::ThreadHandle* handle,

@@ -168,6 +168,12 @@ int Sys::ReceiveDrops(SocketHandle socket, std::uint64_t* count)
     return 0;
 }
 
+int Sys::ReceiveBufferSize(SocketHandle socket, int* bytes)
+{
+    socklen_t length = sizeof *bytes;
+    return ::getsockopt(Fd(socket), SOL_SOCKET, SO_RCVBUF, bytes, &length);
+}
+
 int Sys::LastError()
 {
     return errno;

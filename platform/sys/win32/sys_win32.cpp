@@ -225,6 +225,12 @@ int Sys::ReceiveDrops(SocketHandle /*socket*/, std::uint64_t* /*count*/)
     return Fail(WSAEOPNOTSUPP);
 }
 
+int Sys::ReceiveBufferSize(SocketHandle socket, int* bytes)
+{
+    int length = sizeof *bytes;
+    return ::getsockopt(Native(socket), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(bytes), &length) == 0 ? 0 : -1;
+}
+
 int Sys::LastError()
 {
     return ::WSAGetLastError();
