@@ -81,13 +81,14 @@ std::vector<std::pair<std::string, Bytes>> Seeds()
         start.resize(n, 0);
         badSizes = badSizes + Record(APP, start);
     }
-    // More announcements than the window renders in one slice, of as many
-    // devices, with replies among them: a flood rendered slice by slice.
+    // More announcements than the window renders in one slice, of a few
+    // devices, with replies among them: a flood rendered slice by slice, the
+    // later slices bringing new devices too. Few lines keep each run short.
     Bytes flood;
-    for (int n = 0; n < 5000; ++n) {
-        const Octets ip{10, static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 8),
-                        static_cast<std::uint8_t>(n)};
-        const Bytes record = n % 500 == 499 ? Record(BOOT, Reply({ip})) : Record(APP, Announce(ip));
+    for (int n = 0; n < 2400; ++n) {
+        const int device = n % (n < 2048 ? 48 : 64);
+        const Octets ip{10, 0, static_cast<std::uint8_t>(device >> 4), static_cast<std::uint8_t>(device)};
+        const Bytes record = n % 400 == 399 ? Record(BOOT, Reply({ip})) : Record(APP, Announce(ip));
         flood.insert(flood.end(), record.begin(), record.end());
     }
     return {

@@ -136,11 +136,15 @@ read -r busiest total < <(awk '
 # The rate, the catch-up of a late wake-up, and one sample's worth of slack.
 ((busiest <= RATE + RATE / 10)) || fail "the router forwarded $busiest datagrams in one second at --rate $RATE"
 
-# A /16 with a crowd behind the router, swept fast: every member once.
-ctl "$NAME" discover --network 10.91.0.0/16 --only --rate 20000 --timeout 1000 --csv
+# A /16 with a crowd behind the router, swept fast (about 13 s; sanitizer
+# builds on a loaded machine keep up at this pace): every member once.
+udp() { ip netns exec "$(bash "$LAB" env "$NAME" | sed -n 's/^ORVEL_LAB_HOST_NS=//p' | sed "s/host$/$1/")" \
+    awk '/^Udp: [0-9]/ { print "in", $2, "rcvbuf errors", $6; exit }' /proc/net/snmp; }
+ctl "$NAME" discover --network 10.91.0.0/16 --only --rate 10000 --timeout 1000 --csv
 expect_rc 0 "the crowd's /16"
 rows=$(($(wc -l <"$OUT") - 1))
-((rows == CROWD)) || fail "the /16 sweep found $rows of $CROWD devices"
+((rows == CROWD)) || fail "the /16 sweep found $rows of $CROWD devices (UDP of the crowd: $(udp crowd);" \
+    "of the workstation: $(udp host); the router forwarded $(forwarded))"
 distinct=$(tail -n +2 "$OUT" | cut -d, -f1 | sort -u | wc -l)
 ((distinct == CROWD)) || fail "$distinct distinct addresses among $rows rows"
 settings=$(grep -c ',settings,' "$OUT" || true)

@@ -17,7 +17,9 @@ lintian_allowed=()
 # Where Debian's Wireshark looks for Lua plugins: asked from tshark when it is
 # there, otherwise the multiarch folder it uses.
 if command -v tshark > /dev/null; then
-    luadir=$(tshark -G folders 2>/dev/null | sed -n 's/^Global Lua Plugins:[[:space:]]*//p')
+    folders=$(tshark -G folders 2>&1) || { echo "FAIL: tshark -G folders: $folders"; exit 1; }
+    luadir=$(sed -n 's/^Global Lua Plugins:[[:space:]]*//p' <<<"$folders")
+    [ -n "$luadir" ] || { echo "FAIL: tshark -G folders names no Lua plugin folder: $folders"; exit 1; }
 else
     luadir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)/wireshark/plugins
 fi
@@ -160,6 +162,8 @@ fi
 if command -v tshark > /dev/null; then
     tshark -G protocols -X "lua_script:$root/usr/$luadir/orvel.lua" 2>/dev/null | grep -q "^Orvel device configuration protocol" ||
         fail "tshark does not load the packaged dissector"
+else
+    fail "tshark is missing (scripts/deps/tools.txt): the packaged dissector is not checked"
 fi
 # Every dependency must be satisfiable here; nothing is installed.
 if command -v apt-get > /dev/null; then

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <string>
 
 #include "window_lab.h"
@@ -17,8 +18,13 @@ int main(int argc, char** argv)
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();  // test discovery at build time: no network, no display
     std::string why;
-    if (!orvel::test::EnterPrivateNetwork(&why))
+    if (!orvel::test::EnterPrivateNetwork(&why)) {
+        if (!orvel::test::LacksNamespacePrivilege()) {
+            std::fprintf(stderr, "no private network namespace, as root: %s\n", why.c_str());
+            return 1;
+        }
         orvel::test::NoPrivateNetwork() = why.empty() ? std::string("unknown reason") : why;
+    }
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

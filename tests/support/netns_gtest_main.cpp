@@ -29,18 +29,6 @@ private:
     std::string m_why;
 };
 
-class FailEverything : public testing::Environment {
-public:
-    explicit FailEverything(std::string why) : m_why(std::move(why)) {}
-    void SetUp() override
-    {
-        FAIL() << "no private network namespace, as root: " << m_why;
-    }
-
-private:
-    std::string m_why;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -49,10 +37,14 @@ int main(int argc, char** argv)
     if (!GTEST_FLAG_GET(list_tests)) {
         std::string why;
         if (!orvel::test::EnterPrivateNetwork(&why)) {
-            if (orvel::test::LacksNamespacePrivilege())
-                testing::AddGlobalTestEnvironment(new SkipEverything(why));
-            else
-                testing::AddGlobalTestEnvironment(new FailEverything(why));
+            // As root the namespace is a fault of its own. No test runs:
+            // GoogleTest would report them skipped, and a skipped test's
+            // line makes ctest count the failed run as a skip.
+            if (!orvel::test::LacksNamespacePrivilege()) {
+                std::fprintf(stderr, "no private network namespace, as root: %s\n", why.c_str());
+                return 1;
+            }
+            testing::AddGlobalTestEnvironment(new SkipEverything(why));
         }
     }
     return RUN_ALL_TESTS();

@@ -11,6 +11,10 @@ namespace orvel::devsim {
 namespace {
 
 constexpr int SEND_BUFFER_BYTES = 4 << 20;
+// A sweep behind a router brings a query every 50 us at the lab's rates; a
+// simulator that loses the processor on a busy machine would otherwise drop
+// them from a stock buffer of a few hundred datagrams.
+constexpr int RECEIVE_BUFFER_BYTES = 32 << 20;
 
 }  // namespace
 
@@ -27,8 +31,10 @@ std::optional<DevicePort> DevicePort::Bind(std::uint16_t port, int* error)
         *error = errno;
         return std::nullopt;
     }
-    // Only the scale mode needs it; a smaller buffer merely slows it down.
+    // Only the scale mode needs them; smaller buffers merely slow it down or,
+    // under load, lose a sweep's queries.
     (void)sys::posix::SetSendBuffer(socket, SEND_BUFFER_BYTES);
+    (void)sys::posix::SetReceiveBufferForced(socket, RECEIVE_BUFFER_BYTES);
     return DevicePort(std::move(socket), port);
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "sweep.h"
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -42,9 +44,11 @@ void Sweep::Answered(const Octets& address)
         const AddressRange& range = m_ranges[r];
         if (!range.Contains(address))
             continue;
-        const std::uint32_t index = AddressValue(address) - AddressValue(range.Host(0));
         // The network's own address and its broadcast are not asked.
-        if (AddressValue(address) < AddressValue(range.Host(0)) || index >= range.HostCount())
+        if (AddressValue(address) < AddressValue(range.Host(0)))
+            return;
+        const std::uint32_t index = AddressValue(address) - AddressValue(range.Host(0));
+        if (index >= range.HostCount())
             return;
         if (!m_answered[r][index]) {
             m_answered[r][index] = true;

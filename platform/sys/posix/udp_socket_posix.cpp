@@ -48,6 +48,13 @@ int SetSendBuffer(const UdpSocket& socket, int bytes)
     return ::setsockopt(Fd(socket), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
 }
 
+int SetReceiveBufferForced(const UdpSocket& socket, int bytes)
+{
+    if (::setsockopt(Fd(socket), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) == 0)
+        return 0;
+    return ::setsockopt(Fd(socket), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
 bool WaitReadable(const UdpSocket& socket, int timeoutMs)
 {
     pollfd p{Fd(socket), POLLIN, 0};

@@ -32,6 +32,9 @@ struct Outgoing {
 int EnablePacketInfo(const UdpSocket& socket);
 /// Sets SO_SNDBUF; 0 or -1 (errno).
 int SetSendBuffer(const UdpSocket& socket, int bytes);
+/// Sets the receive buffer past the system's limit where allowed
+/// (SO_RCVBUFFORCE, CAP_NET_ADMIN), else as far as the limit (SO_RCVBUF); 0 or -1 (errno).
+int SetReceiveBufferForced(const UdpSocket& socket, int bytes);
 /// Waits up to timeoutMs (-1: without end) for a datagram; false on timeout or error.
 bool WaitReadable(const UdpSocket& socket, int timeoutMs);
 /// One waiting datagram without blocking; false when none is there.
