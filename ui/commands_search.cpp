@@ -53,9 +53,11 @@ void COrvel_configDlg::OnSearch()
         const orvel::SearchNext next = orvel::AfterSearchRound(round, dropped, newDevices);
         if (next == orvel::SearchNext::Done)
             return;
-        const std::string what = "Search round " + std::to_string(round) + ": " +
-                                 (dropped > 0 ? "the system dropped " + std::to_string(dropped) + " answers"
-                                              : std::to_string(newDevices) + " more devices answered");
+        const std::string what =
+            "Search round " + std::to_string(round) + ": " +
+            (dropped > 0
+                 ? "the system dropped " + std::to_string(dropped) + (dropped == 1 ? " answer" : " answers")
+                 : std::to_string(newDevices) + (newDevices == 1 ? " more device answered" : " more devices answered"));
         if (next == orvel::SearchNext::GiveUp) {
             m_os.Log((what + "; the last round, the list may lack devices\n").c_str());
             return;

@@ -43,7 +43,6 @@ constexpr std::uint16_t kBareAnnouncePort = 51025;
 constexpr int kSenderTimeoutMs = 35000;
 constexpr int kSettleMs = 2000;  // after the last datagram, for the window to catch up
 constexpr int kIdleMs = 300;
-constexpr long kCsvCommas = 7;  // orvelctl --csv: eight fields a device
 
 struct Run {
     long sent = 0;
@@ -105,11 +104,14 @@ Run Orvelctl(WindowLab& lab, int devices, long* distinct)
     std::istringstream lines(output);
     std::string line;
     std::set<std::string> addresses;
-    std::getline(lines, line);  // the header
+    // Device rows have as many fields as the header names; the output carries
+    // the transport's log lines too.
+    long commas = -1;
     while (std::getline(lines, line)) {
-        // Device rows only: the output carries the transport's log lines too.
+        if (commas < 0 && line.rfind("address,", 0) == 0)
+            commas = std::count(line.begin(), line.end(), ',');
         if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])) ||
-            std::count(line.begin(), line.end(), ',') != kCsvCommas)
+            std::count(line.begin(), line.end(), ',') != commas)
             continue;
         ++run.taken;
         addresses.insert(line.substr(0, line.find(',')));

@@ -269,7 +269,7 @@ const RoundsCase kRoundsCases[] = {
      {},
      {"log Search round 1: the system dropped 7 answers; asking again (round 2 of 4)\\n",
       "log Search round 2: the system dropped 3 answers; asking again (round 3 of 4)\\n",
-      "log Search round 3: the system dropped 1 answers; asking again (round 4 of 4)\\n",
+      "log Search round 3: the system dropped 1 answer; asking again (round 4 of 4)\\n",
       "log Search round 4: the system dropped 2 answers; the last round, the list may lack devices\\n"}},
     // The device the lost answers hid answers the second round: one more
     // round confirms that nobody else was hidden.
@@ -279,7 +279,7 @@ const RoundsCase kRoundsCases[] = {
      {7},
      {{5}, {5, 6}, {6, 5}},
      {"log Search round 1: the system dropped 7 answers; asking again (round 2 of 4)\\n",
-      "log Search round 2: 1 more devices answered; asking again (round 3 of 4)\\n"}},
+      "log Search round 2: 1 more device answered; asking again (round 3 of 4)\\n"}},
 };
 
 class SearchRounds : public ::testing::TestWithParam<RoundsCase> {};
