@@ -91,9 +91,11 @@ protected:
     }
 
     /// A raw datagram from the workstation, for what orvelctl never sends.
+    /// From a fixed port: tshark flags a source port of 33435-33464 as a
+    /// possible traceroute, which an ephemeral port now and then is.
     void SendRaw(const std::vector<std::uint8_t>& bytes, std::uint16_t port)
     {
-        orvel::test::UdpEndpoint sender(lab.Lab(), lab.HostNamespace(), 0);
+        orvel::test::UdpEndpoint sender(lab.Lab(), lab.HostNamespace(), 40000);
         ASSERT_TRUE(sender.Ok()) << sender.Error();
         EXPECT_TRUE(sender.SendTo("10.77.1.2", port, bytes));
     }
