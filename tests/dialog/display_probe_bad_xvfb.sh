@@ -8,8 +8,8 @@ tests=${1:?}
 [ "$(id -u)" -eq 0 ] || { echo "SKIPPED: the probe tests need root for a network namespace of their own"; exit 77; }
 work=$(mktemp -d /tmp/orvel-bad-xvfb-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=../support/check_common.sh
+source "$(dirname "$0")/../support/check_common.sh"
 
 # name | the stand-in's body | what the failure must say
 cases=(
@@ -30,5 +30,4 @@ for entry in "${cases[@]}"; do
     grep -qF -- "$want" <<<"$output" || fail "$name Xvfb: the failure does not say: $want"
     ! grep -q '^\[  SKIPPED \]' <<<"$output" || fail "$name Xvfb: the probe test skipped"
 done
-[ "$failures" -eq 0 ] || exit 1
-echo "an Xvfb that does not start fails the probe tests (${#cases[@]} cases)"
+end_checks "an Xvfb that does not start fails the probe tests (${#cases[@]} cases)"

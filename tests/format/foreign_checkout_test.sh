@@ -12,8 +12,8 @@ command -v "$clang_format" > /dev/null || { echo "SKIPPED: clang-format is not i
 source "$src/tests/support/foreign_checkout.sh"
 work=$(mktemp -d /tmp/orvel-foreign-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=../support/check_common.sh
+source "$(dirname "$0")/../support/check_common.sh"
 
 # A tree the checks pass: a formatted source, a folder added by its parent.
 mkdir -p "$work/foreign/lib"
@@ -47,5 +47,4 @@ for entry in "${cases[@]}"; do
     [ "$status" -eq "$want_status" ] || fail "$check on $tree exits $status, not $want_status: $output"
     grep -qF -- "$want" <<<"$output" || fail "$check on $tree does not say '$want': $output"
 done
-[ "$failures" -eq 0 ] || exit 1
-echo "the format and folder checks read a checkout of another owner (${#cases[@]} cases)"
+end_checks "the format and folder checks read a checkout of another owner (${#cases[@]} cases)"

@@ -10,12 +10,11 @@ command -v setpriv > /dev/null || { echo "SKIPPED: setpriv is not installed (uti
 status=0
 output=$(setpriv --bounding-set=-sys_admin "$tests" --gtest_filter='UdpFlood.*' 2>&1) || status=$?
 echo "$output"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=../support/check_common.sh
+source "$(dirname "$0")/../support/check_common.sh"
 [ "$status" -ne 0 ] || fail "the tests exit 0 without their namespace"
 grep -q "no private network namespace, as root: unshare(CLONE_NEWNET) failed" <<<"$output" ||
     fail "the failure does not give the reason"
 ! grep -q 'SKIPPED' <<<"$output" || fail "the tests skipped (ctest would count a failed run with this line as a skip)"
 ! grep -q '^\[ RUN' <<<"$output" || fail "a test ran outside its namespace"
-[ "$failures" -eq 0 ] || exit 1
-echo "as root, a namespace that cannot be made fails the socket tests"
+end_checks "as root, a namespace that cannot be made fails the socket tests"

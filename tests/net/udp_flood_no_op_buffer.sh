@@ -12,11 +12,10 @@ status=0
 output=$(env ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" LD_PRELOAD="$preload" \
     ORVEL_RCVBUF_IGNORE=1 "$tests" --gtest_filter="$case" 2>&1) || status=$?
 echo "$output"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=../support/check_common.sh
+source "$(dirname "$0")/../support/check_common.sh"
 [ "$status" -ne 0 ] || fail "$case exits 0 with the request a no-op"
 grep -q "^\[  FAILED  \] $case" <<<"$output" || fail "$case is not reported failed"
 grep -q "the request did not take" <<<"$output" || fail "the failure does not say the request did not take"
 ! grep -q '^\[  SKIPPED \]' <<<"$output" || fail "$case skipped"
-[ "$failures" -eq 0 ] || exit 1
-echo "a no-op receive-buffer request fails $case"
+end_checks "a no-op receive-buffer request fails $case"

@@ -7,8 +7,8 @@ set -uo pipefail
 src=${1:?}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=../support/check_common.sh
+source "$(dirname "$0")/../support/check_common.sh"
 : > "$work/orvel-config_1.0_amd64.deb"
 mkdir "$work/docs"
 echo "informational-tag: explained here" > "$work/docs/packaging.md"
@@ -36,5 +36,4 @@ for entry in "${cases[@]}"; do
     [ "$status" -eq "$want_status" ] || fail "$name: the step exits $status, not $want_status: $output"
     grep -qF -- "$want" <<<"$output" || fail "$name: the step does not say '$want': $output"
 done
-[ "$failures" -eq 0 ] || exit 1
-echo "the lintian step passes a clean run only (${#cases[@]} cases)"
+end_checks "the lintian step passes a clean run only (${#cases[@]} cases)"

@@ -12,8 +12,8 @@ src=${1:?}
 source "$src/tests/support/foreign_checkout.sh"
 work=$(mktemp -d /tmp/orvel-repro-git-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# shellcheck source=../support/check_common.sh
+source "$(dirname "$0")/../support/check_common.sh"
 
 mkdir -p "$work/foreign/scripts"
 printf '#!/bin/sh\necho "stand-in build of $(ls | tr "\\n" " ")"\nexit 3\n' > "$work/foreign/scripts/build_release.sh"
@@ -39,5 +39,4 @@ for entry in "${cases[@]}"; do
     [ "$status" -eq "$want_status" ] || fail "$tree: the check exits $status, not $want_status: $output"
     grep -qF -- "$want" <<<"$output" || fail "$tree: the check does not say '$want': $output"
 done
-[ "$failures" -eq 0 ] || exit 1
-echo "the reproducibility check reads a checkout of another owner (${#cases[@]} cases)"
+end_checks "the reproducibility check reads a checkout of another owner (${#cases[@]} cases)"

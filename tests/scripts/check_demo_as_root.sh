@@ -8,7 +8,7 @@
 # a network namespace of its own. Exits 77 (skipped) without root.
 #   check_demo_as_root.sh SOURCE_DIR
 set -euo pipefail
-source "$(dirname "$0")/check_common.sh"
+source "$(dirname "$0")/../support/check_common.sh"
 [ "$(id -u)" -eq 0 ] || { echo "SKIPPED: needs root, as the demo run by su"; exit 77; }
 id nobody > /dev/null 2>&1 || { echo "SKIPPED: no user nobody"; exit 77; }
 unshare -n true 2> /dev/null || { echo "SKIPPED: no network namespace of its own can be made"; exit 77; }

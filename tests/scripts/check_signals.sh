@@ -9,7 +9,7 @@
 # (skipped) without root.
 #   check_signals.sh SOURCE_DIR ORVEL_DEVSIM
 set -euo pipefail
-source "$(dirname "$0")/check_common.sh"
+source "$(dirname "$0")/../support/check_common.sh"
 [ "$(id -u)" -eq 0 ] || { echo "SKIPPED: the lab's network namespaces need root"; exit 77; }
 source_dir=$1 devsim=$2
 

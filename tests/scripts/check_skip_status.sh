@@ -6,7 +6,7 @@
 # project of stand-in programs.
 #   check_skip_status.sh SOURCE_DIR
 set -euo pipefail
-source "$(dirname "$0")/check_common.sh"
+source "$(dirname "$0")/../support/check_common.sh"
 src=${1:?}
 work_folder skip-status
 

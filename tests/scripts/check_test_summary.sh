@@ -10,7 +10,7 @@
 # the switch to nobody needs.
 #   check_test_summary.sh SOURCE_DIR
 set -euo pipefail
-source "$(dirname "$0")/check_common.sh"
+source "$(dirname "$0")/../support/check_common.sh"
 [ "$(id -u)" -eq 0 ] || { echo "SKIPPED: needs root to run as nobody"; exit 77; }
 command -v setpriv > /dev/null || { echo "SKIPPED: setpriv missing (util-linux)"; exit 77; }
 unshare -n true 2> /dev/null || { echo "SKIPPED: no network namespace of its own can be made"; exit 77; }

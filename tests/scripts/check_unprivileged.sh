@@ -6,7 +6,7 @@
 # root, which the switch to nobody needs.
 #   check_unprivileged.sh SOURCE_DIR
 set -euo pipefail
-source "$(dirname "$0")/check_common.sh"
+source "$(dirname "$0")/../support/check_common.sh"
 [ "$(id -u)" -eq 0 ] || { echo "SKIPPED: needs root to run as nobody"; exit 77; }
 command -v setpriv > /dev/null || { echo "SKIPPED: setpriv missing (util-linux)"; exit 77; }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sourced by the checks in this folder. work_folder NAME: $work, a folder
+# Sourced by the script checks. work_folder NAME: $work, a folder
 # under /tmp (whatever TMPDIR says) that every user can reach, removed on
 # exit. fail counts a failed check and goes on; end_checks SUMMARY exits 1
 # when any failed, else prints the summary.
